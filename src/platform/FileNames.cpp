@@ -204,13 +204,22 @@ bool mayWriteFileAndFolder(const QString& path)
 
 namespace {
 
+// The system's entry for `account`; `room` holds its texts.
+const passwd* accountEntry(uid_t account, passwd& entry, std::vector<char>& room)
+{
+    room.assign(16384, '\0');
+    passwd* found = nullptr;
+    if (::getpwuid_r(account, &entry, room.data(), room.size(), &found) != 0)
+        return nullptr;
+    return found;
+}
+
 // Whether `account` belongs to `group`, as the system's lists of accounts and groups tell it.
 bool inGroup(uid_t account, gid_t group)
 {
     passwd entry = {};
-    passwd* found = nullptr;
-    std::vector<char> room(16384);
-    if (::getpwuid_r(account, &entry, room.data(), room.size(), &found) != 0 || !found)
+    std::vector<char> room;
+    if (!accountEntry(account, entry, room))
         return false;
     std::vector<gid_t> groups(64);
     int count = int(groups.size());
@@ -231,6 +240,15 @@ bool accountMayWrite(uid_t account, const struct stat& file)
     if (account == 0 || account == file.st_uid || (file.st_mode & S_IWOTH))
         return true;
     return (file.st_mode & S_IWGRP) && inGroup(account, file.st_gid);
+}
+
+QString accountName(uid_t account)
+{
+    passwd entry = {};
+    std::vector<char> room;
+    if (accountEntry(account, entry, room))
+        return QString::fromLocal8Bit(entry.pw_name);
+    return QString::number(account);
 }
 
 } // namespace FileNames

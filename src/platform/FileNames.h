@@ -66,4 +66,7 @@ bool mayWriteFileAndFolder(const QString& path);
 // write the database.
 bool accountMayWrite(uid_t account, const struct stat& file);
 
+// The login name of `account`, or its number where the system knows no name for it.
+QString accountName(uid_t account);
+
 } // namespace FileNames

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <vector>
 
-#include <pwd.h>
 
 #include <sys/stat.h>
 
@@ -43,16 +42,6 @@ QString notAFile(const QString& path)
     return QStringLiteral("no es un archivo común.");
 }
 
-QString accountName(uid_t account)
-{
-    passwd entry = {};
-    passwd* found = nullptr;
-    std::vector<char> room(16384);
-    if (::getpwuid_r(account, &entry, room.data(), room.size(), &found) == 0 && found)
-        return QString::fromLocal8Bit(entry.pw_name);
-    return QString::number(account);
-}
-
 // Why the database `path` (whose status is `file`) is not opened because of a journal beside it,
 // or empty. SQLite takes whatever stands at a journal's name as the file's journal: a rollback
 // journal is rolled into the file on the first read, a write-ahead journal is read as the latest
@@ -71,10 +60,10 @@ QString plantedJournal(const QString& path, const struct stat& file)
         struct stat folder;
         const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
         if (::stat(folderName.constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)) {
-            QStringList names = { accountName(st.st_uid) };
+            QStringList names = { FileNames::accountName(st.st_uid) };
             for (const uid_t other : { folder.st_uid, uid_t(0) }) {
-                if (!names.contains(accountName(other)))
-                    names << accountName(other);
+                if (!names.contains(FileNames::accountName(other)))
+                    names << FileNames::accountName(other);
             }
             removers = names.size() > 1 ? names.mid(0, names.size() - 1).join(QStringLiteral(", "))
                     + QStringLiteral(" o ") + names.last()
@@ -83,7 +72,7 @@ QString plantedJournal(const QString& path, const struct stat& file)
         return QStringLiteral("No se abre la base de datos \"%1\": a su lado está \"%2\", del "
                               "usuario %3, que no puede escribir la base, y SQLite lo tomaría por "
                               "su diario y cambiaría con él la base; solo puede quitarlo %4.")
-            .arg(path, journal, accountName(st.st_uid), removers);
+            .arg(path, journal, FileNames::accountName(st.st_uid), removers);
     }
     return QString();
 }

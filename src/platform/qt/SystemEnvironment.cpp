@@ -2,12 +2,13 @@
 
 #include <cstring>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QSysInfo>
+
+#include "platform/FileNames.h"
 
 QString SystemEnvironment::computerName() const
 {
@@ -28,10 +29,8 @@ QString SystemEnvironment::userName() const
         name = variable(QStringLiteral("USERNAME"));
     // A session started without a login (a service, a cron job, env -i) has none of them; the
     // workstation key must still tell two accounts of one machine apart.
-    if (name.isEmpty()) {
-        if (const passwd* account = getpwuid(getuid()))
-            name = QString::fromLocal8Bit(account->pw_name);
-    }
+    if (name.isEmpty())
+        name = FileNames::accountName(::getuid());
     return name;
 }
 
