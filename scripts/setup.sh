@@ -47,10 +47,11 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 case "$mode" in
     run)
-        # The program, the demo database's writer and the program folder's files; the tests are
-        # built by "test".
-        cmake --build "$build" --parallel "$jobs" --target Rp_Tarifolio rp_demo_db rp_share \
-            rp_sqlite_text
+        # The program, the program folder's files, the demo database's writer, the command-line
+        # tools and the benchmarks; the tests are built by "test".
+        cmake --build "$build" --parallel "$jobs" --target Rp_Tarifolio rp_share rp_sqlite_text \
+            rp_demo_db rp_voucher rp_send rp_render \
+            rp_bench rp_lookup_bench rp_fetch_bench rp_arranque_bench
         program_dir=$build/bin
         if [ ! -f "$program_dir/DEMO.db" ]; then
             "$program_dir/rp_demo_db" --out "$program_dir"

@@ -2,7 +2,9 @@
 """A loopback SMTP server for the mail tests and for trying the sender by hand.
 
 Listens on 127.0.0.1 on a free port, prints the port on the first line of its output and serves
-until its standard input is closed (or it is interrupted). Every message accepted is written as
+until its standard input is closed (or it is interrupted or terminated). Started with a standard
+input that cannot be watched (/dev/null or a file, as a script's background job has it), it serves
+until it is interrupted or terminated. Every message accepted is written as
 one .eml file (numbered in the order received) into the --out folder.
 
   smtp_peer.py --out DIR [--user U --password P] [--cert C --key K [--implicit-tls]]
@@ -17,6 +19,7 @@ server.
 import argparse
 import asyncio
 import os
+import signal
 import ssl
 import sys
 import warnings
@@ -104,9 +107,14 @@ def main():
         ssl=context if a.implicit_tls else None))
     print(server.sockets[0].getsockname()[1], flush=True)
 
-    # Ends when whoever started it closes our standard input.
-    loop.add_reader(sys.stdin.fileno(), lambda: loop.stop() if not os.read(
-        sys.stdin.fileno(), 4096) else None)
+    # Ends when whoever started it closes our standard input. The event loop cannot watch
+    # /dev/null or a plain file (the system refuses them): then only a signal ends it.
+    try:
+        loop.add_reader(sys.stdin.fileno(), lambda: loop.stop() if not os.read(
+            sys.stdin.fileno(), 4096) else None)
+    except (PermissionError, ValueError):
+        pass
+    loop.add_signal_handler(signal.SIGTERM, loop.stop)
     try:
         loop.run_forever()
     except KeyboardInterrupt:
