@@ -121,7 +121,7 @@ private:
     LotesDeLinea lotesDeLinea(AdoRecordset& linea);
     // Serials, discount, taxes, units and the article's other columns.
     void agregaDetalle(AdoRecordset& linea, ListaValores& lista, const QString& series);
-    // A delivery note's "LC" rows: what its lot column prints, whole, in pieces of its width.
+    // A delivery note's "LC" rows: what its lot column prints, whole, on rows no wider than it.
     void agregaLotesRemito(const LotesDeLinea& lotes);
 
     // ---- shared helpers
