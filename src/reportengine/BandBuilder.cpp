@@ -188,7 +188,8 @@ QString BandBuilder::fitted(const CompiledItem& ci, const QString& text, Coord w
         return text;
     if (ci.def->wholeOrFail)
         throw RuntimeError(RuntimeError::Overflow,
-            QStringLiteral("El importe %1 no cabe en el campo «%2»")
+            (ci.def->failsAsQuantity ? QStringLiteral("La cantidad %1 no cabe en el campo «%2»")
+                                     : QStringLiteral("El importe %1 no cabe en el campo «%2»"))
                 .arg(text.trimmed(), ci.def->name.isEmpty() ? ci.formulaName : ci.def->name));
     return number ? m.overflowMarks(ci.font, width) : m.cutAtWord(ci.font, text, width);
 }

@@ -641,7 +641,17 @@ private:
             it.kind = n == u"field" ? ItemKind::Field : ItemKind::Summary;
             it.expression = required(u"expr").trimmed();
             it.format = text(u"format");
-            it.wholeOrFail = choice(u"overflow", false, { { u"marks", false }, { u"fail", true } });
+            enum class Overflow
+            {
+                Marks,
+                Fail,
+                FailQuantity
+            };
+            const Overflow overflow = choice(u"overflow", Overflow::Marks,
+                { { u"marks", Overflow::Marks }, { u"fail", Overflow::Fail },
+                    { u"failQuantity", Overflow::FailQuantity } });
+            it.wholeOrFail = overflow != Overflow::Marks;
+            it.failsAsQuantity = overflow == Overflow::FailQuantity;
             if (it.kind == ItemKind::Summary) {
                 it.function = choice(u"function", SummaryFunction::Sum,
                     { { u"sum", SummaryFunction::Sum }, { u"count", SummaryFunction::Count },

@@ -167,6 +167,8 @@ struct ReportItem
     // Field, Summary: a value wider than the item stops the run naming the item and the value,
     // where it would show '#' marks (a number) or lose its last words (a text).
     bool wholeOrFail = false;
+    // With wholeOrFail: the value is a quantity (or hours), told as such; else an amount.
+    bool failsAsQuantity = false;
     SnapRight snap = SnapRight::None;
     double snapGapMm = 1.5;
     QString suppress; // formula; the item is not drawn when it is True

@@ -79,7 +79,19 @@ private:
 
     // ---- items, lots and dispatches (GeneradorAuxiliar_Insumos.cpp)
     void AgregaInsumos();
+    // One item line: its "IN" row, a delivery note's "LC" rows and the line's dispatch note;
+    // its lots go on `resumenLotes` for the closing row.
     void agregaLinea(AdoRecordset& linea, QString& resumenLotes);
+    // What an item line's lots print: the key the row prints and the dispatch is found by, the
+    // text the closing row gathers, the batches with their quantities a delivery note prints,
+    // and the serials.
+    struct LotesDeLinea
+    {
+        QString clave;
+        QString resumen;
+        QString impreso;
+        QString series;
+    };
     QString CompletaDespachoLote(const QString& claveLote);
     // An item's ControladoPor as its buffer column prints it.
     static QString controladoPor(const Value& valor, QChar separador);
@@ -100,6 +112,17 @@ private:
         ListaValores& lista, const char* columna, const std::function<QString()>& calcula);
     // Runs "INSERT INTO AUX_MV_CPTE (...) VALUES (...)"; false when it failed (skipped, logged).
     bool inserta(ListaValores& lista, const QString& paso);
+
+    // ---- the steps of an item line (GeneradorAuxiliar_Insumos.cpp)
+    // Article code, description, unit and quantity.
+    void agregaArticulo(AdoRecordset& linea, ListaValores& lista);
+    // Unit price, line total and net price, with VAT added where the letter prints it.
+    void agregaPrecios(AdoRecordset& linea, ListaValores& lista);
+    LotesDeLinea lotesDeLinea(AdoRecordset& linea);
+    // Serials, discount, taxes, units and the article's other columns.
+    void agregaDetalle(AdoRecordset& linea, ListaValores& lista, const QString& series);
+    // A delivery note's "LC" rows: what its lot column prints, whole, on rows no wider than it.
+    void agregaLotesRemito(const LotesDeLinea& lotes);
 
     // ---- shared helpers
     // Runs an action statement; a failure is skipped (and logged), false returned.

@@ -48,7 +48,17 @@ void GeneradorAuxiliar::AgregaOtrosConceptos()
             = util.ValorCampo(valor("IdComprobante")).trimmed().endsWith(u'A', Qt::CaseInsensitive);
 
         // A note longer than the column goes on as many rows as it takes, the first one with
-        // the amounts and the rest with the text alone, so that the form prints it whole.
+        // the amounts and the rest with the text alone, so that the form prints it whole. The
+        // trip's number and date go on the last row, as the forms print them after the text.
+        const auto agregaViaje = [&](ListaValores& fila) {
+            agregaValor(fila, "Columna12", [&] {
+                const Value fecha = valor("fechavj");
+                return fecha.isNull() || fecha.isEmpty()
+                    ? QStringLiteral("Null")
+                    : literal(fecha.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
+            });
+            agregaValor(fila, "Columna13", [&] { return gDB().SQLValue(valor("NroViaje")); });
+        };
         QStringList piezas;
         ListaValores lista = nuevaLista(QStringLiteral("OC"));
         agregaValor(lista, "Columna1", [&] { return QStringLiteral("''"); });
@@ -65,19 +75,16 @@ void GeneradorAuxiliar::AgregaOtrosConceptos()
             lista, "Columna6", [&] { return importe(letraA ? "Importe_S_IVA" : "Importe"); });
         agregaValor(lista, "Columna7", [&] { return importe("Importe_S_IVA"); });
         agregaValor(lista, "Columna8", [&] { return QStringLiteral("'0'"); });
-        agregaValor(lista, "Columna12", [&] {
-            const Value fecha = valor("fechavj");
-            return fecha.isNull() || fecha.isEmpty()
-                ? QStringLiteral("Null")
-                : literal(fecha.toDateTime().date().toString(QStringLiteral("dd/MM/yyyy")));
-        });
-        agregaValor(lista, "Columna13", [&] { return gDB().SQLValue(valor("NroViaje")); });
+        if (piezas.isEmpty())
+            agregaViaje(lista);
         if (!inserta(lista, QStringLiteral("AgregaOtrosConceptos")))
             continue;
-        for (const QString& pieza : std::as_const(piezas)) {
+        for (qsizetype k = 0; k < piezas.size(); ++k) {
             ListaValores fila = nuevaLista(QStringLiteral("OC"));
             agregaValor(fila, "Columna1", [&] { return QStringLiteral("''"); });
-            agregaValor(fila, "Columna2", [&] { return literal(pieza); });
+            agregaValor(fila, "Columna2", [&] { return literal(piezas.at(k)); });
+            if (k + 1 == piezas.size())
+                agregaViaje(fila);
             inserta(fila, QStringLiteral("AgregaOtrosConceptos"));
         }
     }

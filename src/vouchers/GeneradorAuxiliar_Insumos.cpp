@@ -23,6 +23,12 @@ Currency moneda(const Value& valor)
     return valor.isNull() || valor.isEmpty() ? Currency() : valor.toCurrency();
 }
 
+// Field `nombre` of an item line, checked against its column.
+Value campo(AdoRecordset& linea, const char* nombre)
+{
+    return CampoLeido::valor(linea, QStringLiteral("V_MV_CPTEINSUMOS"), QLatin1String(nombre));
+}
+
 // The dispatch whose lot is `clave`, compared trimmed on both sides. The key goes in without a
 // trailing blank, so the comparison finds the dispatch on every engine.
 QString sqlDespacho(const QString& clave)
@@ -78,25 +84,44 @@ void GeneradorAuxiliar::AgregaInsumos()
 
 void GeneradorAuxiliar::agregaLinea(AdoRecordset& linea, QString& resumenLotes)
 {
-    const Utilidades& util = gUtilidades();
-    DB_Dll& db = gDB();
-    const auto valor = [&](const char* nombre) {
-        return CampoLeido::valor(linea, QStringLiteral("V_MV_CPTEINSUMOS"), QLatin1String(nombre));
-    };
-    const auto texto = [&](const char* nombre) { return util.ValorCampo(valor(nombre)); };
-
     ListaValores lista = nuevaLista(QStringLiteral("IN"));
-    const auto agrega = [&](const char* columna, const std::function<QString()>& calcula) {
-        agregaValor(lista, columna, calcula);
-    };
-    const auto sinApostrofes
-        = [&](const QString& t) { return util.QuitaCaracteres(t, QStringLiteral("'")); };
+    agregaArticulo(linea, lista);
+    agregaPrecios(linea, lista);
+    LotesDeLinea lotes = lotesDeLinea(linea);
+    agregaValor(lista, "Columna8",
+        [&] { return literal(gUtilidades().RellenaDerecha(lotes.clave.trimmed(), 50)); });
+    resumenLotes += u' ' + lotes.resumen.trimmed();
+    agregaDetalle(linea, lista, lotes.series);
 
-    agrega("Columna1", [&] { return literal(texto("IdArticulo").trimmed()); });
-    agrega("Columna2", [&] { return literal(sinApostrofes(texto("Descripcion").trimmed())); });
-    agrega("Columna3", [&] { return literal(texto("IdUnidad")); });
-    agrega("Columna4", [&] { return literal(textoNumero(valor("Cantidad"))); });
+    DB_Dll& db = gDB();
+    if (!inserta(lista, QStringLiteral("AgregaInsumos")))
+        m_avisos.append(db.gCnn().Errors().Item(0).Description());
+    else if (esUnoDe(m_tc.trimmed(), { "RM" }))
+        agregaLotesRemito(lotes);
 
+    if (lotes.clave.trimmed() == u"|")
+        lotes.clave.clear();
+    if (!lotes.clave.trimmed().isEmpty())
+        paso(QStringLiteral("AgregaDespachoLote"), [&] { AgregaDespachoLote(lotes.clave); });
+}
+
+void GeneradorAuxiliar::agregaArticulo(AdoRecordset& linea, ListaValores& lista)
+{
+    const Utilidades& util = gUtilidades();
+    const auto texto = [&](const char* nombre) { return util.ValorCampo(campo(linea, nombre)); };
+    agregaValor(lista, "Columna1", [&] { return literal(texto("IdArticulo").trimmed()); });
+    agregaValor(lista, "Columna2", [&] {
+        return literal(util.QuitaCaracteres(texto("Descripcion").trimmed(), QStringLiteral("'")));
+    });
+    agregaValor(lista, "Columna3", [&] { return literal(texto("IdUnidad")); });
+    agregaValor(lista, "Columna4", [&] { return literal(textoNumero(campo(linea, "Cantidad"))); });
+}
+
+void GeneradorAuxiliar::agregaPrecios(AdoRecordset& linea, ListaValores& lista)
+{
+    const Utilidades& util = gUtilidades();
+    const auto valor = [&](const char* nombre) { return campo(linea, nombre); };
+    const auto texto = [&](const char* nombre) { return util.ValorCampo(valor(nombre)); };
     // A line without a VAT rate has none to add.
     const auto alicuota = [&] {
         const Value tasa = valor("alicIva");
@@ -117,8 +142,8 @@ void GeneradorAuxiliar::agregaLinea(AdoRecordset& linea, QString& resumenLotes)
             && esUnoDe(tipoLinea, { "FC", "NC", "ND", "FCE" }) && sinIva;
     };
     const QChar separador = SeparadorDecimal().at(0);
-    const auto precio = [&](const char* campo, bool agregaIva) {
-        Currency monto = moneda(valor(campo));
+    const auto precio = [&](const char* nombre, bool agregaIva) {
+        Currency monto = moneda(valor(nombre));
         if (agregaIva) {
             const double base = monto.toDouble();
             monto = Currency::fromDouble(base + base * alicuota() / 100.0).value_or(monto);
@@ -127,43 +152,59 @@ void GeneradorAuxiliar::agregaLinea(AdoRecordset& linea, QString& resumenLotes)
     };
     bool agregaIva = false;
     paso(QStringLiteral("AgregaInsumos precio"), [&] { agregaIva = conIva(); });
-    agrega("Columna5", [&] { return precio("Importe", agregaIva); });
-    agrega("Columna6", [&] { return precio("Total", agregaIva); });
-    agrega("Columna7", [&] { return precio("Importe_S_IVA", false); });
+    agregaValor(lista, "Columna5", [&] { return precio("Importe", agregaIva); });
+    agregaValor(lista, "Columna6", [&] { return precio("Total", agregaIva); });
+    agregaValor(lista, "Columna7", [&] { return precio("Importe_S_IVA", false); });
+}
 
+GeneradorAuxiliar::LotesDeLinea GeneradorAuxiliar::lotesDeLinea(AdoRecordset& linea)
+{
+    const Utilidades& util = gUtilidades();
     // Lot text (what the closing row gathers) and lot key (what the row prints and the dispatch
     // is found by).
-    const QString lotes = texto("Nro_Lote");
-    const QString series = texto("Nro_Serie");
+    const QString lotes = util.ValorCampo(campo(linea, "Nro_Lote"));
+    LotesDeLinea l;
+    l.series = util.ValorCampo(campo(linea, "Nro_Serie"));
     QString copiaLotes = lotes;
-    QString textoLote = ModGlobal::Cuenta_Series_Lotes(copiaLotes, series);
+    l.resumen = ModGlobal::Cuenta_Series_Lotes(copiaLotes, l.series);
     const QList<ModGlobal::LoteConCantidad> conCantidad
-        = ModGlobal::lotesConCantidad(copiaLotes, series);
-    QString claveLote = textoLote;
+        = ModGlobal::lotesConCantidad(copiaLotes, l.series);
+    l.clave = l.resumen;
     if (m_tc.trimmed().compare(QLatin1String("NC"), Qt::CaseInsensitive) == 0)
-        textoLote = util.QuitaCaracteres(lotes, QString(QChar(0xFF)), QStringLiteral("|"));
-    if (textoLote.trimmed().size() > 50)
-        textoLote = util.RellenaDerecha(textoLote.trimmed(), 50);
-    if (!claveLote.trimmed().isEmpty())
+        l.resumen = util.QuitaCaracteres(lotes, QString(QChar(0xFF)), QStringLiteral("|"));
+    if (l.resumen.trimmed().size() > 50)
+        l.resumen = util.RellenaDerecha(l.resumen.trimmed(), 50);
+    if (!l.clave.trimmed().isEmpty())
         paso(QStringLiteral("CompletaDespachoLote"),
-            [&] { claveLote = CompletaDespachoLote(claveLote); });
+            [&] { l.clave = CompletaDespachoLote(l.clave); });
     else
-        claveLote = lotes;
+        l.clave = lotes;
     // The lot key and the serial text keep their columns as every site form reads them. A
     // delivery note's line also gets, on rows "LC" right after it, what its own form prints in
     // the lot column: the list of each batch with its own quantity ("LT-2611A: 2, D26-0102: 5"),
     // where the quantities written one after the other would run into one figure, else the lot
     // key and the serials; whole, in pieces no wider than the lot key's column. A lone batch
     // keeps what its dispatch adds after the quantity.
-    QString impreso = ModGlobal::textoLotesConCantidad(conCantidad);
-    if (!impreso.isEmpty() && conCantidad.size() == 1) {
+    l.impreso = ModGlobal::textoLotesConCantidad(conCantidad);
+    if (!l.impreso.isEmpty() && conCantidad.size() == 1) {
         const QString lote = conCantidad.front().lote.trimmed();
-        const QString clave = claveLote.trimmed();
-        impreso += clave.startsWith(lote) ? clave.mid(lote.size()) : QString();
+        const QString clave = l.clave.trimmed();
+        l.impreso += clave.startsWith(lote) ? clave.mid(lote.size()) : QString();
     }
-    agrega("Columna8", [&] { return literal(util.RellenaDerecha(claveLote.trimmed(), 50)); });
-    resumenLotes += u' ' + textoLote.trimmed();
+    return l;
+}
 
+void GeneradorAuxiliar::agregaDetalle(
+    AdoRecordset& linea, ListaValores& lista, const QString& series)
+{
+    const Utilidades& util = gUtilidades();
+    DB_Dll& db = gDB();
+    const auto valor = [&](const char* nombre) { return campo(linea, nombre); };
+    const auto texto = [&](const char* nombre) { return util.ValorCampo(valor(nombre)); };
+    const auto agrega = [&](const char* columna, const std::function<QString()>& calcula) {
+        agregaValor(lista, columna, calcula);
+    };
+    const QChar separador = SeparadorDecimal().at(0);
     agrega("Columna9", [&] {
         return literal(util.LimpiaTexto(util.QuitaCaracteres(series, QStringLiteral("|"))));
     });
@@ -183,7 +224,8 @@ void GeneradorAuxiliar::agregaLinea(AdoRecordset& linea, QString& resumenLotes)
         agrega(
             "COLUMNA17", [&] { return db.SQLValue(Value(texto("alicIva")), QStringLiteral("@")); });
         agrega("Columna16", [&] {
-            return literal(util.RellenaDerecha(sinApostrofes(texto("Descripcion").trimmed()), 50));
+            return literal(util.RellenaDerecha(
+                util.QuitaCaracteres(texto("Descripcion").trimmed(), QStringLiteral("'")), 50));
         });
         agrega("PiedePagina", [&] {
             return literal(
@@ -196,27 +238,22 @@ void GeneradorAuxiliar::agregaLinea(AdoRecordset& linea, QString& resumenLotes)
     }
     // The order printing rules select the rows by article.
     agrega("IDARTICULO", [&] { return literal(texto("IdArticulo").trimmed()); });
+}
 
-    if (!inserta(lista, QStringLiteral("AgregaInsumos")))
-        m_avisos.append(db.gCnn().Errors().Item(0).Description());
-    else if (esUnoDe(m_tc.trimmed(), { "RM" })) {
-        const QString celda = !impreso.isEmpty()
-            ? impreso
-            : (claveLote.trimmed().replace(u'|', QStringLiteral(", ")) + u' '
-                + util.LimpiaTexto(util.QuitaCaracteres(series, QStringLiteral("|"))))
-                  .trimmed();
-        for (const QString& pieza : enPiezas(celda, 50)) {
-            ListaValores fila = nuevaLista(QStringLiteral("LC"));
-            agregaValor(fila, "Columna8", [&] { return literal(pieza); });
-            if (!inserta(fila, QStringLiteral("AgregaInsumos")))
-                m_avisos.append(db.gCnn().Errors().Item(0).Description());
-        }
+void GeneradorAuxiliar::agregaLotesRemito(const LotesDeLinea& lotes)
+{
+    const Utilidades& util = gUtilidades();
+    const QString celda = !lotes.impreso.isEmpty()
+        ? lotes.impreso
+        : (lotes.clave.trimmed().replace(u'|', QStringLiteral(", ")) + u' '
+            + util.LimpiaTexto(util.QuitaCaracteres(lotes.series, QStringLiteral("|"))))
+              .trimmed();
+    for (const QString& pieza : enPiezas(celda, 50)) {
+        ListaValores fila = nuevaLista(QStringLiteral("LC"));
+        agregaValor(fila, "Columna8", [&] { return literal(pieza); });
+        if (!inserta(fila, QStringLiteral("AgregaInsumos")))
+            m_avisos.append(gDB().gCnn().Errors().Item(0).Description());
     }
-
-    if (claveLote.trimmed() == u"|")
-        claveLote.clear();
-    if (!claveLote.trimmed().isEmpty())
-        paso(QStringLiteral("AgregaDespachoLote"), [&] { AgregaDespachoLote(claveLote); });
 }
 
 QString GeneradorAuxiliar::CompletaDespachoLote(const QString& claveLote)

@@ -226,7 +226,8 @@ TEST(BandBuilder, a_growing_text_moves_what_stands_below_it)
 }
 
 // A figure wider than its field shows '#' marks, or, in a field that asks for it, stops the band
-// naming the field and the figure; a text too long for such a field stops it too.
+// naming the field and the figure (an amount or a quantity); a text too long for such a field
+// stops it too.
 TEST(BandBuilder, a_field_that_must_print_whole_refuses_what_does_not_fit)
 {
     const struct
@@ -243,6 +244,10 @@ TEST(BandBuilder, a_field_that_must_print_whole_refuses_what_does_not_fit)
         { "text",
             R"(<field name="Precio" x="0" y="0" width="5" height="5" expr="'1.234.567,89'" overflow="fail"/>)",
             nullptr, "El importe 1.234.567,89 no cabe en el campo «Precio»" },
+        // A quantity is told as one, not as an amount.
+        { "quantity",
+            R"(<field name="Cantidad" x="0" y="0" width="5" height="5" expr="'9999999,999'" overflow="failQuantity"/>)",
+            nullptr, "La cantidad 9999999,999 no cabe en el campo «Cantidad»" },
         { "fits",
             R"(<field name="Total" x="0" y="0" width="50" height="5" expr="922337203685477" overflow="fail"/>)",
             "922337203685477", "" },

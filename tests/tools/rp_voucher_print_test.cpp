@@ -1628,6 +1628,7 @@ TEST_F(RpVoucherPrint, a_figure_wider_than_its_column_stops_the_print_naming_it)
         QStringList comando;
         const char* campo;
         const char* cifra;
+        const char* dice = "El importe"; // a quantity: "La cantidad"
     } filas[] = {
         { "línea de factura", lineaEnorme("FC", "000200008101A", "000200002001A"),
             print("FC", "000200008101A"), "Total", "922.337.203.685.470,00" },
@@ -1641,7 +1642,7 @@ TEST_F(RpVoucherPrint, a_figure_wider_than_its_column_stops_the_print_naming_it)
         // A quantity too wide for its column, on a line whose price and amount fit.
         { "cantidad de factura",
             lineaEnorme("FC", "000200008104A", "000200002001A", "9999999.999", "0.01", "100000"),
-            print("FC", "000200008104A"), "Cantidad", "9999999,999" },
+            print("FC", "000200008104A"), "Cantidad", "9999999,999", "La cantidad" },
         { "cantidad de compra",
             { QStringLiteral("INSERT INTO C_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,FECHA,CUENTA,"
                              "IMPORTE) SELECT TC, '000100008106A', 0, FECHA, CUENTA, 100000 FROM "
@@ -1650,7 +1651,7 @@ TEST_F(RpVoucherPrint, a_figure_wider_than_its_column_stops_the_print_naming_it)
                                "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total) VALUES "
                                "('FCC', '000100008106A', 0, '000001', 'Planta llave en mano', "
                                "'UN', 9999999.999, 0.01, 100000)") },
-            print("FCC", "000100008106A"), "Cantidad", "9.999.999,999" },
+            print("FCC", "000100008106A"), "Cantidad", "9.999.999,999", "La cantidad" },
         { "aplicado de un recibo",
             { QStringLiteral("UPDATE MV_APLICACION SET IMPORTE = 1500000000000.25 WHERE "
                              "IDCOMPROBANTE = '000200000800X'") },
@@ -1678,8 +1679,9 @@ TEST_F(RpVoucherPrint, a_figure_wider_than_its_column_stops_the_print_naming_it)
         EXPECT_EQ(c.salida, 1) << c.errores.toStdString();
         EXPECT_TRUE(c.errores.contains(f.comando[2] + u' ' + f.comando[4]))
             << c.errores.toStdString();
-        EXPECT_TRUE(c.errores.contains(QStringLiteral("El importe %1 no cabe en el campo «%2»")
-                                           .arg(QLatin1String(f.cifra), QLatin1String(f.campo))))
+        EXPECT_TRUE(c.errores.contains(
+            QStringLiteral("%1 %2 no cabe en el campo «%3»")
+                .arg(QString::fromUtf8(f.dice), QLatin1String(f.cifra), QLatin1String(f.campo))))
             << c.errores.toStdString();
         EXPECT_TRUE(QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty());
     }
@@ -1873,6 +1875,119 @@ TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
         if (f.sumas)
             compruebaSumas(leeImpreso(texto), cargosDe(base, QLatin1String(f.tc), id),
                 id.endsWith(u'A'), texto);
+    }
+}
+
+// Every program-folder form prints every kind of row the buffer writes for its voucher types:
+// items, tasks (hours, and a rich-text description on a row of its own), an other concept whose
+// note goes on over rows (its trip after the whole note), the dispatch notes and lots, the
+// header and footer notes, a delivery note's batches. On the sales and order forms the lines
+// add up to the TOTAL: an order note with tasks prints them, not only its items.
+TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
+{
+    const BaseDemo base(m_db);
+    const QString nota = textoDePalabras(QStringLiteral("Acarreo"), 399);
+    const QStringList textos = { QStringLiteral("Colocación de aberturas"),
+        QStringLiteral("Sellado perimetral con silicona"), QStringLiteral("Limpieza de obra"),
+        QStringLiteral("Entrar por el portón lateral"), QStringLiteral("Retira el cliente"), nota };
+    // What adds up to what on the page: a sales voucher, an order note, nothing (no amounts).
+    enum class Suma
+    {
+        Factura,
+        Pedido,
+        SinImportes
+    };
+    const struct
+    {
+        const char* forma;
+        const char* tc; // printed as
+        const char* guardado; // stored as
+        const char* id;
+        Suma suma;
+    } filas[] = {
+        { "FC", "FC", "FC", "000200002002B", Suma::Factura },
+        { "NP", "NP", "NP", "000200003001X", Suma::Pedido },
+        { "RM", "RM", "RM", "000200000300R", Suma::SinImportes },
+        { "COMANDA", "PEBR", "PE", "000300000101X", Suma::SinImportes },
+    };
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.forma);
+        const QString tc = QLatin1String(f.guardado);
+        const QString id = QLatin1String(f.id);
+        // Two tasks of 6:30 h at 14.500,00 and 1:15 h at 9.000,00, the first with a rich-text
+        // description; an other concept of 5.000,00 on trip V-0031; a lot with its dispatch.
+        base.ejecuta(QStringLiteral(
+            "INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,Descripcion,"
+            "Horas,ValorHora,Total,valorHora_S_Iva,descripcionadicional) VALUES ('%1', '%2', 0, "
+            "'   7', '%3', 390, 14500, 94250, 14500, '{\\rtf1\\ansi %4\\par}'), ('%1', '%2', 0, "
+            "'   8', '%5', 75, 9000, 11250, 9000, NULL)")
+                         .arg(tc, id, textos[0], textos[1], textos[2]));
+        base.ejecuta(QStringLiteral(
+            "INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,Observacion,"
+            "Importe,Importe_S_IVA,NroViaje) VALUES ('%1', '%2', 0, 'EN', '%3', NULL, NULL, "
+            "NULL), ('%1', '%2', 0, 'PP', '%4', NULL, NULL, NULL), ('%1', '%2', 0, 'OC', '%5', "
+            "5000, 5000, 'V-0031')")
+                         .arg(tc, id, textos[3], textos[4], nota));
+        base.ejecuta(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2611', Nro_Serie = "
+                                    "'' WHERE ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE "
+                                    "TC = '%1' AND IDCOMPROBANTE = '%2')")
+                         .arg(tc, id));
+        base.ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = IMPORTE + 110500 WHERE TC = "
+                                    "'%1' AND IDCOMPROBANTE = '%2'")
+                         .arg(tc, id));
+
+        const QStringList pdfs = imprime(print(f.tc, f.id), m_dir.filePath(QLatin1String(f.forma)));
+        ASSERT_EQ(pdfs.size(), 1);
+
+        const QString texto = textoPdfEnLineas(pdfs[0]);
+        std::set<QString> enLaPagina;
+        for (const PdfTools::Word& w : PdfTools::words(pdfs[0]).words)
+            enLaPagina.insert(w.text);
+        // What the buffer wrote from the voucher's lots: the dispatch notes, the lots of the
+        // whole voucher, a delivery note's batches.
+        QStringList escritos = textos;
+        int notas = 0;
+        for (const QStringList& fila :
+            base.filas(QStringLiteral("SELECT CASE WHEN TIPO = 'LC' THEN COLUMNA8 ELSE SECCION "
+                                      "END, TIPO FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = '%1' AND "
+                                      "TIPO IN ('XX', 'ZZ', 'LC')")
+                           .arg(id))) {
+            escritos << fila[0];
+            notas += fila[1] == u"XX";
+        }
+        EXPECT_GE(notas, 1);
+        for (const QString& escrito : escritos)
+            for (const QString& palabra : escrito.split(u' ', Qt::SkipEmptyParts))
+                EXPECT_TRUE(enLaPagina.count(palabra)) << palabra.toStdString() << "\n"
+                                                       << texto.toStdString();
+        const QString seguido = texto.simplified();
+        for (const char* horas : { "06:30 h", "01:15 h" })
+            EXPECT_TRUE(seguido.contains(QLatin1String(horas))) << horas;
+        // The trip after the last word of the note, once.
+        EXPECT_EQ(seguido.count(QStringLiteral("- Viaje V-0031")), 1) << texto.toStdString();
+        EXPECT_GT(seguido.indexOf(QStringLiteral("- Viaje V-0031")),
+            seguido.indexOf(nota.section(u' ', -1)));
+
+        if (f.suma == Suma::Factura) {
+            compruebaSumas(leeImpreso(texto), cargosDe(base, tc, id), false, texto);
+        } else if (f.suma == Suma::Pedido) {
+            static const QRegularExpression linea(QStringLiteral(
+                "^\\s*(TOTAL)?(?:.*\\S)?\\s+(-?\\d{1,3}(?:\\.\\d{3})*,\\d\\d)\\s*$"));
+            qint64 lineas = 0;
+            std::optional<qint64> total;
+            for (const QString& l : texto.split(u'\n')) {
+                const QRegularExpressionMatch m = linea.match(l);
+                if (!m.hasMatch())
+                    continue;
+                if (m.capturedLength(1) > 0)
+                    total = centavos(m.captured(2));
+                else
+                    lineas += *centavos(m.captured(2));
+            }
+            ASSERT_TRUE(total.has_value()) << texto.toStdString();
+            EXPECT_EQ(*total, 47000000) << texto.toStdString();
+            EXPECT_EQ(lineas, *total) << texto.toStdString();
+        }
     }
 }
 

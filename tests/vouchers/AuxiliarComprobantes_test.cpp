@@ -843,6 +843,65 @@ TEST_F(AuxiliarComprobantesTest, delivery_note_in_retail_lists_the_pending_lines
     }
 }
 
+// Texts longer than their column go on rows of their own, each as wide as the column at most,
+// broken between words (the blank between two words counts), that read one after the other give
+// the text back: an other concept's note, its trip after the whole of it (on its last row), and
+// a delivery note's list of batches with their quantities, on rows "LC" of the lot column's 50.
+TEST_F(AuxiliarComprobantesTest, long_texts_go_on_rows_no_wider_than_their_column)
+{
+    // With the blank counted, the first word and the next one make 256 characters: one too many.
+    const QString primera(251, u'a');
+    exec(QStringLiteral("UPDATE V_MV_CPTE_Observ SET Observacion = '%1 bbbb cccc dddd' WHERE "
+                        "NroViaje = 'V-0031'")
+             .arg(primera));
+    const QString lotes = QStringLiteral("LT-2611A: 2, D26-0102: 5, PRT-2026-1101: 1, "
+                                         "PRT-2026-1102: 3, PRT-2026-1103: 4");
+    exec(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'LT-2611A|D26-0101|D26-0102|"
+                        "PRT-2026-1101|PRT-2026-1102|PRT-2026-1103', Nro_Serie = '2|0|5|1|3|4', "
+                        "CANTIDAD = 15 WHERE ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE TC "
+                        "= 'RM' AND IDCOMPROBANTE = '000200000300R')"));
+    const struct
+    {
+        const char* tc;
+        const char* id;
+        const char* tipo;
+        const char* columna;
+        qsizetype ancho;
+        QString texto;
+        QStringList filas;
+    } casos[] = {
+        { "FC", "000200002001A", "OC", "COLUMNA2", 255,
+            primera + QStringLiteral(" bbbb cccc dddd Bonificación DAmico"),
+            { QStringLiteral("OC|COLUMNA2=%1|COLUMNA3=0|COLUMNA4=0|COLUMNA5=0|"
+                             "COLUMNA6=10000,00|COLUMNA7=10000,00|COLUMNA8=0")
+                    .arg(primera),
+                QStringLiteral("OC|COLUMNA2=bbbb cccc dddd|COLUMNA12=21/11/2026|"
+                               "COLUMNA13=V-0031"),
+                QStringLiteral("OC|COLUMNA2=Bonificación DAmico|COLUMNA3=0|COLUMNA4=0|"
+                               "COLUMNA5=0|COLUMNA6=0,00|COLUMNA7=0,00|COLUMNA8=0") } },
+        { "RM", "000200000300R", "LC", "COLUMNA8", 50, lotes,
+            { QStringLiteral("LC|COLUMNA8=LT-2611A: 2, D26-0102: 5, PRT-2026-1101: 1,"),
+                QStringLiteral("LC|COLUMNA8=PRT-2026-1102: 3, PRT-2026-1103: 4") } },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tc);
+
+        const ResultadoAuxiliar r = genera(QLatin1String(c.tc), QLatin1String(c.id));
+
+        EXPECT_TRUE(r.omitidas.isEmpty()) << r.omitidas.join(u';').toStdString();
+        const QStringList escritas = filas(QStringLiteral(" AND TIPO = '%1'").arg(c.tipo));
+        EXPECT_EQ(escritas, c.filas);
+        QStringList piezas;
+        for (const QString& fila : escritas) {
+            const QString pieza
+                = fila.section(QLatin1String(c.columna) + u'=', 1).section(u'|', 0, 0);
+            EXPECT_LE(pieza.size(), c.ancho) << pieza.toStdString();
+            piezas << pieza;
+        }
+        EXPECT_EQ(piezas.join(u' '), c.texto);
+    }
+}
+
 } // namespace
 
 namespace {

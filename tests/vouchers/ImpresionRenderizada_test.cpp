@@ -12,6 +12,7 @@
 #include "reportengine/PdfTools.h"
 #include "reports/ReportEngineControl.h"
 #include "support/QtPrinters.h"
+#include "vouchers/AuxiliarComprobantes.h"
 #include "vouchers/ImprimirComprobante.h"
 
 namespace {
@@ -58,6 +59,30 @@ protected:
         bool esContable = false;
         ImpresionCpte::ImprimirComprobante(QStringLiteral("FCC"), id, QStringLiteral("0"), reporte,
             orden, seleccion, {}, destino, false, QString(), formulario, esContable, true);
+    }
+
+    // Fills the buffer for the sales voucher `tc` `id` and prints it on the program folder's form
+    // `definicion` to a PDF file: its text, none when the print stopped.
+    QString imprimeVenta(const QString& tc, const QString& id, const QString& definicion)
+    {
+        QString tipo = tc;
+        const ResultadoAuxiliar r = GeneraAuxiliarComprobantes(tipo, id.left(4), id.mid(4, 8),
+            id.mid(12), QStringLiteral("0"), 3, QString(), QString(), QString(), QString(),
+            QString(), QString(), QString(), false);
+        EXPECT_TRUE(r.omitidas.isEmpty()) << r.omitidas.join(u';').toStdString();
+        const QString pdf = m_dir.filePath(id + QStringLiteral(".pdf"));
+        m_control.capturaEn(QString());
+        m_reporte.DestinoImpresion(DLL_Print::DestinoArchivo);
+        m_reporte.AsignaPropiedad(QStringLiteral("PrintFileName"), pdf);
+        m_reporte.AsignaPropiedad(QStringLiteral("PrintFileType"), Value(qint32(31)));
+        m_reporte.AsignaFormulas({ QString() });
+        m_reporte.Imprimir(QStringLiteral(RP_SHARE_DIR "/reports/") + definicion, {},
+            QStringLiteral("{Aux_MV_CPte.USUARIO} = 'PUESTO01|OPERADOR' AND {Aux_MV_CPte.TC} = "
+                           "'%1' AND {Aux_MV_CPte.IDCOMPROBANTE} = '%2'")
+                .arg(tc, id),
+            QStringLiteral("DSN=%1; UID=; PWD=").arg(m_objects.gDB.gDBName));
+        m_reporte.FinalizaImpresion(30);
+        return QFile::exists(pdf) ? PdfTools::text(pdf) : QString();
     }
 
     ReportEngineControl m_control;
@@ -151,6 +176,64 @@ TEST_F(ImpresionRenderizadaTest, a_long_purchase_voucher_heads_every_page_and_ad
                                                  .arg(QLocale(QLocale::German).toString(suma / 100))
                                                  .arg(suma % 100, 2, 10, QLatin1Char('0'))))
         << paginas.last().toStdString();
+}
+
+// An order note of one line: a quantity finer than 0,0001 prints with the decimals it holds (the
+// buffer writes it with an exponent), the header note prints once though every row of the buffer
+// carries a copy of it, and a price too wide for its column stops the print naming it.
+TEST_F(
+    ImpresionRenderizadaTest, an_order_note_prints_fine_quantities_its_note_once_and_no_wide_price)
+{
+    const struct
+    {
+        const char* id;
+        const char* cantidad;
+        const char* precio;
+        const char* total;
+        const char* linea; // nullptr: the print stops
+    } casos[] = {
+        { "000200008301X", "0.000025", "4000000", "100",
+            "0,000025 UN Cinta aisladora 4.000.000,00 100,00" },
+        { "000200008302X", "0.001", "922337203685470", "922337203685.47", nullptr },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+                            "CUENTA,nombre,Moneda,IMPORTE,IdVendedor,transporte) SELECT TC, '%1', "
+                            "0, UNEGOCIO, FECHA, CUENTA, nombre, Moneda, %2, IdVendedor, "
+                            "transporte FROM V_MV_CPTE WHERE TC = 'NP' AND IDCOMPROBANTE = "
+                            "'000200003001X'")
+                 .arg(QLatin1String(c.id), QLatin1String(c.total)));
+        exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
+                            "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total) VALUES ('NP', "
+                            "'%1', 0, '000004', 'Cinta aisladora', 'UN', %2, %3, %4)")
+                 .arg(QLatin1String(c.id), QLatin1String(c.cantidad), QLatin1String(c.precio),
+                     QLatin1String(c.total)));
+        exec(QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
+                            "Tipo_Obs,Observacion) VALUES ('NP', '%1', 0, 'EN', 'Retira por el "
+                            "portón 2.')")
+                 .arg(QLatin1String(c.id)));
+        testsupport::messages().clear();
+        // The failure goes to the operator, who abandons the print.
+        if (!c.linea)
+            testsupport::messages().answer(3);
+
+        const QString pagina
+            = imprimeVenta(QStringLiteral("NP"), QLatin1String(c.id), QStringLiteral("NP.rpt"))
+                  .simplified();
+
+        if (c.linea) {
+            EXPECT_TRUE(pagina.contains(QLatin1String(c.linea))) << pagina.toStdString();
+            EXPECT_EQ(pagina.count(QStringLiteral("Observaciones: Retira por el portón 2.")), 1)
+                << pagina.toStdString();
+        } else {
+            EXPECT_TRUE(pagina.isEmpty()) << pagina.toStdString();
+            ASSERT_EQ(testsupport::messages().shown().size(), 1);
+            EXPECT_TRUE(testsupport::messages().shown()[0].text.contains(
+                QStringLiteral("El importe 922.337.203.685.470,00 no cabe en el campo «Precio»")))
+                << testsupport::messages().shown()[0].text.toStdString();
+        }
+    }
 }
 
 // An entry in each layout: its accounts, the balanced totals, period, month and entry number.
