@@ -75,8 +75,8 @@ struct GeneradorAuxiliar::LogosQR
 double GeneradorAuxiliar::numeroDocumentoQR(const QString& texto)
 {
     // Stored numbers come written "28.123.456" or "20-28123456-7": read with the dot, a DNI
-    // would be a decimal and name another person. What follows the number ("28123456 (2)") is
-    // no part of it.
+    // would be a decimal and name another person. What follows the number ("28123456 (2)") does
+    // not belong to it.
     return leadingNumber(gUtilidades().QuitaCaracteres(
         texto, QStringLiteral(".-"), QStringLiteral(" "), QStringLiteral("/")));
 }

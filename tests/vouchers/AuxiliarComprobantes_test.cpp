@@ -1087,8 +1087,8 @@ TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
         { "sin digitos", "FC", "000200002114A",
             copia("FC", "000200002114A", "000200002001A", "DOCUMENTONUMERO = 'S/N'", true),
             "{\"codAut\":76123456789012,\"ctz\":1," + fijo.arg("124086.24", "PES", "2114", "0") },
-        // The number the text starts with: a second number after it is no part of it, and a
-        // text that starts with letters holds none.
+        // The number the text starts with: a second number after it does not belong to it,
+        // and a text that starts with letters holds none.
         { "dni con aclaracion", "FC", "000200002115A",
             copia("FC", "000200002115A", "000200002001A", "DOCUMENTONUMERO = '28123456 (2)'", true),
             "{\"codAut\":76123456789012,\"ctz\":1,"
