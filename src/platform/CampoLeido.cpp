@@ -41,9 +41,12 @@ Value numero(const Value& valor, const QString& campo)
 
 Value fecha(const Value& valor, const QString& campo)
 {
-    if (valor.type() == ValueType::Date)
-        return valor;
-    if (valor.isText()) {
+    // A date the engine could not make a day of ("0000-00-00" read by a driver as a date) is
+    // no more a date than the text itself.
+    if (valor.type() == ValueType::Date) {
+        if (valor.toDateTime().isValid())
+            return valor;
+    } else if (valor.isText()) {
         try {
             const QDateTime leida = valor.toDateTime();
             if (leida.isValid())

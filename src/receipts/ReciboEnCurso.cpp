@@ -388,6 +388,8 @@ void ReciboEnCurso::ladoAplicacion()
     const QString restriccion = restriccionCuenta();
     const QString ventas = QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ") + tco4
         + QStringLiteral(" AND IDCOMPROBANTE = ") + origen + QStringLiteral(" ") + restriccion;
+    QString enCompras = ventas;
+    enCompras.replace(QLatin1String("FROM V_MV_CPTE"), QLatin1String("FROM C_MV_CPTE"));
 
     const QString documento = tco.trimmed() + u' ' + sucursal + numero + letra;
     AdoRecordset rs;
@@ -411,11 +413,8 @@ void ReciboEnCurso::ladoAplicacion()
                                      .trimmed()
                                      .compare(QLatin1String("COMPRAS"), Qt::CaseInsensitive)
                 == 0;
-            QString sql = ventas;
-            if (compras)
-                sql.replace(QLatin1String("FROM V_MV_CPTE"), QLatin1String("FROM C_MV_CPTE"));
             QString tabla = compras ? QStringLiteral("C_MV_CPTE") : QStringLiteral("V_MV_CPTE");
-            if (!directo(sql, &rs)) {
+            if (!directo(compras ? enCompras : ventas, &rs)) {
                 tabla = QStringLiteral("MV_ASIENTOS");
                 if (!directo(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ")
                             + tco4 + QStringLiteral(" AND SUCURSAL + NUMERO + LETRA = ") + origen
@@ -440,8 +439,17 @@ void ReciboEnCurso::ladoAplicacion()
                     + QStringLiteral(" AND NUMERO = ") + literal(numero)
                     + QStringLiteral(" AND LETRA = ") + literal(letra) + QStringLiteral(" ")
                     + restriccion,
-                &rs))
+                &rs)) {
+            // A purchase invoice whose entry the site did not book is found in the purchase
+            // headers alone.
+            if (directo(enCompras, &rs)) {
+                pon(QStringLiteral("COLUMNA1"),
+                    fecha(QStringLiteral("C_MV_CPTE"), QStringLiteral("FECHA")));
+                pon(QStringLiteral("COLUMNA9"),
+                    monto(QStringLiteral("C_MV_CPTE"), QStringLiteral("IMPORTE")));
+            }
             return;
+        }
         const bool sinSubdiario
             = leido(QStringLiteral("MV_ASIENTOS"), QStringLiteral("FECHASUBDIARIO")).isNull();
         pon(QStringLiteral("COLUMNA1"),

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include <QRegularExpression>
-#include <QScopeGuard>
 
 #include "data/ConsultasDatos.h"
 #include "data/DataObjects.h"
@@ -230,17 +229,6 @@ void GeneradorAuxiliar::preparaComprobante()
             QStringLiteral("CAE"), QStringLiteral("IDCOMPROBANTE"), Value(qint32(8)),
             QStringLiteral(" TC=") + literal(m_tc) + QStringLiteral(" AND IDCOMPROBANTE=")
                 + literal(id)));
-        // The form prints the code's expiry beside it: a date that is no date is named here.
-        AdoRecordset rs;
-        gDB().AbrirRecordset(QStringLiteral("SELECT VtoCAE FROM V_MV_CPTE_ELECTRONICOS WHERE TC=")
-                + literal(m_tc) + QStringLiteral(" AND IDCOMPROBANTE=") + literal(id),
-            rs);
-        const auto cierra = qScopeGuard([&] { gDB().CierraRecordset(rs); });
-        if (rs.State() != adStateOpen)
-            throw rs.LastError();
-        if (!rs.Eof())
-            CampoLeido::valor(
-                rs, QStringLiteral("V_MV_CPTE_ELECTRONICOS"), QStringLiteral("VtoCAE"));
     });
     // The currency is a code: the amount in words and the QR read it as a number.
     const QString campoMoneda = QStringLiteral("V_MV_CPTE.Moneda");

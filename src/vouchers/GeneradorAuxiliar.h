@@ -2,7 +2,10 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +15,7 @@
 #include "services/ConstructorSentencias.h"
 #include "vouchers/AuxiliarComprobantes.h"
 
+class QDate;
 class RuntimeError;
 
 // One run of GeneraAuxiliarComprobantes: the values every section shares and the sections, run
@@ -45,6 +49,11 @@ public:
     ResultadoAuxiliar genera();
     const QString& tc() const { return m_tc; }
 
+    // A CUIT, CUIL or DNI as the voucher's QR carries it: the number its text starts with once
+    // the dots, dashes, blanks and slashes written between its digits are taken out; 0 for a
+    // text that starts with no number.
+    static double numeroDocumentoQR(const QString& texto);
+
 private:
     // ---- frame (GeneradorAuxiliar.cpp)
     QString validaSeleccion() const;
@@ -63,7 +72,19 @@ private:
     void ActualizaFormaDePagoUN();
 
     // ---- QR row (GeneradorAuxiliar_QR.cpp)
+    struct LogosQR;
     void AgregaQRFactura();
+    // The voucher's date; false, its step named, when it is no date: it gets no QR row then.
+    bool fechaQR(QDate& fecha);
+    // The QR image of the voucher's data; none without a component or when it drew nothing.
+    std::optional<QByteArray> dibujaQR(const QDate& fecha);
+    // The day's rate of currency `moneda` as the QR writes it; 1 for a day without one.
+    Value cotizacionQR(const QString& moneda, const QString& fechaIso);
+    // The voucher's data in the order the component takes them.
+    QList<Value> datosQR(const QString& fechaIso, const QString& moneda, const Value& cotizacion);
+    LogosQR logosQR(const QDate& fecha);
+    // Replaces this workstation's row of the voucher.
+    void grabaFilaQR(const std::optional<QByteArray>& qr, const LogosQR& logos);
 
     // ---- tasks (GeneradorAuxiliar_Tareas.cpp)
     void AgregaTareas();

@@ -47,6 +47,8 @@ TEST(CampoLeido, a_value_that_is_not_what_its_column_holds_is_named)
             "T.C: Desbordamiento: el importe 1000000000000000 excede el rango de la moneda" },
         { Value(QDate(2026, 11, 20)), adDBTimeStamp, "" },
         { Value(QStringLiteral("0000-00-00")), adDBTimeStamp, "T.C: '0000-00-00' no es una fecha" },
+        // A driver that makes a date of that text hands over a date of no day.
+        { Value(QDateTime()), adDBTimeStamp, "T.C: '' no es una fecha" },
         { Value(QString()), adDBTimeStamp, "T.C: '' no es una fecha" },
         { Value(QStringLiteral("abc")), adBoolean, "T.C: 'abc' no es Verdadero ni Falso" },
         { Value(QStringLiteral("abc")), adVarChar, "" },

@@ -132,6 +132,38 @@ TEST_F(AuxiliarRecibo, document_date_and_amount_come_from_the_table_the_leading_
     EXPECT_EQ(asientosLideran.value(0), QStringLiteral("05/02/2024|1499,00|250,00"));
 }
 
+// A purchase invoice whose entry the site did not book, on an order its journal lines lead: read
+// from the purchase headers, where it printed with no date and no amount and the documents'
+// total 0; once the entry is booked, the entry's header still decides.
+TEST_F(AuxiliarRecibo, a_purchase_invoice_without_its_entry_prints_from_its_header)
+{
+    documento(QStringLiteral("C_MV_CPTE"), QStringLiteral("FCC"), QStringLiteral("099900000056B"),
+        QStringLiteral("2024-02-12"), QStringLiteral("3057500"));
+    aplica(QStringLiteral("OPG"), QStringLiteral("FCC"), QStringLiteral("099900000056B"),
+        QStringLiteral("3057500"));
+    asiento(QStringLiteral("OPG"), QStringLiteral("1.1.01"), QStringLiteral("3000000"),
+        QStringLiteral("H"));
+    asiento(QStringLiteral("OPG"), QStringLiteral("1.1.02"), QStringLiteral("57500"),
+        QStringLiteral("H"));
+    const QStringList columnas { "COLUMNA1", "COLUMNA9" };
+
+    QStringList sinAsiento;
+    genera(QStringLiteral("OPG"), sinAsiento);
+    const QStringList filasSinAsiento = filas(columnas);
+    exec(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "
+                        "FECHASUBDIARIO, CABIMPORTE, CUENTA, Importe) VALUES ('FCC', '0999', "
+                        "'00000056', 'B', '2024-02-12', '2024-02-14', 3057500, 'C001', 0)"));
+    QStringList conAsiento;
+    genera(QStringLiteral("OPG"), conAsiento);
+
+    EXPECT_EQ(filasSinAsiento.value(0), QStringLiteral("12/02/2024|3057500,00"));
+    EXPECT_EQ(sinAsiento.filter(QStringLiteral("Prm_ImporteCpte")),
+        QStringList { QStringLiteral("Prm_ImporteCpte = '3.057.500,00'") });
+    EXPECT_EQ(filas(columnas).value(0), QStringLiteral("14/02/2024|3057500,00"));
+    EXPECT_EQ(conAsiento.filter(QStringLiteral("Prm_ImporteCpte")),
+        QStringList { QStringLiteral("Prm_ImporteCpte = '3.057.500,00'") });
+}
+
 TEST_F(AuxiliarRecibo, a_document_without_balance_row_shows_zero)
 {
     documento(QStringLiteral("V_MV_CPTE"), QStringLiteral("FC"), QStringLiteral("099900000011A"),

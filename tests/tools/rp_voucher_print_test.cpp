@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -2636,6 +2637,12 @@ TEST_F(RpVoucherPrint, every_damaged_field_of_a_voucher_is_named_or_prints_right
     const QStringList cifras = textos
         + QStringList { QStringLiteral("''"), QStringLiteral("'NaN'"), QStringLiteral("9e999") };
 
+    // The code's expiry is read by the invoice form alone, which names the field as its
+    // statement does.
+    const QHash<QString, QString> leidoPorElFormulario {
+        { QStringLiteral("V_MV_CPTE_ELECTRONICOS.VtoCAE"), QStringLiteral("VtoCAE") }
+    };
+
     std::vector<CasoDanado> casos;
     const BaseDemo base(m_db);
     for (const auto& t : tablas) {
@@ -2649,13 +2656,15 @@ TEST_F(RpVoucherPrint, every_damaged_field_of_a_voucher_is_named_or_prints_right
                 continue;
             const bool texto = columna[1].startsWith(QLatin1String("varchar"), Qt::CaseInsensitive)
                 || columna[1].compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0;
+            const QString campo = tabla + u'.' + columna[0];
             for (const QString& valor : texto ? textos : cifras) {
                 const QString delator = texto || valor == u"NULL" || valor == u"''" ? QString()
                     : valor == u"9e999" ? QStringLiteral("inf")
                                         : valor.mid(1, valor.size() - 2).toLower();
                 casos.push_back(
                     { QStringLiteral("UPDATE %1 SET \"%2\" = %3").arg(tabla, columna[0], valor),
-                        tabla + u'.' + columna[0], delator, {}, t.lecturas, {}, {} });
+                        leidoPorElFormulario.value(campo, campo), delator, {}, t.lecturas, {},
+                        {} });
             }
         }
     }

@@ -16,6 +16,7 @@
 #include "platform/qt/ComponenteQRImagen.h"
 #include "services/Configuracion.h"
 #include "services/VariablesInicio.h"
+#include "vouchers/GeneradorAuxiliar.h"
 #include "support/BloqueoPrueba.h"
 #include "support/DemoDatabaseTest.h"
 #include "support/FakeDialogs.h"
@@ -593,6 +594,21 @@ TEST_F(AuxiliarComprobantesTest, failing_statements_are_skipped_logged_and_count
         QStringLiteral("Rutina: - GeneraAuxiliarComprobantes - AgregaCierreSeccion Mensaje")));
 }
 
+// A site whose authorisation view has no code expiry fills a delivery note and an invoice whole:
+// only the invoice form prints that column, and reads it itself.
+TEST_F(AuxiliarComprobantesTest, a_view_without_the_code_expiry_fills_every_voucher)
+{
+    exec(QStringLiteral("ALTER TABLE V_MV_CPTE_ELECTRONICOS RENAME COLUMN VtoCAE TO Vencimiento"));
+
+    for (const auto& [tc, id] :
+        { std::pair { "RM", "000200003002R" }, std::pair { "FC", "000200002001A" } }) {
+        const ResultadoAuxiliar r = genera(QLatin1String(tc), QLatin1String(id));
+
+        EXPECT_EQ(r.comprobantes, 1) << tc;
+        EXPECT_TRUE(r.omitidas.isEmpty()) << tc << r.omitidas.join(u';').toStdString();
+    }
+}
+
 TEST_F(AuxiliarComprobantesTest, tool_fills_the_buffer_and_tells_what_it_could_not_do)
 {
     const struct
@@ -944,6 +960,27 @@ private:
     bool m_falla;
 };
 
+// The customer's number as the QR carries it, from the text as it is kept on file.
+TEST(GeneradorAuxiliar, qr_document_number_is_the_leading_number_without_separators)
+{
+    const struct
+    {
+        const char* texto;
+        double numero;
+    } casos[] = {
+        { "28.123.456", 28123456 },
+        { "20-28123456-7", 20281234567 },
+        { " 30.70107331 /9", 30701073319 },
+        // What follows the number is another thing: a copy number, a note.
+        { "28123456 (2)", 28123456 },
+        { "AAB123456", 0 },
+        { "S/N", 0 },
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(GeneradorAuxiliar::numeroDocumentoQR(QLatin1String(c.texto)), c.numero)
+            << c.texto;
+}
+
 class AuxiliarComprobantesQRTest : public AuxiliarComprobantesTest
 {
 protected:
@@ -1085,8 +1122,8 @@ TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
                                   "'2026-11-20', '76999000000008', '2026-11-30')"),
             "{\"codAut\":76999000000008,\"ctz\":1,"
                 + fijo.arg("124086.24", "PES", "2902", "30701073319") },
-        // The customer's number as written on file: the QR holds its digits alone, whatever
-        // separates them; one with no digits holds 0.
+        // The customer's number as written on file: the QR holds it without the dots, dashes,
+        // blanks or slashes between its digits; one with no digits holds 0.
         { "dni con puntos", "FC", "000200002111A",
             copia("FC", "000200002111A", "000200002001A",
                 "documentotipo = 96, DOCUMENTONUMERO = '28.123.456'", true),
@@ -1109,6 +1146,15 @@ TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
         { "sin digitos", "FC", "000200002114A",
             copia("FC", "000200002114A", "000200002001A", "DOCUMENTONUMERO = 'S/N'", true),
             "{\"codAut\":76123456789012,\"ctz\":1," + fijo.arg("124086.24", "PES", "2114", "0") },
+        // The number the text starts with: a second number after it does not belong to it,
+        // and a text that starts with letters holds none.
+        { "dni con aclaracion", "FC", "000200002115A",
+            copia("FC", "000200002115A", "000200002001A", "DOCUMENTONUMERO = '28123456 (2)'", true),
+            "{\"codAut\":76123456789012,\"ctz\":1,"
+                + fijo.arg("124086.24", "PES", "2115", "28123456") },
+        { "letras delante", "FC", "000200002116A",
+            copia("FC", "000200002116A", "000200002001A", "DOCUMENTONUMERO = 'AAB123456'", true),
+            "{\"codAut\":76123456789012,\"ctz\":1," + fijo.arg("124086.24", "PES", "2116", "0") },
     };
     for (const auto& c : casos) {
         for (const QString& cambio : c.cambios)
@@ -1127,6 +1173,30 @@ TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
                 << c.caso;
         }
     }
+}
+
+// A voucher whose date is no date is named with its field and gets no QR row: its QR would carry
+// no day and its authority logo would be chosen by none.
+TEST_F(AuxiliarComprobantesQRTest, a_date_that_is_no_date_is_named_and_writes_no_qr_row)
+{
+    // Stored past the program's column rules, as another program may have stored it.
+    const QString fila = idDe(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+    {
+        QSqlDatabase otra
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
+        otra.setDatabaseName(m_file);
+        ASSERT_TRUE(otra.open());
+        ASSERT_TRUE(QSqlQuery(otra).exec(
+            QStringLiteral("UPDATE V_MV_CPTE SET FECHA = '0000-00-00' WHERE ID = ") + fila));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+
+    const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+
+    EXPECT_EQ(r.omitidas,
+        QStringList {
+            QStringLiteral("AgregaQRFactura: V_MV_CPTE.FECHA: '0000-00-00' no es una fecha") });
+    EXPECT_TRUE(filasQR(QStringLiteral("000200002001A")).isEmpty());
 }
 
 // A code of the voucher that no whole number holds leaves the QR undrawn and is named with its
