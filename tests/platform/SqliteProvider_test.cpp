@@ -1062,8 +1062,8 @@ TEST_F(SqliteProvider, a_journal_planted_by_an_account_that_may_not_write_the_fi
 // journal ("journal") holding the pages of a committed change to 4242.42 while a later change
 // spilled into the file, which rolling the journal back writes into whatever file it lies beside.
 // Written to `journal`.
-bool madeJournal(const QString& database, const QString& folder, const char* kind,
-    const QString& journal)
+bool madeJournal(
+    const QString& database, const QString& folder, const char* kind, const QString& journal)
 {
     const QString copy = folder + QStringLiteral("/hecho.db");
     QFile::remove(copy);

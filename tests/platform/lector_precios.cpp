@@ -29,7 +29,8 @@ int main(int argc, char** argv)
         return falla(cnn->LastError());
     AdoRecordset precios;
     if (!precios.Open(QStringLiteral("SELECT COUNT(*), SUM(PRECIO1), "
-                                      "SUM(PRECIO1 = 4242.42) FROM MA_PRECIOS"), cnn.get()))
+                                     "SUM(PRECIO1 = 4242.42) FROM MA_PRECIOS"),
+            cnn.get()))
         return falla(precios.LastError());
     std::printf("%s %s %s\n", precios.Fields(0).Value().toString().toUtf8().constData(),
         precios.Fields(1).Value().toString().toUtf8().constData(),

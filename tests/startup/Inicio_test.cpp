@@ -202,8 +202,8 @@ TEST_F(Inicio, the_statistics_database_refused_for_a_journal_beside_it_is_said)
     EXPECT_TRUE(gDB().gOpenFlag);
     EXPECT_FALSE(gDBEstadisticas().gOpenFlag);
     ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_TRUE(testsupport::messages().shown().at(0).text.contains(
-        QStringLiteral("KZQ_ESTADISTICAS.db-wal\", del usuario 1235, que no puede escribir la base")))
+    EXPECT_TRUE(testsupport::messages().shown().at(0).text.contains(QStringLiteral(
+        "KZQ_ESTADISTICAS.db-wal\", del usuario 1235, que no puede escribir la base")))
         << titulos().join(u'\n').toStdString();
     EXPECT_EQ(testsupport::messages().shown().at(0).style, int(Msg::Exclamation));
 }

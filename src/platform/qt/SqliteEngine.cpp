@@ -483,9 +483,10 @@ bool SqliteEngine::open(const QString& path)
         if (!db.open()) {
             const QString refused = SqliteJournalGuard::takeRefusal(
                 QFile::encodeName(QFileInfo(path).canonicalFilePath()));
-            refuse(!refused.isEmpty() ? refused
-                                      : QStringLiteral("No se puede abrir la base de datos \"%1\": %2")
-                                            .arg(path, db.lastError().text()));
+            refuse(!refused.isEmpty()
+                    ? refused
+                    : QStringLiteral("No se puede abrir la base de datos \"%1\": %2")
+                          .arg(path, db.lastError().text()));
             db = QSqlDatabase();
             removeConnection();
             return false;

@@ -130,8 +130,7 @@ int judgedOpen(const char* name, int flags, int mode)
     return fd;
 }
 
-int guardedXOpen(
-    sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+int guardedXOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     const int kind = flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL);
     const Opening here { kind, name, kind && name ? sqlite3_filename_database(name) : nullptr };
