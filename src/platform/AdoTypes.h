@@ -133,6 +133,8 @@ constexpr int GeneralNetworkError = 11;
 constexpr int CannotInsertNull = 515;
 constexpr int ConstraintConflict = 547; // foreign key or check constraint
 constexpr int DuplicateKey = 2627;
+// The database cannot be opened: files of its own cannot be used.
+constexpr int InaccessibleFiles = 945;
 constexpr int StatementTerminated = 3621;
 constexpr int StringTruncated = 8152;
 } // namespace SqlNativeError

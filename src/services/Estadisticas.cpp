@@ -11,6 +11,7 @@
 #include "platform/Entorno.h"
 #include "platform/Environment.h"
 #include "platform/LeadingNumber.h"
+#include "platform/MessageDialog.h"
 #include "platform/Steps.h"
 #include "platform/Utilidades.h"
 #include "services/Configuracion.h"
@@ -66,6 +67,14 @@ void ConectaBaseEstadisticas()
     estadisticas.gUsuario = QString::fromLatin1(BaseEstadisticas);
     estadisticas.gUserPassWord = QString::fromLatin1(BaseEstadisticas);
     pasos.run([&] { estadisticas.OpenServerADODB(false, adUseClient, QString(), true, false); });
+    // A database that is not there goes unsaid, as the suite has it; one refused because another
+    // account put a file beside it is said as the main database's refusal says it.
+    pasos.run([&] {
+        const AdoErrors& errores = estadisticas.gCnn().Errors();
+        if (!estadisticas.gOpenFlag && errores.Count() > 0
+            && errores.Item(0).NativeError() == SqlNativeError::InaccessibleFiles)
+            MsgBox(errores.Item(0).Description(), Msg::Exclamation);
+    });
 
     if (estadisticas.gOpenFlag) {
         if (!esMotorEmbebido(principal))

@@ -4,6 +4,7 @@
 #include <future>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "platform/qt/SqliteEngine.h"
 #include "platform/qt/SqliteText.h"
 #include "support/DemoDatabaseFiles.h"
+#include "support/ToolProcess.h"
 
 namespace {
 
@@ -1053,6 +1055,164 @@ TEST_F(SqliteProvider, a_journal_planted_by_an_account_that_may_not_write_the_fi
             QFile::remove(nombre);
     }
     EXPECT_EQ(onACopyOfTheFileAlone(m_file, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// A file's journal made elsewhere and copied while its connection is still open, as a run killed
+// there leaves it: its write-ahead journal ("wal") of every price at 4242.42, or a rollback
+// journal ("journal") holding the pages of a committed change to 4242.42 while a later change
+// spilled into the file, which rolling the journal back writes into whatever file it lies beside.
+// Written to `journal`.
+bool madeJournal(
+    const QString& database, const QString& folder, const char* kind, const QString& journal)
+{
+    const QString copy = folder + QStringLiteral("/hecho.db");
+    QFile::remove(copy);
+    QFile::remove(journal);
+    if (!QFile::copy(database, copy))
+        return false;
+    sqlite3* db = nullptr;
+    bool made = sqlite3_open(QFile::encodeName(copy).constData(), &db) == SQLITE_OK;
+    registerSqliteText(db);
+    const bool wal = qstrcmp(kind, "wal") == 0;
+    for (const char* sql : { wal ? "PRAGMA journal_mode = WAL" : "PRAGMA journal_mode = DELETE",
+             "PRAGMA wal_autocheckpoint = 0", "UPDATE MA_PRECIOS SET PRECIO1 = 4242.42",
+             wal ? "" : "PRAGMA cache_size = 1", wal ? "" : "BEGIN",
+             wal ? "" : "UPDATE MA_PRECIOS SET PRECIO1 = PRECIO1 + 1" })
+        made = made && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    const QString left = copy + (wal ? QStringLiteral("-wal") : QStringLiteral("-journal"));
+    made = made && QFile::exists(left) && QFile::copy(left, journal);
+    sqlite3_close(db);
+    QFile::remove(copy);
+    return made;
+}
+
+// Races of another account (uid 1235) against the owner's run (uid 1234) in a folder open to
+// every account: started before the run and told by the system the moment the run first closes
+// the database (after reading its header), it links a journal of its own at the journal's name.
+// Whenever the link comes, before SQLite opens the journal or while it works, the journal is
+// never used: the run either ends before it and reads the prices as they are, or ends 1 naming
+// it, and the file holds its prices and is whole. The same for the owner's link, in a folder of
+// its own, to the file in the shared one: SQLite keeps the journals beside the file itself. The
+// owner's own journal, a killed run's, is taken in.
+TEST_F(SqliteProvider, a_journal_linked_beside_the_file_while_a_run_opens_it_is_not_used)
+{
+    if (!testsupport::mayPlayAnotherAccount()) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the owner and the other account run as uids 1234 and 1235 (setpriv)";
+    }
+    m_cnn.reset();
+    const QString carpeta = m_dir.path();
+    const QString ajena = m_dir.filePath(QStringLiteral("ajena"));
+    const QString privada = m_dir.filePath(QStringLiteral("privada"));
+    const QString lector = m_dir.filePath(QStringLiteral("lector_precios"));
+    ASSERT_TRUE(QDir().mkdir(ajena) && QDir().mkdir(privada));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RP_LECTOR_PRECIOS), lector));
+    ASSERT_TRUE(QFile::link(m_file, privada + QStringLiteral("/DEMO.db")));
+    for (const auto& [nombre, cuenta, modo] : { std::tuple(carpeta, 0, 01777),
+             std::tuple(ajena, 1235, 0755), std::tuple(privada, 1234, 0700),
+             std::tuple(m_file, 1234, 0644), std::tuple(lector, 0, 0755) }) {
+        const QByteArray ruta = QFile::encodeName(nombre);
+        ASSERT_EQ(::chown(ruta.constData(), uid_t(cuenta), gid_t(cuenta)), 0);
+        ASSERT_EQ(::chmod(ruta.constData(), mode_t(modo)), 0);
+    }
+    const auto comoCuenta = [](int cuenta, const QStringList& orden) {
+        auto proceso = std::make_unique<QProcess>();
+        proceso->start(QStringLiteral("setpriv"),
+            QStringList { QStringLiteral("--reuid=%1").arg(cuenta),
+                QStringLiteral("--regid=%1").arg(cuenta), QStringLiteral("--clear-groups") }
+                + orden);
+        return proceso;
+    };
+    struct Lectura
+    {
+        int salida;
+        QString dice;
+    };
+    const auto leePrecios = [&](const QString& base) {
+        const auto run = comoCuenta(1234, { lector, base });
+        run->waitForFinished(60000);
+        return Lectura { run->exitCode(),
+            QString::fromUtf8(run->exitCode() == 0 ? run->readAllStandardOutput()
+                                                   : run->readAllStandardError()) };
+    };
+    const Lectura antes = leePrecios(m_file);
+    ASSERT_EQ(antes.salida, 0) << antes.dice.toStdString();
+    const QString vigia = QStringLiteral(
+        "import ctypes, os, select, struct, sys\n"
+        "carpeta, nombre, hecho, diario = sys.argv[1:5]\n"
+        "libc = ctypes.CDLL(None, use_errno=True)\n"
+        "fd = libc.inotify_init1(os.O_CLOEXEC)\n"
+        "if fd < 0 or libc.inotify_add_watch(fd, carpeta.encode(), 0x10) < 0: sys.exit(3)\n"
+        "print('vigilando', flush=True)\n"
+        "while select.select([fd], [], [], 30)[0]:\n"
+        "    datos = os.read(fd, 65536)\n"
+        "    while datos:\n"
+        "        largo = struct.unpack_from('iIII', datos)[3]\n"
+        "        if datos[16:16 + largo].rstrip(b'\\0') == nombre.encode():\n"
+        "            os.link(hecho, diario)\n"
+        "            sys.exit(0)\n"
+        "        datos = datos[16 + largo:]\n"
+        "sys.exit(4)\n");
+    const struct
+    {
+        const char* caso;
+        const char* diario;
+        QString base; // as the owner's run names it
+    } filas[] = {
+        { "a write-ahead journal", "wal", m_file },
+        { "a hot rollback journal", "journal", m_file },
+        { "a write-ahead journal, the file opened by a link", "wal",
+            privada + QStringLiteral("/DEMO.db") },
+        { "a hot rollback journal, the file opened by a link", "journal",
+            privada + QStringLiteral("/DEMO.db") },
+    };
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.caso);
+        const QString hecho = ajena + QStringLiteral("/hecho-") + QLatin1String(f.diario);
+        const QString diario = m_file + u'-' + QLatin1String(f.diario);
+        ASSERT_TRUE(madeJournal(m_file, m_dir.path(), f.diario, hecho));
+        ASSERT_EQ(::chown(QFile::encodeName(hecho).constData(), 1235, 1235), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(hecho).constData(), 0666), 0);
+        int rechazadas = 0;
+        for (int vuelta = 0; vuelta < 10; ++vuelta) {
+            SCOPED_TRACE(vuelta);
+            const auto planta = comoCuenta(1235,
+                { QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), vigia, carpeta,
+                    QStringLiteral("DEMO.db"), hecho, diario });
+            while (!planta->canReadLine() && planta->waitForReadyRead(10000)) { }
+            ASSERT_EQ(planta->readLine(), QByteArray("vigilando\n"));
+
+            const Lectura run = leePrecios(f.base);
+
+            if (!planta->waitForFinished(2000))
+                planta->kill();
+            planta->waitForFinished();
+            if (run.salida == 0) {
+                EXPECT_EQ(run.dice, antes.dice);
+            } else {
+                ++rechazadas;
+                EXPECT_EQ(run.salida, 1);
+                EXPECT_TRUE(run.dice.contains(
+                    QStringLiteral("a su lado está \"%1\", del usuario 1235").arg(diario)))
+                    << run.dice.toStdString();
+            }
+            QFile::remove(diario);
+        }
+        // The link came in time at least once: the race was run.
+        EXPECT_GT(rechazadas, 0);
+        const Lectura despues = leePrecios(m_file);
+        EXPECT_EQ(despues.salida, 0) << despues.dice.toStdString();
+        EXPECT_EQ(despues.dice, antes.dice);
+    }
+    EXPECT_EQ(onACopyOfTheFileAlone(m_file, "PRAGMA integrity_check"), QStringLiteral("ok"));
+
+    const QString propio = m_file + QStringLiteral("-wal");
+    ASSERT_TRUE(madeJournal(m_file, m_dir.path(), "wal", propio));
+    ASSERT_EQ(::chown(QFile::encodeName(propio).constData(), 1234, 1234), 0);
+    const Lectura tomado = leePrecios(m_file);
+    ASSERT_EQ(tomado.salida, 0) << tomado.dice.toStdString();
+    EXPECT_EQ(tomado.dice.section(u' ', 2).trimmed(), antes.dice.section(u' ', 0, 0))
+        << tomado.dice.toStdString();
 }
 
 // Failures of the file itself come in the program's words alone: SQLite's English would only

@@ -3,6 +3,8 @@
 #include <deque>
 #include <functional>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -177,6 +179,33 @@ TEST_F(Inicio, starts_as_the_suite_starts_it)
     EXPECT_TRUE(m_globales.gSentenciasSQL.join(u'\n').contains(QStringLiteral("'15/03/24 10:30'")))
         << m_globales.gSentenciasSQL.join(u'\n').toStdString();
     EXPECT_EQ(acciones(), 0);
+}
+
+// A statistics database that another account's journal beside it keeps from being opened is
+// said in the words the main database's refusal uses; the start-up goes on without it.
+TEST_F(Inicio, the_statistics_database_refused_for_a_journal_beside_it_is_said)
+{
+    if (::geteuid() != 0) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the journal is given to uid 1235, which needs root";
+    }
+    const QString diario = carpeta() + QStringLiteral("/KZQ_ESTADISTICAS.db-wal");
+    {
+        QFile archivo(diario);
+        ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(diario).constData(), 1235, 1235), 0);
+    testsupport::messages().answer(Msg::Ok);
+
+    ASSERT_TRUE(inicia(Admin + QStringLiteral("admin")));
+
+    EXPECT_TRUE(gDB().gOpenFlag);
+    EXPECT_FALSE(gDBEstadisticas().gOpenFlag);
+    ASSERT_EQ(testsupport::messages().shown().size(), 1);
+    EXPECT_TRUE(testsupport::messages().shown().at(0).text.contains(QStringLiteral(
+        "KZQ_ESTADISTICAS.db-wal\", del usuario 1235, que no puede escribir la base")))
+        << titulos().join(u'\n').toStdString();
+    EXPECT_EQ(testsupport::messages().shown().at(0).style, int(Msg::Exclamation));
 }
 
 TEST_F(Inicio, an_existing_mask_file_is_left_as_it_is)

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "platform/FileNames.h"
+#include "platform/qt/SqliteJournalGuard.h"
 
 namespace {
 
@@ -33,46 +34,25 @@ QString notAFile(const QString& path)
             return QStringLiteral("es un enlace a un archivo que no existe.");
         return QStringLiteral("el archivo no existe.");
     }
-    if (S_ISDIR(st.st_mode))
-        return QStringLiteral("es una carpeta, no un archivo.");
-    if (S_ISFIFO(st.st_mode))
-        return QStringLiteral("es una tubería con nombre (FIFO), no un archivo.");
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return QStringLiteral("es un dispositivo, no un archivo.");
-    return QStringLiteral("no es un archivo común.");
+    return SqliteJournalGuard::notARegularFile(st.st_mode);
 }
 
-// Why the database `path` (whose status is `file`) is not opened because of a journal beside it,
-// or empty. SQLite takes whatever stands at a journal's name as the file's journal: a rollback
-// journal is rolled into the file on the first read, a write-ahead journal is read as the latest
-// changes and then written into the file. One whose owner may not write the database was put
-// there by someone who would change it that way, or makes the file fail; it is never opened.
+// Why the database `path` (whose status is `file`) is not opened because of a journal already
+// beside it, or empty. SQLite takes whatever stands at a journal's name as the file's journal: a
+// rollback journal is rolled into the file on the first read, a write-ahead journal is read as
+// the latest changes and then written into the file. One whose owner may not write the database
+// was put there by someone who would change it that way, or makes the file fail. What is put
+// there later is judged where SQLite opens it (SqliteJournalGuard); this tells it before SQLite
+// touches anything. SQLite keeps the journals beside the file a link leads to.
 QString plantedJournal(const QString& path, const struct stat& file)
 {
+    const QString target = QFileInfo(path).canonicalFilePath();
     for (const char* suffix : { "-journal", "-wal", "-shm" }) {
-        const QString journal = path + QLatin1String(suffix);
+        const QString journal = target + QLatin1String(suffix);
         struct stat st;
-        if (::lstat(QFile::encodeName(journal).constData(), &st) != 0
-            || FileNames::accountMayWrite(st.st_uid, file))
-            continue;
-        // In a sticky folder only the file's owner, the folder's and root may remove it.
-        QString removers = QStringLiteral("quien pueda escribir su carpeta");
-        struct stat folder;
-        const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
-        if (::stat(folderName.constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)) {
-            QStringList names = { FileNames::accountName(st.st_uid) };
-            for (const uid_t other : { folder.st_uid, uid_t(0) }) {
-                if (!names.contains(FileNames::accountName(other)))
-                    names << FileNames::accountName(other);
-            }
-            removers = names.size() > 1 ? names.mid(0, names.size() - 1).join(QStringLiteral(", "))
-                    + QStringLiteral(" o ") + names.last()
-                                        : names.first();
-        }
-        return QStringLiteral("No se abre la base de datos \"%1\": a su lado está \"%2\", del "
-                              "usuario %3, que no puede escribir la base, y SQLite lo tomaría por "
-                              "su diario y cambiaría con él la base; solo puede quitarlo %4.")
-            .arg(path, journal, FileNames::accountName(st.st_uid), removers);
+        if (::lstat(QFile::encodeName(journal).constData(), &st) == 0
+            && !FileNames::accountMayWrite(st.st_uid, file))
+            return SqliteJournalGuard::plantedJournalText(target, journal, st.st_uid);
     }
     return QString();
 }
@@ -84,6 +64,7 @@ QString SqliteDatabaseFile::refusal(const QString& path)
     m_path = path;
     m_writable = false;
     m_otherNames = false;
+    m_planted = false;
     if (!QFileInfo(path).isFile())
         return QStringLiteral("No se puede abrir la base de datos \"%1\": %2")
             .arg(path, notAFile(path));
@@ -102,8 +83,10 @@ QString SqliteDatabaseFile::refusal(const QString& path)
             return QStringLiteral("No se puede abrir la base de datos \"%1\": no se puede leer.")
                 .arg(path);
     }
-    if (const QString planted = plantedJournal(path, st); !planted.isEmpty())
+    if (const QString planted = plantedJournal(path, st); !planted.isEmpty()) {
+        m_planted = true;
         return planted;
+    }
     // A file with a second name (a hard link) is only read. SQLite finds a file's journal, and in
     // the write-ahead journal its readers and writer, by the name it was opened by: two programs
     // writing it by two names at once would each miss what the other wrote, and a journal left
@@ -161,6 +144,7 @@ QString SqliteDatabaseFile::firstReadRefusal(sqlite3* db)
     // fails here with its reason rather than at every statement after. A file another process
     // holds locked is let through: its statements wait for it as any statement does.
     sqlite3_busy_timeout(db, 0);
+    m_sqliteName = QByteArray(sqlite3_db_filename(db, "main"));
     sqlite3_stmt* probe = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
     if (rc == SQLITE_OK)
@@ -168,8 +152,12 @@ QString SqliteDatabaseFile::firstReadRefusal(sqlite3* db)
     sqlite3_finalize(probe);
     if (rc == SQLITE_ROW || (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         return QString();
-    const QString failure = failureText(rc);
     m_writable = false;
+    if (QString planted = SqliteJournalGuard::takeRefusal(m_sqliteName); !planted.isEmpty()) {
+        m_planted = true;
+        return planted;
+    }
+    const QString failure = failureText(rc);
     // SQLite's own text is English: its code names a failure the program has no words for.
     return QStringLiteral("No se puede abrir la base de datos \"%1\": %2")
         .arg(m_path,
@@ -197,12 +185,17 @@ void SqliteDatabaseFile::closeJournal(sqlite3* db)
         // another connection still on the file the switch fails at once, and that one does it.
         sqlite3_busy_timeout(db, 0);
         sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+        // A journal refused now is told by nobody: the connection is going.
+        SqliteJournalGuard::takeRefusal(m_sqliteName);
     }
     m_writable = false;
 }
 
 QString SqliteDatabaseFile::failureText(int rc) const
 {
+    // A file beside the database refused where SQLite opened it is the failure's cause.
+    if (QString planted = SqliteJournalGuard::takeRefusal(m_sqliteName); !planted.isEmpty())
+        return planted;
     switch (rc & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("La base de datos o el disco están llenos: el cambio no se guardó.");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 struct sqlite3;
@@ -17,6 +18,8 @@ public:
     // statement, and a file this process may only read is refused where reading it would make
     // files beside it. A file with more than one name on the disk (hard links) is only read.
     QString refusal(const QString& path);
+    // Whether the last refusal was of a file put at a name SQLite uses beside the database.
+    bool plantedFileRefused() const { return m_planted; }
     // Whether the file is opened to write (decided by refusal()).
     bool writable() const { return m_writable; }
     // The name and the connect options QSQLITE opens the file by.
@@ -34,11 +37,15 @@ public:
     void closeJournal(sqlite3* db);
 
     // SQLite's text for a failure of the file itself, in the program's words, saying why a file
-    // opened only to read was; empty for the failures of a statement.
+    // opened only to read was; empty for the failures of a statement. A file beside the database
+    // that SQLite was refused (see SqliteJournalGuard) is named by the refusal's sentence.
     QString failureText(int rc) const;
 
 private:
     QString m_path;
+    // The file's name as SQLite knows it (links resolved), which its refusals are told by.
+    QByteArray m_sqliteName;
     bool m_writable = false;
     bool m_otherNames = false;
+    bool m_planted = false;
 };

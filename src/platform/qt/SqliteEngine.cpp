@@ -3,6 +3,8 @@
 #include <climits>
 #include <utility>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -12,6 +14,7 @@
 
 #include "platform/AdoTypes.h"
 #include "platform/qt/SqlServerFunctions.h"
+#include "platform/qt/SqliteJournalGuard.h"
 #include "platform/qt/SqliteText.h"
 
 namespace {
@@ -466,10 +469,11 @@ void SqliteEngine::reportError(int rc)
 bool SqliteEngine::open(const QString& path)
 {
     const auto refuse = [&](const QString& text) {
-        m_errors.add(
-            AdoError(AdoErrorNumber::Fail, text, QStringLiteral("08004"), 4060, ErrorSource));
+        m_errors.add(AdoError(AdoErrorNumber::Fail, text, QStringLiteral("08004"),
+            m_file.plantedFileRefused() ? SqlNativeError::InaccessibleFiles : 4060, ErrorSource));
         return false;
     };
+    SqliteJournalGuard::install();
     if (const QString refusal = m_file.refusal(path); !refusal.isEmpty())
         return refuse(refusal);
     {
@@ -477,8 +481,12 @@ bool SqliteEngine::open(const QString& path)
         db.setDatabaseName(m_file.databaseName());
         db.setConnectOptions(m_file.connectOptions());
         if (!db.open()) {
-            refuse(QStringLiteral("No se puede abrir la base de datos \"%1\": %2")
-                       .arg(path, db.lastError().text()));
+            const QString refused = SqliteJournalGuard::takeRefusal(
+                QFile::encodeName(QFileInfo(path).canonicalFilePath()));
+            refuse(!refused.isEmpty()
+                    ? refused
+                    : QStringLiteral("No se puede abrir la base de datos \"%1\": %2")
+                          .arg(path, db.lastError().text()));
             db = QSqlDatabase();
             removeConnection();
             return false;
