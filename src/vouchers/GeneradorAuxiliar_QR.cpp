@@ -43,14 +43,19 @@ QString digitos(const QString& texto)
     return solo;
 }
 
+// A logo is copied into every voucher's buffer row: one larger than any logo would swell the
+// buffer and every print of it.
+constexpr qint64 TamanoMaximoLogo = 4 * 1024 * 1024;
+
 // A picture's bytes, read once (every voucher's row takes the same logos); none when the file
 // cannot be read, with the reason. Kept for the whole program, not the run: a print of hundreds of
 // vouchers fills the buffer once for each. A file changed since (another size or time) is read
-// again.
+// again, and only then is `leidaAhora` set.
 struct Imagen
 {
     std::optional<QByteArray> bytes;
     QString porque;
+    bool leidaAhora = false;
 };
 
 Imagen imagenDeArchivo(const QString& ruta)
@@ -69,8 +74,9 @@ Imagen imagenDeArchivo(const QString& ruta)
     if (leida != leidas.constEnd() && leida->largo == largo && leida->cambio == cambio)
         return leida->imagen;
     Leida nueva { largo, cambio, {} };
-    nueva.imagen.bytes = ArchivoImagen::lee(ruta, &nueva.imagen.porque);
+    nueva.imagen.bytes = ArchivoImagen::lee(ruta, &nueva.imagen.porque, TamanoMaximoLogo);
     leidas.insert(ruta, nueva);
+    nueva.imagen.leidaAhora = true;
     return nueva.imagen;
 }
 
@@ -169,17 +175,16 @@ void GeneradorAuxiliar::AgregaQRFactura()
                 desde.isValid() && fecha.isValid() && desde <= fecha ? QStringLiteral("ARCA.PNG")
                                                                      : QStringLiteral("AFIP.PNG"))))
                             .bytes;
-        // A logo that cannot be read counts as none; one that stands there but is not a picture
-        // file the program reads is also said, as the voucher then prints without it.
+        // A logo that cannot be read counts as none; one that stands there but cannot be used
+        // is left out too, the voucher printed without it, and said once, not on every voucher.
         const QString archivoLogo = FileNames::resolve(ModEjecutar::RutaCompletaArchivo(
             Configuracion::Cfg(QStringLiteral("RutaImagenes")).trimmed()
             + QStringLiteral("logo.jpg")));
         Imagen empresa = imagenDeArchivo(archivoLogo);
         logoEmpresa = std::move(empresa.bytes);
-        if (!logoEmpresa && QFileInfo::exists(archivoLogo))
-            omitida(QStringLiteral("AgregaQRFactura logo"),
-                RuntimeError(0,
-                    QStringLiteral("No se usa el logo %1: %2").arg(archivoLogo, empresa.porque)));
+        if (!logoEmpresa && empresa.leidaAhora && QFileInfo::exists(archivoLogo))
+            m_avisos.append(
+                QStringLiteral("No se usa el logo %1: %2").arg(archivoLogo, empresa.porque));
     });
 
     // 5-9: this workstation's row for the voucher, replaced.
