@@ -30,8 +30,8 @@ int sigueEnlace(const QString& ruta, QString& motivo)
     if (carpeta < 0)
         return -1;
     int descriptor = -1;
-    const int enlace
-        = ::openat(carpeta, QFile::encodeName(info.fileName()).constData(), O_PATH | O_NOFOLLOW);
+    const int enlace = ::openat(
+        carpeta, QFile::encodeName(info.fileName()).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat datosCarpeta
     {
     };

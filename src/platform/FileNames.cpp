@@ -263,10 +263,9 @@ QString whoMayRemove(uid_t owner, const QString& folder)
         if (!names.contains(accountName(account)))
             names << accountName(account);
     }
-    return names.size() > 1
-        ? names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" o ")
-            + names.last()
-        : names.first();
+    return names.size() > 1 ? names.mid(0, names.size() - 1).join(QStringLiteral(", "))
+            + QStringLiteral(" o ") + names.last()
+                            : names.first();
 }
 
 } // namespace FileNames

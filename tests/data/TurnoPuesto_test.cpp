@@ -209,9 +209,8 @@ TEST_F(TurnoPuestoTest, the_turn_of_a_shared_folder_is_told_as_the_folder_s)
         titular.closeWriteChannel();
         titular.waitForFinished(30000);
         EXPECT_FALSE(turno->tomado());
-        for (const QString& parte :
-            { QStringLiteral("(proceso %1 ").arg(proceso),
-                QStringLiteral(" del usuario 1235, iniciado el ") })
+        for (const QString& parte : { QStringLiteral("(proceso %1 ").arg(proceso),
+                 QStringLiteral(" del usuario 1235, iniciado el ") })
             EXPECT_TRUE(turno->error().contains(parte)) << turno->error().toStdString();
     }
 

@@ -2237,10 +2237,10 @@ TEST_F(RpVoucherPrint, a_logo_that_cannot_be_used_is_left_out_and_the_voucher_pr
         ASSERT_TRUE(f.pone());
         const QString carpeta = m_dir.filePath(QString::fromLatin1(f.caso));
 
-        const Corrida c = rpVoucher({ QStringLiteral("print"), QStringLiteral("--db"), m_db,
-            QStringLiteral("--tc"), QStringLiteral("FC"), QStringLiteral("--id"),
-            QStringLiteral("000200001201A"), QStringLiteral("--una-copia"), QStringLiteral("--pdf"),
-            carpeta });
+        const Corrida c = rpVoucher(
+            { QStringLiteral("print"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
+                QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
+                QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta });
 
         EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
         const QStringList pdfs = QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files);

@@ -1160,8 +1160,8 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         EXPECT_TRUE(r.omitidas.isEmpty()) << c.caso << r.omitidas.join(u';').toStdString();
         ASSERT_EQ(messages().shown().size(), rechazado ? 1 : 0) << c.caso;
         if (rechazado) {
-            EXPECT_TRUE(messages().shown().first().text.startsWith(
-                QStringLiteral("No se usa el logo ")))
+            EXPECT_TRUE(
+                messages().shown().first().text.startsWith(QStringLiteral("No se usa el logo ")))
                 << c.caso;
             EXPECT_TRUE(messages().shown().first().text.endsWith(
                 QStringLiteral(": no es un archivo común")))
