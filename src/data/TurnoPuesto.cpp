@@ -152,9 +152,10 @@ QString titular(int descriptor)
         nombre.chop(1);
     if (!nombre.isEmpty())
         texto += u' ' + visible(nombre);
-    const QString cuenta = QFileInfo(carpeta).owner();
-    if (!cuenta.isEmpty())
-        texto += QStringLiteral(" del usuario ") + cuenta;
+    // An account the system has no name for is named by its number.
+    struct stat delProceso = {};
+    if (::stat(QFile::encodeName(carpeta).constData(), &delProceso) == 0)
+        texto += QStringLiteral(" del usuario ") + FileNames::accountName(delProceso.st_uid);
     // The start is field 22 of its stat line, in clock ticks since the machine started; the name
     // before it, in parentheses, may hold blanks.
     const QString estado = leeArchivo(carpeta + QStringLiteral("/stat"));

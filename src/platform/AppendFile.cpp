@@ -1,7 +1,6 @@
 #include "platform/AppendFile.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,30 +8,11 @@
 
 #include <QFile>
 
+#include "platform/FileErrorText.h"
+
 namespace AppendFile {
 
 namespace {
-
-QString reasonFor(int error)
-{
-    switch (error) {
-    case ELOOP:
-        return QStringLiteral("Es un enlace, no un archivo común");
-    case ENXIO:
-    case EISDIR:
-        return QStringLiteral("No es un archivo común");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("No tiene permiso para escribir allí");
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("No queda espacio en el disco");
-    case ENOENT:
-        return QStringLiteral("La carpeta no existe");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
-}
 
 bool fail(QString* why, const QString& reason)
 {
@@ -49,13 +29,13 @@ bool append(const QString& path, const QByteArray& bytes, QString* why, int crea
     const int fd = ::open(QFile::encodeName(path).constData(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode_t(createMode));
     if (fd < 0)
-        return fail(why, reasonFor(errno));
+        return fail(why, FileErrorText::reason(errno));
     struct stat st
     {
     };
     QString refused;
     if (::fstat(fd, &st) != 0)
-        refused = reasonFor(errno);
+        refused = FileErrorText::reason(errno);
     else if (!S_ISREG(st.st_mode))
         refused = QStringLiteral("No es un archivo común");
     else if (st.st_uid != ::geteuid())
@@ -65,7 +45,7 @@ bool append(const QString& path, const QByteArray& bytes, QString* why, int crea
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            refused = reasonFor(written < 0 ? errno : ENOSPC);
+            refused = FileErrorText::reason(written < 0 ? errno : ENOSPC);
         else
             done += written;
     }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +13,60 @@
 
 namespace ArchivoImagen {
 
-std::optional<QByteArray> lee(const QString& ruta, QString* porque)
+namespace {
+
+constexpr int Lectura = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+
+// The file a link at `ruta` points at, opened, or -1 with `motivo`. The link itself is judged on
+// its own descriptor and the text read from that same link is followed, so nothing put at the
+// name meanwhile is taken: one whose owner is not this account, root or the folder's owner, in a
+// folder that group or others may write, is refused.
+int sigueEnlace(const QString& ruta, QString& motivo)
+{
+    motivo = QStringLiteral("no se puede abrir el archivo");
+    const QFileInfo info(ruta);
+    const int carpeta = ::open(
+        QFile::encodeName(info.absolutePath()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (carpeta < 0)
+        return -1;
+    int descriptor = -1;
+    const int enlace = ::openat(
+        carpeta, QFile::encodeName(info.fileName()).constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat datosCarpeta
+    {
+    };
+    struct stat datosEnlace
+    {
+    };
+    if (enlace >= 0 && ::fstat(carpeta, &datosCarpeta) == 0 && ::fstat(enlace, &datosEnlace) == 0
+        && S_ISLNK(datosEnlace.st_mode)) {
+        const uid_t dueno = datosEnlace.st_uid;
+        if ((datosCarpeta.st_mode & (S_IWGRP | S_IWOTH)) && dueno != ::geteuid() && dueno != 0
+            && dueno != datosCarpeta.st_uid) {
+            motivo = QStringLiteral("es un enlace de otro usuario en una carpeta que otros pueden "
+                                    "escribir");
+        } else {
+            char destino[PATH_MAX];
+            const ssize_t largo = ::readlinkat(enlace, "", destino, sizeof destino - 1);
+            if (largo > 0) {
+                destino[largo] = '\0';
+                descriptor = ::openat(carpeta, destino, Lectura);
+                if (descriptor < 0 && errno == ENOENT)
+                    motivo = QStringLiteral("el archivo no existe");
+                else if (descriptor < 0 && errno == EACCES)
+                    motivo = QStringLiteral("no se tiene permiso para leer el archivo");
+            }
+        }
+    }
+    if (enlace >= 0)
+        ::close(enlace);
+    ::close(carpeta);
+    return descriptor;
+}
+
+} // namespace
+
+std::optional<QByteArray> lee(const QString& ruta, QString* porque, qint64 maximo)
 {
     const auto rechaza = [&](const QString& motivo) -> std::optional<QByteArray> {
         if (porque)
@@ -20,8 +75,13 @@ std::optional<QByteArray> lee(const QString& ruta, QString* porque)
     };
     // Opened without waiting: a FIFO with no writer would otherwise hold the open for ever. What
     // was opened is then told by the descriptor itself, not by an earlier look at the name.
-    const int descriptor
-        = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int descriptor = ::open(QFile::encodeName(ruta).constData(), Lectura | O_NOFOLLOW);
+    if (descriptor < 0 && errno == ELOOP) {
+        QString motivo;
+        descriptor = sigueEnlace(ruta, motivo);
+        if (descriptor < 0)
+            return rechaza(motivo);
+    }
     if (descriptor < 0)
         return rechaza(errno == ENOENT ? QStringLiteral("el archivo no existe")
                 : errno == EACCES      ? QStringLiteral("no se tiene permiso para leer el archivo")
@@ -40,8 +100,8 @@ std::optional<QByteArray> lee(const QString& ruta, QString* porque)
         return rechaza(QStringLiteral("es una carpeta, no un archivo"));
     if (!S_ISREG(datos.st_mode))
         return rechaza(QStringLiteral("no es un archivo común"));
-    const QString demasiado = QStringLiteral("pesa más de %1 MiB").arg(TamanoMaximo >> 20);
-    if (datos.st_size > TamanoMaximo)
+    const QString demasiado = QStringLiteral("pesa más de %1 MiB").arg(maximo >> 20);
+    if (datos.st_size > maximo)
         return rechaza(demasiado);
     // Room for the size told and one byte more, grown when the file grows while it is read, up to
     // one byte past the limit: a file that keeps growing is still bounded.
@@ -49,9 +109,9 @@ std::optional<QByteArray> lee(const QString& ruta, QString* porque)
     qsizetype leidos = 0;
     for (;;) {
         if (leidos == bytes.size()) {
-            if (leidos > TamanoMaximo)
+            if (leidos > maximo)
                 break;
-            bytes.resize(std::min(bytes.size() * 2, qsizetype(TamanoMaximo) + 1));
+            bytes.resize(std::min(bytes.size() * 2, qsizetype(maximo) + 1));
         }
         const ssize_t n = ::read(descriptor, bytes.data() + leidos, size_t(bytes.size() - leidos));
         if (n < 0 && errno == EINTR)
@@ -62,7 +122,7 @@ std::optional<QByteArray> lee(const QString& ruta, QString* porque)
             break;
         leidos += n;
     }
-    if (leidos > TamanoMaximo)
+    if (leidos > maximo)
         return rechaza(demasiado);
     bytes.truncate(leidos);
     return bytes;

@@ -251,4 +251,21 @@ QString accountName(uid_t account)
     return QString::number(account);
 }
 
+QString whoMayRemove(uid_t owner, const QString& folder)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !(st.st_mode & S_ISVTX))
+        return QStringLiteral("quien pueda escribir su carpeta");
+    QStringList names;
+    for (const uid_t account : { owner, st.st_uid, uid_t(0) }) {
+        if (!names.contains(accountName(account)))
+            names << accountName(account);
+    }
+    return names.size() > 1 ? names.mid(0, names.size() - 1).join(QStringLiteral(", "))
+            + QStringLiteral(" o ") + names.last()
+                            : names.first();
+}
+
 } // namespace FileNames

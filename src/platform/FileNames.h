@@ -69,4 +69,9 @@ bool accountMayWrite(uid_t account, const struct stat& file);
 // The login name of `account`, or its number where the system knows no name for it.
 QString accountName(uid_t account);
 
+// Who may remove a file of `owner` from `folder`, in words that end a sentence: in a sticky folder
+// (as /tmp) only the file's owner, the folder's and root, named ("ana, pedro o root"); elsewhere
+// "quien pueda escribir su carpeta".
+QString whoMayRemove(uid_t owner, const QString& folder);
+
 } // namespace FileNames

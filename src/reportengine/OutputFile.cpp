@@ -18,12 +18,35 @@
 #include <QTemporaryFile>
 
 #include "platform/Environment.h"
+#include "platform/FileErrorText.h"
+#include "platform/FileNames.h"
 
 namespace {
 
 constexpr qint64 BufferSize = 256 * 1024;
 
 constexpr int KnownErrors[] = { ENOSPC, EDQUOT, EACCES, EPERM, EROFS, EFBIG, ENOENT, EISDIR, EIO };
+
+// Why `target` could not be replaced though its folder may be written, or empty: in a sticky
+// folder (as /tmp) a name another account holds, with a file or a link, is theirs.
+QString heldByAnother(const QString& target)
+{
+    struct stat st
+    {
+    };
+    struct stat dir
+    {
+    };
+    const QString folder = QFileInfo(target).absolutePath();
+    if (::lstat(QFile::encodeName(target).constData(), &st) != 0 || st.st_uid == ::geteuid()
+        || ::stat(QFile::encodeName(folder).constData(), &dir) != 0 || !(dir.st_mode & S_ISVTX))
+        return QString();
+    return QStringLiteral("\"%1\" es %2 del usuario %3 y en esa carpeta no se puede reemplazar; "
+                          "solo puede quitarlo %4")
+        .arg(target,
+            S_ISLNK(st.st_mode) ? QStringLiteral("un enlace") : QStringLiteral("un archivo"),
+            FileNames::accountName(st.st_uid), FileNames::whoMayRemove(st.st_uid, folder));
+}
 
 } // namespace
 
@@ -52,28 +75,7 @@ QString OutputFile::refusal(const QString& target)
 
 QString OutputFile::reasonFor(int error)
 {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("No queda espacio en el disco");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("No tiene permiso para escribir allí");
-    case EROFS:
-        return QStringLiteral("El disco es de sólo lectura");
-    case EFBIG:
-        return QStringLiteral("El archivo es demasiado grande");
-    case ENOENT:
-        return QStringLiteral("La carpeta no existe");
-    case EISDIR:
-        return QStringLiteral("Es una carpeta");
-    case EIO:
-        return QStringLiteral("Error de lectura o escritura en el disco");
-    case 0:
-        return QStringLiteral("Error de escritura");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    return FileErrorText::reason(error);
 }
 
 QString OutputFile::reasonFor(const QFileDevice& file)
@@ -113,8 +115,11 @@ bool OutputFile::replace(const QString& temporary, const QString& target, QStrin
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData())
         == 0)
         return true;
+    const int error = errno;
     if (why)
-        *why = reasonFor(errno);
+        *why = error == EPERM ? heldByAnother(target) : QString();
+    if (why && why->isEmpty())
+        *why = reasonFor(error);
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/AdoConnection.h"
 #include "platform/AdoProvider.h"
 #include "platform/FileNames.h"
+#include "platform/MessageDialog.h"
 #include "platform/RuntimeError.h"
 #include "platform/Service.h"
 #include "reportengine/AdoReportDataSource.h"
@@ -273,8 +274,15 @@ void ReportEngineControl::imprimir()
     m_capturas << numero + u'\t' + QFileInfo(m_archivo).fileName() + u'\t'
             + QLatin1String(palabras[cual]) + u'\t'
             + (destino.kind == ReportOutputTarget::Kind::Printer ? destino.printerName : QString());
-    AppendFile::append(QDir(m_carpetaCaptura).filePath(QStringLiteral("impresiones.txt")),
-        (m_capturas.last() + u'\n').toUtf8());
+    // A list that cannot be written (another account's file at its name) leaves the print as it
+    // is; the operator is told once that the list lacks it.
+    const QString lista = QDir(m_carpetaCaptura).filePath(QStringLiteral("impresiones.txt"));
+    QString porque;
+    if (!AppendFile::append(lista, (m_capturas.last() + u'\n').toUtf8(), &porque)
+        && !m_listaFallida) {
+        m_listaFallida = true;
+        MsgBox(QStringLiteral("No se pudo anotar la impresión en %1: %2").arg(lista, porque));
+    }
     if (destino.kind == ReportOutputTarget::Kind::File)
         ejecuta(destino);
     ReportOutputTarget captura;
@@ -290,6 +298,7 @@ void ReportEngineControl::capturaEn(const QString& carpeta)
 {
     m_carpetaCaptura = carpeta;
     m_capturas.clear();
+    m_listaFallida = false;
 }
 
 void ReportEngineControl::capturaEnParalelo(const QString& nombre)

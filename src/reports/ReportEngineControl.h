@@ -42,8 +42,9 @@ public:
     // written as "<carpeta>/NN-<report>.pdf" (NN counts from 01) instead of going to the screen or
     // the printer; a file destination still writes its own file first. Each print is noted in
     // capturas() and in "<carpeta>/impresiones.txt": number, report file, destination word
-    // ("Pantalla", "Impresora", "Archivo", "Mail") and printer, tab-separated. The folder must
-    // exist. An empty folder ends the capture.
+    // ("Pantalla", "Impresora", "Archivo", "Mail") and printer, tab-separated; when that file
+    // cannot be written (see AppendFile) the prints go on and a box says so, once. The folder
+    // must exist. An empty folder ends the capture.
     void capturaEn(const QString& carpeta);
     const QStringList& capturas() const { return m_capturas; }
     // A run of captures (a run of vouchers): from now on each captured PDF is drawn and finished
@@ -100,6 +101,7 @@ private:
     QStringList m_registro;
     QString m_carpetaCaptura;
     QStringList m_capturas;
+    bool m_listaFallida = false; // impresiones.txt could not be written, and the operator was told
     std::unique_ptr<PdfWriters> m_escritores;
     QString m_nombreCaptura;
 };

@@ -31,14 +31,19 @@ using ConsultasDatos::literal;
 
 namespace {
 
+// A logo is copied into every voucher's buffer row: one larger than any logo would swell the
+// buffer and every print of it.
+constexpr qint64 TamanoMaximoLogo = 4 * 1024 * 1024;
+
 // A picture's bytes, read once (every voucher's row takes the same logos); none when the file
 // cannot be read, with the reason. Kept for the whole program, not the run: a print of hundreds of
 // vouchers fills the buffer once for each. A file changed since (another size or time) is read
-// again.
+// again, and only then is `leidaAhora` set.
 struct Imagen
 {
     std::optional<QByteArray> bytes;
     QString porque;
+    bool leidaAhora = false;
 };
 
 Imagen imagenDeArchivo(const QString& ruta)
@@ -57,8 +62,9 @@ Imagen imagenDeArchivo(const QString& ruta)
     if (leida != leidas.constEnd() && leida->largo == largo && leida->cambio == cambio)
         return leida->imagen;
     Leida nueva { largo, cambio, {} };
-    nueva.imagen.bytes = ArchivoImagen::lee(ruta, &nueva.imagen.porque);
+    nueva.imagen.bytes = ArchivoImagen::lee(ruta, &nueva.imagen.porque, TamanoMaximoLogo);
     leidas.insert(ruta, nueva);
+    nueva.imagen.leidaAhora = true;
     return nueva.imagen;
 }
 
@@ -199,17 +205,16 @@ GeneradorAuxiliar::LogosQR GeneradorAuxiliar::logosQR(const QDate& fecha)
                 desde.isValid() && fecha.isValid() && desde <= fecha ? QStringLiteral("ARCA.PNG")
                                                                      : QStringLiteral("AFIP.PNG"))))
                               .bytes;
-        // A logo that cannot be read counts as none; one that stands there but is not a picture
-        // file the program reads is also said, as the voucher then prints without it.
+        // A logo that cannot be read counts as none; one that stands there but cannot be used
+        // is left out too, the voucher printed without it, and said once, not on every voucher.
         const QString archivoLogo = FileNames::resolve(ModEjecutar::RutaCompletaArchivo(
             Configuracion::Cfg(QStringLiteral("RutaImagenes")).trimmed()
             + QStringLiteral("logo.jpg")));
         Imagen empresa = imagenDeArchivo(archivoLogo);
         logos.empresa = std::move(empresa.bytes);
-        if (!logos.empresa && QFileInfo::exists(archivoLogo))
-            omitida(QStringLiteral("AgregaQRFactura logo"),
-                RuntimeError(0,
-                    QStringLiteral("No se usa el logo %1: %2").arg(archivoLogo, empresa.porque)));
+        if (!logos.empresa && empresa.leidaAhora && QFileInfo::exists(archivoLogo))
+            m_avisos.append(
+                QStringLiteral("No se usa el logo %1: %2").arg(archivoLogo, empresa.porque));
     });
     return logos;
 }

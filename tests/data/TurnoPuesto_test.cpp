@@ -27,6 +27,15 @@ using testsupport::FakeAdoConnection;
 
 const QString Clave = QStringLiteral("CAJA1|ANA");
 
+// How the wait for the turn of `carpeta`, held by this process, is told.
+QString turnoDeLaCarpeta(const QString& carpeta)
+{
+    return QStringLiteral("Otra ejecución trabaja en la carpeta %1, donde todos los puestos de "
+                          "todas las bases toman un solo turno (proceso %2 ")
+        .arg(carpeta)
+        .arg(QCoreApplication::applicationPid());
+}
+
 class TurnoPuestoTest : public ::testing::Test
 {
 protected:
@@ -172,14 +181,37 @@ TEST_F(TurnoPuestoTest, the_turn_of_a_shared_folder_is_told_as_the_folder_s)
 
         EXPECT_FALSE(segundo->tomado());
         for (const QString& texto : { m_avisos.value(0), segundo->error() }) {
-            EXPECT_TRUE(texto.startsWith(QStringLiteral("Otra ejecución trabaja en la carpeta %1, "
-                                                        "donde todos los puestos de todas las "
-                                                        "bases toman un solo turno (proceso %2 ")
-                                             .arg(m_dir.path())
-                                             .arg(QCoreApplication::applicationPid())))
-                << texto.toStdString();
+            EXPECT_TRUE(texto.startsWith(turnoDeLaCarpeta(m_dir.path()))) << texto.toStdString();
             EXPECT_FALSE(texto.contains(otro)) << texto.toStdString();
         }
+    }
+
+    // Held by a run of another account's, one the system has no name for: named by its number.
+    if (::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+        ASSERT_EQ(::chown(carpeta.constData(), 0, 0), 0);
+        ASSERT_EQ(::chmod(carpeta.constData(), 01777), 0);
+        QProcess titular;
+        titular.start(QStringLiteral("setpriv"),
+            { QStringLiteral("--reuid=1235"), QStringLiteral("--regid=1235"),
+                QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"),
+                QStringLiteral("-c"),
+                QStringLiteral("import fcntl, os, sys\n"
+                               "fcntl.flock(os.open(sys.argv[1], os.O_RDONLY), fcntl.LOCK_EX)\n"
+                               "print('tomado', flush=True)\n"
+                               "sys.stdin.read()\n"),
+                m_dir.path() });
+        ASSERT_TRUE(titular.waitForReadyRead(30000))
+            << titular.readAllStandardError().toStdString();
+        const qint64 proceso = titular.processId();
+
+        const auto turno = toma(1, otro);
+
+        titular.closeWriteChannel();
+        titular.waitForFinished(30000);
+        EXPECT_FALSE(turno->tomado());
+        for (const QString& parte : { QStringLiteral("(proceso %1 ").arg(proceso),
+                 QStringLiteral(" del usuario 1235, iniciado el ") })
+            EXPECT_TRUE(turno->error().contains(parte)) << turno->error().toStdString();
     }
 
     ASSERT_EQ(::chown(carpeta.constData(), ::geteuid(), ::getegid()), 0);
@@ -246,18 +278,22 @@ TEST_F(TurnoPuestoTest, what_does_not_serve_at_the_name_blocks_nothing_and_stays
               }()
             : QByteArray();
         m_avisos.clear();
+        QString espera;
 
         {
             const auto primero = toma();
             EXPECT_TRUE(primero->tomado()) << primero->error().toStdString();
             const auto segundo = toma(1);
             EXPECT_FALSE(segundo->tomado());
+            espera = segundo->error();
         }
 
         EXPECT_EQ(esperas(), 1) << m_avisos.join(u'\n').toStdString();
         EXPECT_TRUE(m_avisos.value(0).contains(
             QStringLiteral("no sirve (%1)").arg(QString::fromUtf8(f.porque))))
             << m_avisos.join(u'\n').toStdString();
+        // The turn waited for is the folder's, and told as such with its holder.
+        EXPECT_TRUE(espera.startsWith(turnoDeLaCarpeta(m_dir.path()))) << espera.toStdString();
         struct stat despues = {};
         ASSERT_EQ(::lstat(nombre, &despues), 0);
         EXPECT_EQ(despues.st_ino, antes.st_ino);

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/ToolProcess.h"
+
 namespace {
 
 // A file of `size` bytes, all zero but the first, without writing them out.
@@ -62,4 +64,32 @@ TEST(ArchivoImagen, reads_only_a_regular_file_within_the_limit_and_says_why_not)
         }
         EXPECT_EQ(porque, QString::fromUtf8(c.porque));
     }
+}
+
+// A link that another account (uid 1235) put in a folder every account writes is not followed: it
+// would print this account's private picture on what it mails. This account's own link there is.
+TEST(ArchivoImagen, another_account_s_link_in_a_shared_folder_is_not_followed)
+{
+    if (!testsupport::mayPlayAnotherAccount()) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the planting side runs as uid 1235, which needs root and setpriv";
+    }
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QString privada = fileOfSize(dir, QStringLiteral("privada.jpg"), 4096);
+    ASSERT_TRUE(QFile::setPermissions(privada, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString suyo = dir.filePath(QStringLiteral("logo.jpg"));
+    ASSERT_TRUE(testsupport::runAsAnotherAccount("ln -s \"$1\" \"$2\"", { privada, suyo }));
+    const QString propio = dir.filePath(QStringLiteral("propio.jpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("privada.jpg"), propio));
+    QString porque;
+
+    const std::optional<QByteArray> delOtro = ArchivoImagen::lee(suyo, &porque);
+    const std::optional<QByteArray> nuestro = ArchivoImagen::lee(propio);
+
+    EXPECT_FALSE(delOtro);
+    EXPECT_EQ(porque,
+        QStringLiteral("es un enlace de otro usuario en una carpeta que otros pueden escribir"));
+    ASSERT_TRUE(nuestro);
+    EXPECT_EQ(nuestro->size(), 4096);
 }

@@ -167,6 +167,8 @@ TEST(FileNames, the_temporary_folder_is_one_no_other_account_may_enter)
         { "a private base", false, nullptr, false, LaBase },
         { "nothing at the name", true, nullptr, false, ElNombre },
         { "another account's folder open to all", true, "mkdir -m 777 \"$1\"", true, UnaNueva },
+        // Closed to all but its owner, it is no less another account's.
+        { "another account's private folder", true, "mkdir -m 700 \"$1\"", true, UnaNueva },
         { "another account's link to a folder of ours", true, "ln -s \"$2\" \"$1\"", true,
             UnaNueva },
         { "another account's FIFO", true, "mkfifo -m 666 \"$1\"", true, UnaNueva },

@@ -339,7 +339,8 @@ TEST_F(ReportEngineControlTest, capture_numbers_every_print_and_notes_destinatio
     EXPECT_TRUE(PdfTools::text(propio).contains(QStringLiteral("RP_ListaPreciosRubro")));
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 
-    // A link planted at the list's name in a capture folder is not written through.
+    // A link planted at the list's name in a capture folder is not written through: the print
+    // goes on, and the operator is told, once, that the list lacks it.
     const QString otra = m_dir.filePath(QStringLiteral("capturas2"));
     const QString ajeno = m_dir.filePath(QStringLiteral("ajeno.txt"));
     ASSERT_TRUE(QDir().mkpath(otra));
@@ -347,9 +348,16 @@ TEST_F(ReportEngineControlTest, capture_numbers_every_print_and_notes_destinatio
     ASSERT_TRUE(QFile::link(ajeno, otra + QStringLiteral("/impresiones.txt")));
     m_control.capturaEn(otra);
     m_reporte.DestinoImpresion(DLL_Print::DestinoPantalla);
+    testsupport::messages().answer(Msg::Ok);
     imprime();
-    EXPECT_EQ(m_control.capturas().size(), 1);
+    imprime();
+    EXPECT_EQ(m_control.capturas().size(), 2);
     EXPECT_EQ(testsupport::readFile(ajeno), QByteArray("ajeno\n"));
+    ASSERT_EQ(testsupport::messages().shown().size(), 1);
+    EXPECT_EQ(testsupport::messages().shown().first().text,
+        QStringLiteral("No se pudo anotar la impresión en %1/impresiones.txt: Es un enlace, no un "
+                       "archivo común")
+            .arg(otra));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -702,6 +703,51 @@ TEST_F(RpRender, an_account_that_may_not_write_the_file_leaves_nothing_beside_it
         EXPECT_EQ(owner.err, QString());
         EXPECT_EQ(beside(), QStringList());
     }
+}
+
+// In a sticky folder every account writes, as /tmp, another account's (uid 1235) link holds the
+// name the owner (uid 1234) asks for: the owner's file it points at stays as it was, and the owner
+// is told whose the name is and who may remove it, not that the folder may not be written.
+TEST_F(RpRender, a_name_held_by_another_account_s_link_is_told_with_who_may_remove_it)
+{
+    if (!testsupport::mayPlayAnotherAccount()) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the runs as uids 1234 and 1235 need root (setpriv)";
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    QTemporaryDir outputs;
+    ASSERT_EQ(::chmod(QFile::encodeName(outputs.path()).constData(), 01777), 0);
+    const QString notes = QDir(outputs.path()).filePath(QStringLiteral("notas.txt"));
+    {
+        QFile own(notes);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("secreto\n");
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(notes).constData(), 1234, 1234), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(notes).constData(), 0600), 0);
+    const QString pdf = QDir(outputs.path()).filePath(QStringLiteral("lista.pdf"));
+    ASSERT_TRUE(testsupport::runAsAnotherAccount("ln -s \"$1\" \"$2\"", { notes, pdf }));
+
+    const ToolRun run = runRender(
+        { QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
+            QStringLiteral("--selection"),
+            QStringLiteral("{V_MA_PRECIOS.IdLista} = '%1'").arg(firstSalesList()),
+            QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), pdf },
+        { QStringLiteral("setpriv"), QStringLiteral("--reuid=1234"), QStringLiteral("--regid=1234"),
+            QStringLiteral("--clear-groups") });
+
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("\"%1\" es un enlace del usuario 1235 y en esa "
+                                                "carpeta no se puede reemplazar; solo puede "
+                                                "quitarlo 1235 o root")
+                                     .arg(pdf)))
+        << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(pdf).isSymLink());
+    QFile own(notes);
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("secreto\n"));
+    EXPECT_EQ(QDir(outputs.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+        QStringList({ QStringLiteral("lista.pdf"), QStringLiteral("notas.txt") }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -2297,6 +2298,131 @@ TEST_F(RpVoucherPrint, a_voucher_that_failed_is_named_and_leaves_no_file)
         ASSERT_EQ(hechos.size(), 2);
         EXPECT_EQ(textoPdf(carpeta + u'/' + hechos[1]), textoPdf(sola + u'/' + nombres[2]));
     }
+}
+
+// A company logo that cannot be used (a FIFO, a link to a device, one larger than any logo) is
+// left out: the voucher prints without it and one line says why. An ordinary one still prints.
+TEST_F(RpVoucherPrint, a_logo_that_cannot_be_used_is_left_out_and_the_voucher_prints)
+{
+    const QString imagenes = m_dir.filePath(QStringLiteral("imagenes"));
+    ASSERT_TRUE(QDir().mkpath(imagenes));
+    BaseDemo(m_db).ejecuta(
+        QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1/' WHERE CLAVE = 'RutaImagenes'")
+            .arg(imagenes));
+    const QString logo = imagenes + QStringLiteral("/logo.jpg");
+    const auto deTamano = [&](qint64 largo) {
+        QFile::remove(logo);
+        if (!QFile::copy(QStringLiteral(RP_SOURCE_DIR "/share/logo.jpg"), logo))
+            return false;
+        QFile f(logo);
+        return f.open(QIODevice::ReadWrite) && f.resize(largo);
+    };
+    // The pictures of a PDF's pages, as pdfimages lists them under its two heading lines.
+    const auto imagenesDe = [](const QString& pdf) {
+        QProcess lista;
+        lista.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+        lista.waitForFinished(60000);
+        return lista.readAllStandardOutput().count('\n') - 2;
+    };
+    const struct
+    {
+        const char* caso;
+        std::function<bool()> pone;
+        const char* porque; // the notice's reason; nullptr: printed with the logo
+    } filas[] = {
+        // A photo-sized logo: well under the limit.
+        { "a 100 KB logo", [&] { return deTamano(100 * 1024); }, nullptr },
+        { "a FIFO",
+            [&] {
+                QFile::remove(logo);
+                return ::mkfifo(QFile::encodeName(logo).constData(), 0666) == 0;
+            },
+            "no es un archivo común" },
+        { "a link to /dev/zero",
+            [&] {
+                QFile::remove(logo);
+                return QFile::link(QStringLiteral("/dev/zero"), logo);
+            },
+            "no es un archivo común" },
+        { "larger than any logo", [&] { return deTamano(4 * 1024 * 1024 + 1); },
+            "pesa más de 4 MiB" },
+    };
+    qsizetype conLogo = -1;
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.caso);
+        ASSERT_TRUE(f.pone());
+        const QString carpeta = m_dir.filePath(QString::fromLatin1(f.caso));
+
+        const Corrida c = rpVoucher(
+            { QStringLiteral("print"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
+                QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
+                QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta });
+
+        EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
+        const QStringList pdfs = QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+        ASSERT_EQ(pdfs.size(), 1) << c.errores.toStdString();
+        const qsizetype imagenes = imagenesDe(carpeta + u'/' + pdfs.first());
+        if (!f.porque) {
+            EXPECT_FALSE(c.errores.contains(QStringLiteral("logo"))) << c.errores.toStdString();
+            conLogo = imagenes;
+            continue;
+        }
+        EXPECT_EQ(c.errores.count(QStringLiteral("No se usa el logo")), 1)
+            << c.errores.toStdString();
+        EXPECT_TRUE(c.errores.contains(QStringLiteral("Aviso: No se usa el logo %1: %2\n")
+                                           .arg(logo, QString::fromUtf8(f.porque))))
+            << c.errores.toStdString();
+        EXPECT_EQ(imagenes, conLogo - 1);
+    }
+}
+
+// Another account's impresiones.txt, open to all in a folder every account writes, takes no line
+// of the owner's (uid 1234) print: the print ends as it would, and one line says the list lacks it.
+TEST_F(RpVoucherPrint, a_print_list_that_cannot_be_written_is_said_and_the_print_goes_on)
+{
+    if (!testsupport::mayPlayAnotherAccount()) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the runs as uids 1234 and 1235 need root (setpriv)";
+    }
+    QTemporaryDir compartida;
+    ASSERT_TRUE(compartida.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
+    const QString casa = compartida.filePath(QStringLiteral("casa"));
+    ASSERT_TRUE(QDir().mkpath(casa));
+    const QString base = casa + QStringLiteral("/DEMO.db");
+    ASSERT_TRUE(QFile::copy(m_db, base));
+    for (const QString& suyo : { casa, base })
+        ASSERT_EQ(::chown(QFile::encodeName(suyo).constData(), 1234, 1234), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(casa).constData(), 0700), 0);
+    const QString capturas = compartida.filePath(QStringLiteral("capturas"));
+    ASSERT_TRUE(QDir().mkpath(capturas));
+    ASSERT_EQ(::chmod(QFile::encodeName(capturas).constData(), 0777), 0);
+    const QString lista = capturas + QStringLiteral("/impresiones.txt");
+    ASSERT_TRUE(testsupport::runAsAnotherAccount("touch \"$1\" && chmod 666 \"$1\"", { lista }));
+    QProcessEnvironment entorno = testsupport::toolEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* variable : { "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
+        entorno.insert(QString::fromLatin1(variable), casa);
+    QProcess duena;
+    duena.setProcessEnvironment(entorno);
+
+    duena.start(QStringLiteral("setpriv"),
+        { QStringLiteral("--reuid=1234"), QStringLiteral("--regid=1234"),
+            QStringLiteral("--clear-groups"), QStringLiteral(RP_VOUCHER_EXE),
+            QStringLiteral("print"), QStringLiteral("--db"), base, QStringLiteral("--tc"),
+            QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
+            QStringLiteral("--una-copia"), QStringLiteral("--pdf"), capturas });
+    ASSERT_TRUE(duena.waitForFinished(120000));
+
+    const QString errores = QString::fromUtf8(duena.readAllStandardError());
+    EXPECT_EQ(duena.exitCode(), 0) << errores.toStdString();
+    EXPECT_EQ(QDir(capturas).entryList({ QStringLiteral("*.pdf") }, QDir::Files).size(), 1);
+    EXPECT_EQ(errores.count(QStringLiteral("impresiones.txt")), 1) << errores.toStdString();
+    EXPECT_TRUE(errores.contains(QStringLiteral("Aviso: No se pudo anotar la impresión en %1: El "
+                                                "archivo es de otro usuario\n")
+                                     .arg(lista)))
+        << errores.toStdString();
+    EXPECT_EQ(QFileInfo(lista).size(), 0);
 }
 
 namespace {

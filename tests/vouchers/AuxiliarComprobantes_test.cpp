@@ -1273,6 +1273,10 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         if (logoEmpresa == u"CERO") {
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), archivoLogo));
         }
+        const bool rechazado = logoEmpresa == u"FIFO" || logoEmpresa == u"CERO";
+        messages().clear();
+        if (rechazado)
+            messages().answer(Msg::Ok);
 
         const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
 
@@ -1281,9 +1285,17 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         EXPECT_EQ(filas.first().posicion, QLatin1String(c.posicion)) << c.caso;
         EXPECT_EQ(filas.first().autoridad, c.autoridad) << c.caso;
         EXPECT_EQ(filas.first().empresa, c.empresa) << c.caso;
-        EXPECT_EQ(r.omitidas.join(u';').contains(QStringLiteral("no es un archivo común")),
-            logoEmpresa == u"FIFO" || logoEmpresa == u"CERO")
-            << c.caso << r.omitidas.join(u';').toStdString();
+        // Left out, the voucher's rows are whole: the operator is told, nothing is skipped.
+        EXPECT_TRUE(r.omitidas.isEmpty()) << c.caso << r.omitidas.join(u';').toStdString();
+        ASSERT_EQ(messages().shown().size(), rechazado ? 1 : 0) << c.caso;
+        if (rechazado) {
+            EXPECT_TRUE(
+                messages().shown().first().text.startsWith(QStringLiteral("No se usa el logo ")))
+                << c.caso;
+            EXPECT_TRUE(messages().shown().first().text.endsWith(
+                QStringLiteral(": no es un archivo común")))
+                << c.caso;
+        }
     }
     // The default cut-over date is written back the first time it is needed.
     EXPECT_EQ(Configuracion::Cfg(QStringLiteral("cfgFechaInicioeFacARCA")), u"01/12/2024");
