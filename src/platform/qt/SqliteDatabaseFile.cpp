@@ -55,20 +55,7 @@ QString plantedJournal(const QString& path, const struct stat& file)
         if (::lstat(QFile::encodeName(journal).constData(), &st) != 0
             || FileNames::accountMayWrite(st.st_uid, file))
             continue;
-        // In a sticky folder only the file's owner, the folder's and root may remove it.
-        QString removers = QStringLiteral("quien pueda escribir su carpeta");
-        struct stat folder;
-        const QByteArray folderName = QFile::encodeName(QFileInfo(path).absolutePath());
-        if (::stat(folderName.constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)) {
-            QStringList names = { FileNames::accountName(st.st_uid) };
-            for (const uid_t other : { folder.st_uid, uid_t(0) }) {
-                if (!names.contains(FileNames::accountName(other)))
-                    names << FileNames::accountName(other);
-            }
-            removers = names.size() > 1 ? names.mid(0, names.size() - 1).join(QStringLiteral(", "))
-                    + QStringLiteral(" o ") + names.last()
-                                        : names.first();
-        }
+        const QString removers = FileNames::whoMayRemove(st.st_uid, QFileInfo(path).absolutePath());
         return QStringLiteral("No se abre la base de datos \"%1\": a su lado está \"%2\", del "
                               "usuario %3, que no puede escribir la base, y SQLite lo tomaría por "
                               "su diario y cambiaría con él la base; solo puede quitarlo %4.")
