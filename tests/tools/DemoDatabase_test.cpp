@@ -809,6 +809,7 @@ TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bound
         SharedFolder::startAs(holder, 1235,
             { QStringLiteral("flock"), QStringLiteral("-F"), turn, QStringLiteral("sleep"),
                 QStringLiteral("120") });
+        ASSERT_TRUE(holder.waitForStarted());
         while (!lockedElsewhere(turn) && !holder.waitForFinished(10)) { }
         ASSERT_EQ(holder.state(), QProcess::Running) << holder.readAllStandardError().toStdString();
         const qint64 pid = holder.processId();
