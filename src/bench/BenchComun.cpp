@@ -1,10 +1,12 @@
 #include "bench/BenchComun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include "demo/DemoDatabase.h"
+#include "platform/Environment.h"
 
 double picoMemoriaMb()
 {
@@ -16,6 +18,11 @@ double picoMemoriaMb()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+QString enCarpetaTemporal(const QString& nombre)
+{
+    return privateFolderIn(QDir::tempPath()) + u'/' + nombre;
 }
 
 QString baseDeMedicion(int articulos, const QString& carpeta, QTextStream& salida, QString& error)

@@ -9,6 +9,10 @@ class QTextStream;
 // The process's peak resident memory in MB; -1 when the system does not say.
 double picoMemoriaMb();
 
+// `nombre` in this account's own temporary folder (see privateFolderIn), where the measuring
+// tools keep their databases and outputs unless told otherwise.
+QString enCarpetaTemporal(const QString& nombre);
+
 // The demo database file of `articulos` articles in `carpeta`, written first (and said so on
 // `salida`) when it is not there. Empty, with `error` set, when it cannot be written.
 QString baseDeMedicion(int articulos, const QString& carpeta, QTextStream& salida, QString& error);

@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -146,10 +145,10 @@ int main(int argc, char* argv[])
         definition = QCoreApplication::applicationDirPath() + QStringLiteral("/reports/") + report
             + QStringLiteral(".rpt");
     if (folder.isEmpty())
-        folder = QDir::tempPath() + QStringLiteral("/rp_bench_%1").arg(articles);
+        folder = enCarpetaTemporal(QStringLiteral("rp_bench_%1").arg(articles));
     if (pdf.isEmpty())
-        pdf = QDir::tempPath()
-            + QStringLiteral("/rp_bench_%1_%2.%3").arg(articles).arg(lists).arg(format);
+        pdf = enCarpetaTemporal(
+            QStringLiteral("rp_bench_%1_%2.%3").arg(articles).arg(lists).arg(format));
     QString error;
     const QString dbPath = baseDeMedicion(articles, folder, out, error);
     if (dbPath.isEmpty()) {

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLocale>
@@ -78,7 +77,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     if (folder.isEmpty())
-        folder = QDir::tempPath() + QStringLiteral("/rp_bench_%1").arg(articles);
+        folder = enCarpetaTemporal(QStringLiteral("rp_bench_%1").arg(articles));
     QString error;
     const QString dbPath = baseDeMedicion(articles, folder, out, error);
     if (dbPath.isEmpty()) {

@@ -297,6 +297,11 @@ QString TurnoPuesto::archivoTurno(const QString& base, const QString& clave)
     return base + QStringLiteral("-turno-") + QString::fromLatin1(huella);
 }
 
+QString TurnoPuesto::titularDelBloqueo(int descriptor)
+{
+    return titular(descriptor);
+}
+
 void TurnoPuesto::tomaEnArchivo(
     const QString& base, const QString& clave, int segundos, const Aviso& aviso)
 {

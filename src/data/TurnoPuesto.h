@@ -39,6 +39,11 @@ public:
     // The file whose lock is the turn of `clave` on the SQLite file `base`.
     static QString archivoTurno(const QString& base, const QString& clave);
 
+    // The run that holds the flock on the file open as `descriptor`, in the user's words
+    // ("proceso 1234 rp_demo_db del usuario ana, iniciado el ..."): the process, its account and
+    // when it started, as far as the system tells. Empty when it cannot be known.
+    static QString titularDelBloqueo(int descriptor);
+
 private:
     void tomaEnArchivo(const QString& base, const QString& clave, int segundos, const Aviso& aviso);
     void tomaEnServidor(DB_Dll& db, const QString& clave, int segundos, const Aviso& aviso);

@@ -2,9 +2,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include "platform/qt/SystemEnvironment.h"
+#include "reportengine/OutputFile.h"
 #include "services/RegistroComandera.h"
 #include "demo/SqliteFile.h"
 
@@ -161,10 +161,13 @@ QString escribeComanderas(const QString& folder)
     r.ImprimePie = QStringLiteral("S");
     r.Pie = QStringLiteral("Gracias por su visita");
     r.DetallePrecio = QStringLiteral("S");
-    QSaveFile archivo(QDir(folder).filePath(QStringLiteral("Comanderas.cfg")));
-    if (!archivo.open(QIODevice::WriteOnly)
-        || archivo.write(r.aBytes()) != RegistroComandera::Longitud || !archivo.commit())
-        return QStringLiteral("No se pudo escribir %1").arg(archivo.fileName());
+    // A file of its own renamed over the name, as the exports are written: a link another account
+    // put at the name is replaced, never written through.
+    const QString ruta = QDir(folder).filePath(QStringLiteral("Comanderas.cfg"));
+    OutputFile archivo(ruta);
+    if (!archivo.create() || archivo.write(r.aBytes()) != RegistroComandera::Longitud
+        || !archivo.finish())
+        return QStringLiteral("No se pudo escribir %1: %2").arg(ruta, archivo.reason());
     return QString();
 }
 

@@ -9,6 +9,8 @@
 namespace DemoDatabase {
 
 inline constexpr int kDefaultArticles = 3000;
+// The most lines the large demo invoice may have: far beyond any invoice a shop issues.
+inline constexpr int kMaxVoucherLines = 100000;
 
 // Demo users (TA_USUARIOS, system 'zr417px'): an administrator and an ordinary user.
 inline constexpr const char* kAdminUser = "ADMIN";

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -14,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "data/TurnoPuesto.h"
+#include "platform/FileNames.h"
 #include "platform/RuntimeError.h"
 
 namespace {
@@ -26,6 +30,12 @@ const char* const JournalSuffixes[] = { "-wal", "-shm", "-journal" };
 // A program reading a file in its own journal holds its lock for one statement: a wait this long
 // lets a short one end, and a run refused still gets its answer soon.
 constexpr int LockWaitMs = 2000;
+
+// How long a writer waits for the name's turn that another run holds: as long as a workstation's
+// turn is waited for by default (the connection's command time-out). The lock is tried again
+// every little while, as flock itself waits without a limit.
+constexpr int TurnWaitSeconds = 30;
+constexpr int TurnPauseMs = 100;
 
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& why)
 {
@@ -55,10 +65,14 @@ void removeAbandoned(const QString& finalPath)
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
         const QByteArray encoded = QFile::encodeName(path);
-        const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // Only a regular file of this account's is a run's work file: whatever else stands at
+        // such a name (another account's file, a FIFO) is left alone, never waited on.
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(path, fd))
+        struct stat datos = {};
+        if (::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(path, fd))
             ::unlink(encoded.constData());
         ::close(fd);
     }
@@ -165,32 +179,94 @@ private:
 
 namespace {
 
+// What stands at `path` (whose status is `st`), in the user's words.
+QString kindOf(const struct stat& st)
+{
+    if (S_ISREG(st.st_mode))
+        return QStringLiteral("es un archivo");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("es un enlace");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("es una carpeta");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("es una tubería con nombre (FIFO)");
+    return QStringLiteral("es un dispositivo");
+}
+
+[[noreturn]] void refuseTurnFile(const QString& path, const struct stat& st)
+{
+    throw RuntimeError(75,
+        QStringLiteral("No se puede usar %1: %2 del usuario %3, y solo sirve un archivo común de "
+                       "este usuario; solo puede quitarlo %4.")
+            .arg(path, kindOf(st), FileNames::accountName(st.st_uid),
+                FileNames::whoMayRemove(st.st_uid, QFileInfo(path).absolutePath())),
+        QStringLiteral("DemoDatabase"));
+}
+
+// The turn file at `path` opened to read, made when missing, without following a link or waiting
+// on a FIFO; -1 with errno set when it cannot be opened.
+int openTurnFile(const QByteArray& path)
+{
+    for (;;) {
+        int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT)
+            return fd;
+        fd = ::open(path.constData(),
+            O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        // Another run made it meanwhile: that one is opened.
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+}
+
 // The turn of the writers that place a file at `finalPath`: a lock on a hidden file beside it,
-// which every writer opens (making it when missing) and locks until its file is placed. The file
-// is opened without following a link or waiting, and used only when it is a regular file, as
-// another account may have put anything at its name in a shared folder.
+// which every writer opens (making it when missing) and locks until its file is placed. In a
+// shared folder another account may have put anything at its name: it is judged on what was
+// opened, and used only when it is a regular file of this account's, which no other may open
+// (0600). Another run holding it is waited for a limited time, then named.
 int takeNameTurn(const QString& finalPath)
 {
     const QFileInfo final(finalPath);
     const QString path
         = final.absoluteDir().filePath(u'.' + final.fileName() + QStringLiteral(".colocacion"));
-    const int fd = ::open(QFile::encodeName(path).constData(),
-        O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0)
-        fail(QStringLiteral("No se puede abrir"), path, qt_error_string(errno));
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = openTurnFile(name);
     struct stat datos = {};
-    if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode)) {
-        ::close(fd);
-        fail(QStringLiteral("No se puede usar"), path, QStringLiteral("no es un archivo común"));
-    }
-    int rc = 0;
-    while ((rc = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) { }
-    if (rc != 0) {
+    if (fd < 0) {
         const int error = errno;
-        ::close(fd);
-        fail(QStringLiteral("No se puede bloquear"), path, qt_error_string(error));
+        // What could not be opened is told by its status, read without opening it.
+        if (::lstat(name.constData(), &datos) == 0
+            && (error == ELOOP || error == EACCES || error == EPERM))
+            refuseTurnFile(path, datos);
+        fail(QStringLiteral("No se puede abrir"), path, qt_error_string(error));
     }
-    return fd;
+    if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode) || datos.st_uid != ::geteuid()) {
+        ::close(fd);
+        refuseTurnFile(path, datos);
+    }
+    // Earlier runs left it readable by all.
+    ::fchmod(fd, 0600);
+    const QDeadlineTimer limit(qint64(TurnWaitSeconds) * 1000);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        const int error = errno;
+        if (error == EWOULDBLOCK && !limit.hasExpired()) {
+            QThread::msleep(TurnPauseMs);
+            continue;
+        }
+        const QString holder
+            = error == EWOULDBLOCK ? TurnoPuesto::titularDelBloqueo(fd) : QString();
+        ::close(fd);
+        if (error != EWOULDBLOCK)
+            fail(QStringLiteral("No se puede bloquear"), path, qt_error_string(error));
+        throw RuntimeError(75,
+            QStringLiteral("Otra ejecución coloca %1%2: se esperó %3 s y no se hizo nada; vuelva "
+                           "a intentar cuando termine.")
+                .arg(finalPath, holder.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(holder))
+                .arg(TurnWaitSeconds),
+            QStringLiteral("DemoDatabase"));
+    }
 }
 
 } // namespace
@@ -241,6 +317,17 @@ void DemoWorkFile::takeTurn(bool keepExisting)
     m_turn = takeNameTurn(m_finalPath);
     if (!QFileInfo::exists(m_finalPath))
         return;
+    // In a sticky folder a file of another account's cannot be replaced by this one: known now,
+    // before any file is replaced, and its database is not touched.
+    struct stat datos = {};
+    const QString folder = QFileInfo(m_finalPath).absolutePath();
+    if (!keepExisting && ::lstat(QFile::encodeName(m_finalPath).constData(), &datos) == 0
+        && !FileNames::mayReplaceIn(datos.st_uid, folder))
+        fail(QStringLiteral("No se puede reemplazar"), m_finalPath,
+            QStringLiteral("es del usuario %1 y la carpeta no deja a otro usuario reemplazarlo; "
+                           "solo puede quitarlo %2. Quedó como estaba.")
+                .arg(FileNames::accountName(datos.st_uid),
+                    FileNames::whoMayRemove(datos.st_uid, folder)));
     // A file that another run placed first is kept: a run may already have it open.
     m_keep = keepExisting;
     if (!m_keep)

@@ -47,6 +47,11 @@ int main(int argc, char* argv[])
                 err << "La cantidad no es válida: " << args.at(k) << "\n" << usage << "\n";
                 return 2;
             }
+            if (arg == QLatin1String("--voucher-lines") && count > DemoDatabase::kMaxVoucherLines) {
+                err << "Ninguna factura tiene tantas líneas: " << count << " (a lo sumo "
+                    << DemoDatabase::kMaxVoucherLines << ")\n";
+                return 2;
+            }
             (arg == QLatin1String("--voucher-lines") ? options.voucherLines
                                                      : options.voucherInvoices)
                 = count;

@@ -251,21 +251,36 @@ QString accountName(uid_t account)
     return QString::number(account);
 }
 
+namespace {
+
+// The status of `folder`, true when it is a sticky one.
+bool stickyFolder(const QString& folder, struct stat& st)
+{
+    return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_ISVTX);
+}
+
+} // namespace
+
 QString whoMayRemove(uid_t owner, const QString& folder)
 {
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !(st.st_mode & S_ISVTX))
+    struct stat st = {};
+    if (!stickyFolder(folder, st))
         return QStringLiteral("quien pueda escribir su carpeta");
-    QStringList names;
-    for (const uid_t account : { owner, st.st_uid, uid_t(0) }) {
-        if (!names.contains(accountName(account)))
-            names << accountName(account);
+    QStringList names = { accountName(owner) };
+    for (const uid_t other : { st.st_uid, uid_t(0) }) {
+        if (!names.contains(accountName(other)))
+            names << accountName(other);
     }
     return names.size() > 1 ? names.mid(0, names.size() - 1).join(QStringLiteral(", "))
             + QStringLiteral(" o ") + names.last()
                             : names.first();
+}
+
+bool mayReplaceIn(uid_t owner, const QString& folder)
+{
+    const uid_t self = ::geteuid();
+    struct stat st = {};
+    return self == 0 || self == owner || !stickyFolder(folder, st) || st.st_uid == self;
 }
 
 } // namespace FileNames

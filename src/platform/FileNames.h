@@ -69,9 +69,12 @@ bool accountMayWrite(uid_t account, const struct stat& file);
 // The login name of `account`, or its number where the system knows no name for it.
 QString accountName(uid_t account);
 
-// Who may remove a file of `owner` from `folder`, in words that end a sentence: in a sticky folder
-// (as /tmp) only the file's owner, the folder's and root, named ("ana, pedro o root"); elsewhere
-// "quien pueda escribir su carpeta".
+// Who may remove a file of `owner` from `folder`, in the user's words: in a sticky folder only the
+// file's owner, the folder's and root ("ana, juan o root"), elsewhere whoever may write the folder.
 QString whoMayRemove(uid_t owner, const QString& folder);
+
+// Whether this process may remove or replace a file of `owner` in `folder`, as far as the
+// folder's sticky bit decides: in a sticky folder only the file's owner, the folder's and root may.
+bool mayReplaceIn(uid_t owner, const QString& folder);
 
 } // namespace FileNames

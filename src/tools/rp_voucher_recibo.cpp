@@ -27,6 +27,9 @@ namespace {
 
 const QStringList kTiposRecibo { "CB", "CBFP", "CBCT", "PG", "PGFP", "OPG" };
 
+// The most lines a receipt given on the command line may have: far beyond any a shop prints.
+constexpr int kMaxItemsRecibo = 100000;
+
 // A whole number from an option or a setting; nullopt when it is none.
 std::optional<int> entero(const QString& texto)
 {
@@ -84,6 +87,13 @@ int subcomandoRecibo(const QStringList& argumentos, QTextStream& salida, QTextSt
                     << "\n";
             return 2;
         }
+    // Each line up to the count is a row of the buffer: a count no receipt reaches would fill it
+    // without end.
+    if (o.tiene("--items") && *items > kMaxItemsRecibo) {
+        errores << "Ningún recibo tiene tantos renglones: " << o.valor("--items") << " (a lo sumo "
+                << kMaxItemsRecibo << ")\n";
+        return 2;
+    }
 
     // Each step traps its own failures; one that escapes them is told naming the receipt.
     try {

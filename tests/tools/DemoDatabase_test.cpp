@@ -11,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -26,6 +27,7 @@
 
 #include "platform/Utilidades.h"
 #include "support/DemoDatabaseFiles.h"
+#include "support/ToolProcess.h"
 #include "platform/qt/SqliteText.h"
 
 namespace {
@@ -585,15 +587,14 @@ TEST(DemoDatabase, a_turn_name_that_is_no_file_is_refused_at_once)
     }
 }
 
-// Whether the process `pid` waits for a lock on a file (a blocked request in /proc/locks).
-bool waitsForLock(qint64 pid)
+// Whether the process `pid` has the file at `path` open: a writer that opened the name's turn
+// file tries its lock until it is given up.
+bool holdsOpen(qint64 pid, const QString& path)
 {
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray waiter = " " + QByteArray::number(pid) + " ";
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        if (line.contains("->") && line.contains(waiter))
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd :
+        fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) == path)
             return true;
     }
     return false;
@@ -615,7 +616,7 @@ TEST(DemoDatabase, a_file_placed_while_a_writer_waits_for_the_name_keeps_its_jou
     writer.start(QStringLiteral(RP_DEMO_DB_EXE),
         { QStringLiteral("--out"), dir.path(), QStringLiteral("--articles"),
             QStringLiteral("50") });
-    while (!waitsForLock(writer.processId()) && !writer.waitForFinished(1)) { }
+    while (!holdsOpen(writer.processId(), turn.fileName()) && !writer.waitForFinished(1)) { }
     ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
 
     // Another run's file, placed and opened by a program meanwhile.
@@ -692,4 +693,239 @@ TEST(DemoDatabase, killed_writers_leave_a_whole_database_and_their_files_go_with
     EXPECT_TRUE(workFiles().isEmpty());
     EXPECT_EQ(Connection(demo).scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
         QStringLiteral("3000"));
+}
+
+namespace {
+
+// A folder every account may make files in, as /tmp (1777), where the owner (uid 1234) writes
+// the demo databases and another account (uid 1235) has put things at the names it uses.
+class SharedFolder
+{
+public:
+    SharedFolder() { EXPECT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 01777), 0); }
+
+    QString path() const { return m_dir.path(); }
+    QString filePath(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    // Demo files of the owner's in the folder, as an earlier run of the owner's leaves them.
+    void writeOwnersFiles() const
+    {
+        ASSERT_EQ(DemoDatabase::write({ path(), 20 }), QString());
+        for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db", "Comanderas.cfg" })
+            give(filePath(name), 1234, 0);
+        for (const char* name : { ".DEMO.db.colocacion", ".KZQ_ESTADISTICAS.db.colocacion" })
+            give(filePath(name), 1234, 0);
+    }
+
+    // `path` given to `account` with `mode`.
+    static void give(const QString& path, uid_t account, mode_t mode)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        EXPECT_EQ(::lchown(name.constData(), account, account), 0) << name.constData();
+        if (mode != 0) {
+            EXPECT_EQ(::chmod(name.constData(), mode), 0) << name.constData();
+        }
+    }
+
+    // Starts `command` as `account` through setpriv.
+    static void startAs(QProcess& process, uid_t account, const QStringList& command)
+    {
+        process.start(QStringLiteral("setpriv"),
+            QStringList { QStringLiteral("--reuid=%1").arg(account),
+                QStringLiteral("--regid=%1").arg(account), QStringLiteral("--clear-groups") }
+                + command);
+    }
+
+    struct Run
+    {
+        int exitCode = -1;
+        QString errors;
+        qint64 ms = 0;
+    };
+
+    // rp_demo_db into this folder as the owner, killed when it has not ended in `limitMs`.
+    Run writeAsOwner(int limitMs = 60000) const
+    {
+        QProcess writer;
+        QElapsedTimer clock;
+        clock.start();
+        startAs(writer, 1234,
+            { QStringLiteral(RP_DEMO_DB_EXE), QStringLiteral("--out"), path(),
+                QStringLiteral("--articles"), QStringLiteral("50") });
+        Run run;
+        if (!writer.waitForFinished(limitMs)) {
+            writer.kill();
+            writer.waitForFinished();
+            run.errors = QStringLiteral("<still running, killed>");
+        } else {
+            run.exitCode = writer.exitCode();
+            run.errors = QString::fromUtf8(writer.readAllStandardError());
+        }
+        run.ms = clock.elapsed();
+        return run;
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+#define SKIP_WITHOUT_ACCOUNTS()                                                                    \
+    if (!testsupport::mayPlayAnotherAccount()) {                                                   \
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";        \
+        GTEST_SKIP() << "the owner and the other side run as uids 1234 and 1235";                  \
+    }
+
+} // namespace
+
+// The name's turn is a file of the owner's own: one of another account's is refused at once,
+// naming it and its owner; the owner's own file held by another account (as earlier runs left it
+// readable by all) is waited for a bounded time, then the holder is named. Neither run changes
+// the database.
+TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bounded_time)
+{
+    SKIP_WITHOUT_ACCOUNTS();
+    const struct
+    {
+        const char* label;
+        bool ownersFile;
+        qint64 minMs;
+        const char* said;
+    } rows[] = {
+        { "another account's file", false, 0, "del usuario 1235, y solo sirve un archivo común" },
+        { "the owner's file, held", true, 29000, "se esperó 30 s" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        SharedFolder shared;
+        shared.writeOwnersFiles();
+        const QString demo = shared.filePath("DEMO.db");
+        const QByteArray before = digest(demo);
+        const QString turn = shared.filePath(".DEMO.db.colocacion");
+        if (row.ownersFile)
+            SharedFolder::give(turn, 1234, 0644);
+        else
+            ASSERT_TRUE(QFile::remove(turn));
+        QProcess holder;
+        SharedFolder::startAs(holder, 1235,
+            { QStringLiteral("flock"), QStringLiteral("-F"), turn, QStringLiteral("sleep"),
+                QStringLiteral("120") });
+        ASSERT_TRUE(holder.waitForStarted());
+        while (!lockedElsewhere(turn) && !holder.waitForFinished(10)) { }
+        ASSERT_EQ(holder.state(), QProcess::Running) << holder.readAllStandardError().toStdString();
+        const qint64 pid = holder.processId();
+
+        const SharedFolder::Run run = shared.writeAsOwner();
+
+        holder.kill();
+        holder.waitForFinished();
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.contains(QString::fromUtf8(row.said))) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(row.ownersFile ? demo : turn)) << run.errors.toStdString();
+        if (row.ownersFile) {
+            EXPECT_TRUE(run.errors.contains(QStringLiteral("proceso %1 sleep").arg(pid)))
+                << run.errors.toStdString();
+        }
+        EXPECT_GE(run.ms, row.minMs);
+        EXPECT_LT(run.ms, 45000);
+        EXPECT_EQ(digest(demo), before);
+    }
+}
+
+// A FIFO of another account's at a killed run's work-file name is no work file: it is neither
+// waited on nor removed.
+TEST(DemoDatabase, a_fifo_at_a_work_file_name_is_left_alone)
+{
+    SKIP_WITHOUT_ACCOUNTS();
+    SharedFolder shared;
+    const QString fifo = shared.filePath("DEMO.db.AAAAAA.nuevo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    SharedFolder::give(fifo, 1235, 0666);
+
+    const SharedFolder::Run run = shared.writeAsOwner(20000);
+
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(fifo).exists());
+    EXPECT_EQ(Connection(shared.filePath("DEMO.db"))
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
+        QStringLiteral("50"));
+}
+
+// The kitchen-printer file is written as a new file renamed over its name: another account's
+// link there never writes the owner's file it points at.
+TEST(DemoDatabase, a_link_at_the_kitchen_printer_file_is_not_written_through)
+{
+    SKIP_WITHOUT_ACCOUNTS();
+    SharedFolder shared;
+    const QString notes = shared.filePath("notas.txt");
+    {
+        QFile file(notes);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("privado\n") == 8);
+    }
+    SharedFolder::give(notes, 1234, 0600);
+    const QString link = shared.filePath("Comanderas.cfg");
+    ASSERT_TRUE(QFile::link(notes, link));
+    SharedFolder::give(link, 1235, 0);
+
+    const SharedFolder::Run run = shared.writeAsOwner();
+
+    QFile file(notes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("privado\n")) << run.errors.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(link)) << run.errors.toStdString();
+}
+
+// In a sticky folder another account's statistics database cannot be replaced by the owner: the
+// run knows it before replacing either file, says why, and leaves both as they were.
+TEST(DemoDatabase, another_account_s_file_in_a_sticky_folder_leaves_both_files_as_they_were)
+{
+    SKIP_WITHOUT_ACCOUNTS();
+    SharedFolder shared;
+    shared.writeOwnersFiles();
+    const QString demo = shared.filePath("DEMO.db");
+    const QString statistics = shared.filePath("KZQ_ESTADISTICAS.db");
+    SharedFolder::give(statistics, 1235, 0666);
+    const QByteArray demoBefore = digest(demo);
+    const QByteArray statisticsBefore = digest(statistics);
+
+    const SharedFolder::Run run = shared.writeAsOwner();
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors,
+        QStringLiteral("No se pudo generar la base de demostración: No se puede reemplazar %1: es "
+                       "del usuario 1235 y la carpeta no deja a otro usuario reemplazarlo; solo "
+                       "puede quitarlo 1235 o root. Quedó como estaba.\n")
+            .arg(statistics));
+    EXPECT_EQ(digest(demo), demoBefore);
+    EXPECT_EQ(digest(statistics), statisticsBefore);
+}
+
+// A large demo invoice has as many lines as asked, up to a count no invoice reaches.
+TEST(DemoDatabase, a_voucher_line_count_no_invoice_reaches_is_refused)
+{
+    const struct
+    {
+        const char* lines;
+        int exitCode;
+    } rows[] = { { "2147483647", 2 }, { "30", 0 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lines);
+        QTemporaryDir dir;
+        QProcess writer;
+        writer.start(QStringLiteral(RP_DEMO_DB_EXE),
+            { QStringLiteral("--out"), dir.path(), QStringLiteral("--articles"),
+                QStringLiteral("20"), QStringLiteral("--voucher-lines"),
+                QLatin1String(row.lines) });
+        ASSERT_TRUE(writer.waitForFinished(60000));
+
+        EXPECT_EQ(writer.exitCode(), row.exitCode);
+        const QString errors = QString::fromUtf8(writer.readAllStandardError());
+        EXPECT_EQ(errors,
+            row.exitCode == 0 ? QString()
+                              : QStringLiteral("Ninguna factura tiene tantas líneas: %1 (a lo sumo "
+                                               "100000)\n")
+                                    .arg(QLatin1String(row.lines)));
+        EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("DEMO.db"))), row.exitCode == 0);
+    }
 }

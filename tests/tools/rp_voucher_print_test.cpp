@@ -2115,27 +2115,30 @@ TEST_F(RpVoucherPrint, prints_a_receipt_with_its_formulas)
     EXPECT_EQ(f.salida, 2);
     EXPECT_EQ(f.errores.count(u'\n'), 1) << f.errores.toStdString();
 
-    // Counts below zero are refused; zero and ordinary counts fill the buffer.
+    // Counts below zero, and line counts no receipt reaches, are refused; zero and ordinary
+    // counts fill the buffer.
     const struct
     {
         const char* opcion;
         const char* valor;
         int salida;
+        const char* error;
     } cuentas[] = {
-        { "--copias-por-pagina", "-5", 2 },
-        { "--items", "-2147483648", 2 },
-        { "--copias-por-pagina", "0", 0 },
-        { "--items", "20", 0 },
+        { "--copias-por-pagina", "-5", 2,
+            "El valor de --copias-por-pagina no puede ser negativo: -5" },
+        { "--items", "-2147483648", 2, "El valor de --items no puede ser negativo: -2147483648" },
+        { "--items", "2147483647", 2,
+            "Ningún recibo tiene tantos renglones: 2147483647 (a lo sumo 100000)" },
+        { "--copias-por-pagina", "0", 0, nullptr },
+        { "--items", "20", 0, nullptr },
     };
     for (const auto& k : cuentas) {
         const Corrida r = rpVoucher({ QStringLiteral("recibo"), QStringLiteral("--db"), m_db,
             QStringLiteral("--tc"), QStringLiteral("CB"), QStringLiteral("--id"),
             QStringLiteral("000200000800X"), QLatin1String(k.opcion), QLatin1String(k.valor) });
         EXPECT_EQ(r.salida, k.salida) << k.opcion << " " << k.valor << r.errores.toStdString();
-        if (k.salida != 0) {
-            EXPECT_EQ(r.errores,
-                QStringLiteral("El valor de %1 no puede ser negativo: %2\n")
-                    .arg(QLatin1String(k.opcion), QLatin1String(k.valor)));
+        if (k.error) {
+            EXPECT_EQ(r.errores, QString::fromUtf8(k.error) + u'\n');
         }
     }
 }
