@@ -18,8 +18,8 @@ QProcessEnvironment toolEnvironment();
 // 65534) through setpriv, with a home and temporary folder that account may write, and fails the
 // test unless that run passes: for the cases root cannot see, since root writes anywhere. Where
 // setpriv is missing the test is skipped saying what went untried (and fails on CI). That run is
-// of the test program's copy (copyForAnotherAccount), and the demo database writer's and every
-// copy made before the call are there for it.
+// of the test program's copy (copyForAnotherAccount); the demo database writer's copy and every
+// copy the test asked for before the call are there for it.
 void expectPassAsAnotherAccount(const char* untried);
 
 // Whether another account (uid 1235) can be played through setpriv: as root only. A test that
@@ -27,7 +27,7 @@ void expectPassAsAnotherAccount(const char* untried);
 bool mayPlayAnotherAccount();
 
 // Runs the shell command `command` as uid 1235 (gid 1235, no other groups) with `arguments` as $1,
-// $2, ...; true when it ends well.
+// $2, ..., started as startAsAccount starts it; true when it ends well.
 bool runAsAnotherAccount(const char* command, const QStringList& arguments);
 
 // The same as account `uid` (gid the same, no other groups).
