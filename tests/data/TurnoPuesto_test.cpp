@@ -20,6 +20,7 @@
 #include "data/DB_Dll.h"
 #include "data/DataObjects.h"
 #include "support/FakeAdoProvider.h"
+#include "support/ToolProcess.h"
 
 namespace {
 
@@ -331,12 +332,8 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
     // As uid 1235, `orden` given the lock's name as $1 and a folder of that account's as $2.
     const QString suya = m_dir.filePath(QStringLiteral("suya"));
     const auto otraCuenta = [&](const char* orden) {
-        return QProcess::execute(QStringLiteral("setpriv"),
-                   { QStringLiteral("--reuid=1235"), QStringLiteral("--regid=1235"),
-                       QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"),
-                       QStringLiteral("-c"), QString::fromLatin1(orden), QStringLiteral("sh"),
-                       TurnoPuesto::archivoTurno(m_base, Clave), suya })
-            == 0;
+        return testsupport::runAsAnotherAccount(
+            orden, { TurnoPuesto::archivoTurno(m_base, Clave), suya });
     };
     const QByteArray carpeta = QFile::encodeName(m_dir.path());
     ASSERT_EQ(::chmod(carpeta.constData(), 01777), 0);

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -15,6 +14,7 @@
 
 #include "platform/ErrorLog.h"
 #include "platform/FileNames.h"
+#include "support/ToolProcess.h"
 
 namespace {
 
@@ -37,12 +37,7 @@ bool sharedFolder(const QTemporaryDir& dir)
 // Runs `orden` as uid 1235 with the name as $1 and the owner's private file as $2.
 bool comoOtraCuenta(const char* orden, const QString& nombre, const QString& privado)
 {
-    return QProcess::execute(QStringLiteral("setpriv"),
-               { QStringLiteral("--reuid=1235"), QStringLiteral("--regid=1235"),
-                   QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"),
-                   QStringLiteral("-c"), QString::fromLatin1(orden), QStringLiteral("sh"), nombre,
-                   privado })
-        == 0;
+    return testsupport::runAsAnotherAccount(orden, { nombre, privado });
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -1019,13 +1018,7 @@ TEST_F(SqliteProvider, a_journal_planted_by_an_account_that_may_not_write_the_fi
     for (const auto& f : filas) {
         SCOPED_TRACE(f.caso);
         const QByteArray antes = fileBytes(m_file);
-        ASSERT_EQ(
-            QProcess::execute(QStringLiteral("setpriv"),
-                { QStringLiteral("--reuid=%1").arg(f.cuenta),
-                    QStringLiteral("--regid=%1").arg(f.cuenta), QStringLiteral("--clear-groups"),
-                    QStringLiteral("/bin/sh"), QStringLiteral("-c"), QString::fromLatin1(f.orden),
-                    QStringLiteral("sh"), m_file, copiaDe, copia }),
-            0);
+        ASSERT_TRUE(testsupport::runAsAccount(f.cuenta, f.orden, { m_file, copiaDe, copia }));
         const QStringList plantados = journalsBeside(m_file);
         auto cnn = m_provider->createConnection();
 

@@ -89,10 +89,13 @@ protected:
         VentanaDemoTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The workstation's default look, so the window is measured as the operator sees it.
+        // The workstation's default look, so the window is measured as the operator sees it;
+        // from its copy, which the test's run as another account reaches too.
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("Styles/iTunes")));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(RP_SHARE_DIR "/styles/iTunes/Normalitunes.ini"),
-            m_dir.filePath(QStringLiteral("Styles/iTunes/Normalitunes.ini"))));
+        const QString estilo = testsupport::copyForAnotherAccount(
+            QStringLiteral(RP_SHARE_DIR "/styles/iTunes/Normalitunes.ini"));
+        ASSERT_TRUE(
+            QFile::copy(estilo, m_dir.filePath(QStringLiteral("Styles/iTunes/Normalitunes.ini"))));
     }
 
     // A window loaded in the mode of `parametro` ("@ParametroAdicional").
@@ -765,7 +768,8 @@ TEST_F(Rp_TarifolioTest, starts_from_a_read_only_program_folder)
 {
     QTemporaryDir programa;
     ASSERT_TRUE(QDir(programa.path()).mkpath(QStringLiteral("Styles/iTunes")));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(RP_SHARE_DIR "/styles/iTunes/Normalitunes.ini"),
+    ASSERT_TRUE(QFile::copy(testsupport::copyForAnotherAccount(
+                                QStringLiteral(RP_SHARE_DIR "/styles/iTunes/Normalitunes.ini")),
         programa.filePath(QStringLiteral("Styles/iTunes/Normalitunes.ini"))));
     testsupport::environment().setVariable(QStringLiteral("RP_TARIFOLIO_HOME"), programa.path());
     const QStringList antes = contenido(programa.path());

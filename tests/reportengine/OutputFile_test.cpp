@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -22,6 +21,7 @@
 #include "reportengine/ReportJob.h"
 #include "reportengine/RtfSink.h"
 #include "reportengine/XlsxSink.h"
+#include "support/ToolProcess.h"
 
 namespace {
 
@@ -255,12 +255,7 @@ TEST_F(OutputFileTest, a_name_planted_by_another_account_is_replaced_or_refused)
         notas.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     const auto planta = [&](const char* orden, const QString& nombre) {
-        return QProcess::execute(QStringLiteral("setpriv"),
-                   { QStringLiteral("--reuid=1235"), QStringLiteral("--regid=1235"),
-                       QStringLiteral("--clear-groups"), QStringLiteral("/bin/sh"),
-                       QStringLiteral("-c"), QString::fromLatin1(orden), QStringLiteral("sh"),
-                       nombre, privado })
-            == 0;
+        return testsupport::runAsAnotherAccount(orden, { nombre, privado });
     };
     for (const char* format : { "pdf", "saved", "html", "rtf", "csv", "xlsx" }) {
         SCOPED_TRACE(format);

@@ -1,5 +1,7 @@
 #include "support/DemoDatabaseFiles.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QProcess>
 
@@ -13,7 +15,9 @@ QString writeDemoDatabases(const QString& folder, int articles, const QStringLis
 {
     QProcess tool;
     tool.setProcessEnvironment(toolEnvironment());
-    tool.start(QStringLiteral(RP_DEMO_DB_EXE),
+    // Root runs the build's writer where it lies; a test run again as another account, its copy.
+    const QString writer = QStringLiteral(RP_DEMO_DB_EXE);
+    tool.start(::geteuid() == 0 ? writer : copyForAnotherAccount(writer),
         QStringList { QStringLiteral("--out"), folder, QStringLiteral("--articles"),
             QString::number(articles) }
             + options);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
 
@@ -14,7 +17,9 @@ QProcessEnvironment toolEnvironment();
 // Runs the current test once more, in a process of its own, as another account (uid and gid
 // 65534) through setpriv, with a home and temporary folder that account may write, and fails the
 // test unless that run passes: for the cases root cannot see, since root writes anywhere. Where
-// setpriv is missing the test is skipped saying what went untried (and fails on CI).
+// setpriv is missing the test is skipped saying what went untried (and fails on CI). That run is
+// of the test program's copy (copyForAnotherAccount); the demo database writer's copy and every
+// copy the test asked for before the call are there for it.
 void expectPassAsAnotherAccount(const char* untried);
 
 // Whether another account (uid 1235) can be played through setpriv: as root only. A test that
@@ -22,7 +27,28 @@ void expectPassAsAnotherAccount(const char* untried);
 bool mayPlayAnotherAccount();
 
 // Runs the shell command `command` as uid 1235 (gid 1235, no other groups) with `arguments` as $1,
-// $2, ...; true when it ends well.
+// $2, ..., started as startAsAccount starts it; true when it ends well.
 bool runAsAnotherAccount(const char* command, const QStringList& arguments);
+
+// The same as account `uid` (gid the same, no other groups).
+bool runAsAccount(uid_t uid, const char* command, const QStringList& arguments);
+
+// A program or file of this source tree or build as another account may reach it: the tree may
+// lie in a folder only root may enter (a clone under root's 0700 home). As root, a copy made on
+// the first call for `path` in this test process, in a folder of the process's own that every
+// account may enter and read (0755, in the temporary folder, gone at the end), at the path's own
+// absolute path below that folder, so it keeps its name. A program comes with its program
+// folder's other files (reports, styles, pictures, the SQLite extension) beside it, as it finds
+// them at home; a folder comes whole. In a test that expectPassAsAnotherAccount runs again, the
+// copy its root run made, so the test is to ask for what it reads before that call. A path
+// outside the tree (a system program, a file the test made), and any path in a process of
+// another account that no such run started, is given as it is.
+QString copyForAnotherAccount(const QString& path);
+
+// Starts `program` with `arguments` as account `uid` (gid the same, no other groups) through
+// setpriv: a program of ours from copyForAnotherAccount, and in that copies' folder unless the
+// caller chose a working folder. The environment, channels and waiting are the caller's.
+void startAsAccount(
+    QProcess& process, uid_t uid, const QString& program, const QStringList& arguments);
 
 } // namespace testsupport

@@ -41,7 +41,13 @@ ToolRun runTool(const char* exe, const QStringList& args, const QStringList& und
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     QProcess tool;
     tool.setProcessEnvironment(environment);
-    QStringList command = under + QStringList { QString::fromUtf8(exe) } + args;
+    QString program = QString::fromUtf8(exe);
+    // Another account runs the tool's copy, from a folder it may enter.
+    if (under.startsWith(QStringLiteral("runuser"))) {
+        program = testsupport::copyForAnotherAccount(program);
+        tool.setWorkingDirectory(QFileInfo(program).absolutePath());
+    }
+    QStringList command = under + QStringList { program } + args;
     tool.start(command.takeFirst(), command);
     ToolRun run;
     if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit) {
@@ -675,8 +681,8 @@ TEST_F(RpRender, an_account_that_may_not_write_the_file_leaves_nothing_beside_it
         QFile::remove(csv);
 
         const ToolRun run = runRender(
-            { QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
-                QStringLiteral("--selection"),
+            { QStringLiteral("--definition"), testsupport::copyForAnotherAccount(priceList()),
+                QStringLiteral("--db"), m_db, QStringLiteral("--selection"),
                 QStringLiteral("{V_MA_PRECIOS.IdLista} = '%1'").arg(list),
                 QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), csv },
             { QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),

@@ -2473,10 +2473,8 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
     entorno.insert(QStringLiteral("HOME"), compartida.path());
     entorno.insert(QStringLiteral("TMPDIR"), compartida.path());
     titular.setProcessEnvironment(entorno);
-    titular.start(QStringLiteral("setpriv"),
-        QStringList { QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-            QStringLiteral("--clear-groups"), QStringLiteral(RP_VOUCHER_EXE),
-            QStringLiteral("print"), QStringLiteral("--db"), base, QStringLiteral("--tc"),
+    testsupport::startAsAccount(titular, 65534, QStringLiteral(RP_VOUCHER_EXE),
+        QStringList { QStringLiteral("print"), QStringLiteral("--db"), base, QStringLiteral("--tc"),
             QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
             QStringLiteral("--destino"), QStringLiteral("pantalla") }
             + puesto);
@@ -2565,12 +2563,9 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     for (const char* variable : { "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
         entorno.insert(QString::fromLatin1(variable), casa);
-    const auto comoCuenta = [&](QProcess& proceso, int cuenta, const QStringList& orden) {
+    const auto comoCuenta = [&](QProcess& proceso, uid_t cuenta, const QStringList& orden) {
         proceso.setProcessEnvironment(entorno);
-        proceso.start(QStringLiteral("setpriv"),
-            QStringList { QStringLiteral("--reuid=%1").arg(cuenta),
-                QStringLiteral("--regid=%1").arg(cuenta), QStringLiteral("--clear-groups") }
-                + orden);
+        testsupport::startAsAccount(proceso, cuenta, orden.first(), orden.mid(1));
     };
     const QString turno = TurnoPuesto::archivoTurno(base, QStringLiteral("CAJA1|ANA"));
     const auto otraCuenta = [&](const char* orden) {
