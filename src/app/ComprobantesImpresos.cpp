@@ -34,8 +34,10 @@ void ComprobantesImpresos::imprime(const QString& tc, const QString& id, QString
     QStringList& orden, QString& seleccion, const QStringList& formulas, int& destino,
     QString& formulario, bool& esContable)
 {
-    ImpresionCpte::ImprimirComprobante(tc, id, QStringLiteral("0"), reporte, orden, seleccion,
-        formulas, destino, false, QString(), formulario, esContable, true);
+    const ImpresionCpte::ResultadoImpresion resultado
+        = ImpresionCpte::ImprimirComprobante(tc, id, QStringLiteral("0"), reporte, orden, seleccion,
+            formulas, destino, false, QString(), formulario, esContable, true);
+    m_formulariosNoEncontrados += resultado.formulariosNoEncontrados;
 }
 
 QString ComprobantesImpresos::importeEnLetras(const Currency& importe)

@@ -26,6 +26,15 @@ bool AplicacionConUltimoRecurso::notify(QObject* receptor, QEvent* evento)
     return false;
 }
 
+QString AplicacionConUltimoRecurso::cuentaErrorNoPrevisto(const QString& texto)
+{
+    const QString mensaje = QStringLiteral("Error no previsto")
+        + (texto.isEmpty() ? QString() : QStringLiteral(": ") + texto);
+    std::fprintf(stderr, "%s\n", mensaje.toLocal8Bit().constData());
+    std::fflush(stderr);
+    return mensaje;
+}
+
 void AplicacionConUltimoRecurso::termina(const QString& texto)
 {
     // The box runs a loop of its own: an error of an event it dispatches is not told over the
@@ -33,10 +42,7 @@ void AplicacionConUltimoRecurso::termina(const QString& texto)
     if (m_terminando)
         return;
     m_terminando = true;
-    const QString mensaje = QStringLiteral("Error no previsto")
-        + (texto.isEmpty() ? QString() : QStringLiteral(": ") + texto);
-    std::fprintf(stderr, "%s\n", mensaje.toLocal8Bit().constData());
-    std::fflush(stderr);
+    const QString mensaje = cuentaErrorNoPrevisto(texto);
     if (m_aviso == Aviso::ConCaja && Service<MessageDialog>::installed())
         MsgBox(mensaje, Msg::Critical, QStringLiteral("Rp_Tarifolio"));
     // Not QApplication::exit(): it only leaves the running loops, and the code after a nested

@@ -27,6 +27,9 @@ public:
 
     // The status the process ends with.
     static constexpr int Salida = 3;
+    // Writes "Error no previsto" and, when there is one, ": <texto>" on the error output, at
+    // once, and returns that line: how the window and every tool tell an error no step caught.
+    static QString cuentaErrorNoPrevisto(const QString& texto);
 
 private:
     // Returns only while the first error's box is up.

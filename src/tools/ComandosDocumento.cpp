@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTextStream>
 
+#include "app/ComprobantesImpresos.h"
 #include "data/DataObjects.h"
 #include "formhelpers/FormularioModal.h"
 #include "formhelpers/FrmMsgBox.h"
@@ -18,7 +19,6 @@
 #include "sending/FrmEnviar.h"
 #include "services/ConfiguracionGlobal.h"
 #include "services/Globales.h"
-#include "vouchers/ImprimirComprobante.h"
 
 namespace ComandosDocumento {
 
@@ -105,7 +105,10 @@ int documento(const QHash<QString, QStringList>& valores,
 
     FrmEnviar f;
     prepara(f);
-    const int faltantesAntes = ImpresionCpte::FormulariosNoEncontrados();
+    // The tool prints the sender's documents through the program's voucher printing.
+    const auto* impresos
+        = dynamic_cast<ComprobantesImpresos*>(Service<ComprobantesEnvio>::tryGet());
+    const int faltantesAntes = impresos ? impresos->formulariosNoEncontrados() : 0;
     QString cuenta = valor(valores, "--cuenta");
     f.VerificaeMail(cuenta, valor(valores, "--tc"), valor(valores, "--id"), pantalla,
         bandera(valores, "--forzar"), valor(valores, "--para"));
@@ -120,7 +123,7 @@ int documento(const QHash<QString, QStringList>& valores,
     }
     const bool ok = registro();
     // A form not found leaves its part of the document unwritten, on the screen as well.
-    if (ImpresionCpte::FormulariosNoEncontrados() > faltantesAntes)
+    if (impresos && impresos->formulariosNoEncontrados() > faltantesAntes)
         return 1;
     return ok || pantalla ? 0 : 1;
 }

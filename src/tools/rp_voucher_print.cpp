@@ -238,27 +238,24 @@ int imprime(const OpcionesVoucher& o, QTextStream& errores, QString& enCurso)
         const int impresionesAntes = impresion.impresionesHechas();
         const qint64 registrosAntes = impresion.registrosImpresos();
         const int fallasAntes = impresion.fallas();
-        const int faltantesAntes = ImpresionCpte::FormulariosNoEncontrados();
-        const qsizetype invalidosAntes = ImpresionCpte::DatosInvalidos().size();
-        ImpresionCpte::ImprimirComprobante(tc, actual, QStringLiteral("0"), reporte, orden,
-            seleccion, {}, destino, false, o.valor("--fecha"), formulario, esContable,
-            o.bandera("--una-copia"));
+        const ImpresionCpte::ResultadoImpresion resultado = ImpresionCpte::ImprimirComprobante(tc,
+            actual, QStringLiteral("0"), reporte, orden, seleccion, {}, destino, false,
+            o.valor("--fecha"), formulario, esContable, o.bandera("--una-copia"));
         // The orders' kitchen and bar prints go to the ticket printers, which tell their own
         // failures; any other voucher printed nothing when no report ran (a stock type's id
         // without stock movement) or the report read nothing. A print that failed was told as
         // such.
         const bool corrioReporte = impresion.impresionesHechas() > impresionesAntes;
         // A figure of the voucher's data it could not read stopped the print.
-        const QStringList invalidos = ImpresionCpte::DatosInvalidos().mid(invalidosAntes);
-        if (!invalidos.isEmpty()) {
-            for (const QString& invalido : invalidos)
+        if (!resultado.datosInvalidos.isEmpty()) {
+            for (const QString& invalido : resultado.datosInvalidos)
                 avisaNoImpreso(errores, tc, actual, invalido);
             incompletos.append(actual);
             continue;
         }
         if (impresion.fallas() > fallasAntes)
             avisaNoImpreso(errores, tc, actual, impresion.ultimaFalla());
-        else if (ImpresionCpte::FormulariosNoEncontrados() > faltantesAntes) {
+        else if (resultado.formulariosNoEncontrados > 0) {
             avisaNoImpreso(errores, tc, actual, QStringLiteral("no se encuentra el formulario"));
             incompletos.append(actual);
             continue;

@@ -168,13 +168,13 @@ int imprimeRecibo(
         QString formulario = QStringLiteral("Todos");
         bool esContable = false;
         int destino = -1;
-        const int faltantes = ImpresionCpte::FormulariosNoEncontrados();
-        ImpresionCpte::ImprimirComprobante(tc.trimmed(), id, QStringLiteral("0"), reporte, orden,
-            seleccion, formulas, destino, false, QString(), formulario, esContable, false);
+        const ImpresionCpte::ResultadoImpresion resultado = ImpresionCpte::ImprimirComprobante(
+            tc.trimmed(), id, QStringLiteral("0"), reporte, orden, seleccion, formulas, destino,
+            false, QString(), formulario, esContable, false);
         impresionFallida = impresion.fallas() > 0;
         if (impresionFallida)
             avisaNoImpreso(errores, tc, id, impresion.ultimaFalla());
-        else if (ImpresionCpte::FormulariosNoEncontrados() > faltantes) {
+        else if (resultado.formulariosNoEncontrados > 0) {
             impresionFallida = true;
             avisaNoImpreso(errores, tc, id, QStringLiteral("no se encuentra el formulario"));
         }

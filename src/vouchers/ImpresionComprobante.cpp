@@ -59,10 +59,11 @@ ImpresionComprobante::ImpresionComprobante(const QString& TC, const QString& IdC
 {
 }
 
-void ImpresionComprobante::ejecuta()
+ResultadoImpresion ImpresionComprobante::ejecuta()
 {
     if (prepara())
         salida();
+    return m_resultado;
 }
 
 bool ImpresionComprobante::esUno(const QString& texto, std::initializer_list<const char*> lista)
@@ -415,15 +416,6 @@ void ImpresionComprobante::decideSegunTipo()
     }
 }
 
-namespace {
-QStringList datosInvalidos;
-} // namespace
-
-const QStringList& DatosInvalidos()
-{
-    return datosInvalidos;
-}
-
 bool ImpresionComprobante::leeDatos(const std::function<void()>& paso)
 {
     QString invalido;
@@ -438,7 +430,7 @@ bool ImpresionComprobante::leeDatos(const std::function<void()>& paso)
     });
     if (invalido.isEmpty())
         return sigue;
-    datosInvalidos.append(invalido);
+    m_resultado.datosInvalidos.append(invalido);
     return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/Steps.h"
 #include "reports/RT_Crystal2.h"
+#include "vouchers/ImprimirComprobante.h"
 
 namespace ImpresionCpte {
 
@@ -24,7 +25,7 @@ public:
         bool OmitirFiltroComprobante, const QString& Fecha, QString& Formulario, bool& EsContable,
         bool UnaCopia);
 
-    void ejecuta();
+    ResultadoImpresion ejecuta();
 
 private:
     using Formula = RT_Crystal2::FormulaOpcional;
@@ -53,7 +54,7 @@ private:
     bool faltaFormulario(const QString& formulario);
 
     // Runs a step that reads figures of the voucher's data: one that is not what its column holds
-    // is told as any failure, and the print does not go on whatever the answer (DatosInvalidos).
+    // is told as any failure, and the print does not go on whatever the answer (datosInvalidos).
     bool leeDatos(const std::function<void()>& paso);
 
     void agregaFormula(const QString& formula);
@@ -81,6 +82,7 @@ private:
     const bool m_unaCopia;
 
     Steps m_pasos;
+    ResultadoImpresion m_resultado;
     const QString m_reporteOriginal;
     QStringList m_formulas { QString() };
     bool m_esStock = false;

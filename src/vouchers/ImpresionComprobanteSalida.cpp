@@ -106,20 +106,11 @@ bool ImpresionComprobante::asignaDestino()
     });
 }
 
-namespace {
-int formulariosFaltantes = 0;
-} // namespace
-
-int FormulariosNoEncontrados()
-{
-    return formulariosFaltantes;
-}
-
 bool ImpresionComprobante::faltaFormulario(const QString& formulario)
 {
     if (!formulario.trimmed().isEmpty() && ModArchivos::ExisteArchivo(formulario))
         return false;
-    ++formulariosFaltantes;
+    ++m_resultado.formulariosNoEncontrados;
     // A key no form answers for leaves no file name: the key is named instead.
     const QString buscado = formulario.trimmed().isEmpty()
         ? QStringLiteral("(ninguno para %1 %2)").arg(m_tc.trimmed(), m_reporteOriginal.trimmed())

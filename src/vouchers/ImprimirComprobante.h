@@ -5,6 +5,18 @@
 
 namespace ImpresionCpte {
 
+// What a print tells its caller besides what it told the operator.
+struct ResultadoImpresion
+{
+    // How many forms it looked for and did not find (each told as "No se encuentra el Formulario
+    // <file>"): a document the caller asked for was not produced.
+    int formulariosNoEncontrados = 0;
+    // The values that stopped it, in order, each as its box told it ("TABLE.FIELD: 'abc' no es
+    // un importe"): a figure read from the voucher's data that is not what its column holds stops
+    // the print whatever the operator answers, for printed it would be wrong.
+    QStringList datosInvalidos;
+};
+
 // Prints one voucher of the suite through the report object gReporte(): it decides by the voucher
 // type whether only the accounting entry is printed, builds the company header, VAT and tax-number
 // formulas, the caller's formulas and the payment footer, reads the type's printer, copies and
@@ -22,23 +34,12 @@ namespace ImpresionCpte {
 //
 // Every failure goes to ManejoErrores ("ImprimirComprobante"): Retry runs the failed step again,
 // Ignore goes on with the next one, anything else leaves at once. A run that is not left ends with
-// gReporte().FinalizaImpresion(30).
-void ImprimirComprobante(const QString& TC, const QString& IdComprobante,
+// gReporte().FinalizaImpresion(30). Returns the forms not found and the values that stopped it.
+ResultadoImpresion ImprimirComprobante(const QString& TC, const QString& IdComprobante,
     const QString& IdComplemento, QString& Reporte, QStringList& OrdenReporte,
     QString& FormulaSeleccion, const QStringList& FormulasAdicionales, int& Destino,
     bool OmitirFiltroComprobante, const QString& Fecha, QString& Formulario, bool& EsContable,
     bool UnaCopia);
-
-// How many forms the prints of this process looked for and did not find (each told as "No se
-// encuentra el Formulario <file>"): a caller compares it before and after a print to know that a
-// document it asked for was not produced.
-int FormulariosNoEncontrados();
-
-// The values that stopped the prints of this process, in order, each as its box told it
-// ("TABLE.FIELD: 'abc' no es un importe"): a figure a print reads from the voucher's data that is
-// not what its column holds stops that print whatever the operator answers, for printed it would
-// be wrong. A caller compares the count before and after a print.
-const QStringList& DatosInvalidos();
 
 // A printer setting "name|complement" set on the report object: name (NombreImpresora and
 // SeleccionaImpresora) and complement, in that order, each trimmed. A setting without "|" is the

@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -5,6 +7,7 @@
 
 #include "support/DemoDatabaseFiles.h"
 #include "support/ToolProcess.h"
+#include "tools/UltimoRecurso.h"
 
 namespace {
 
@@ -114,5 +117,31 @@ TEST(AplicacionConUltimoRecurso, an_error_in_a_tools_dialog_ends_the_tool_with_3
         EXPECT_TRUE(r.errores.split(u'\n').contains(
             QStringLiteral("Error no previsto: falla en un dialogo de prueba")))
             << r.errores.toStdString();
+    }
+}
+
+// An error no step of a tool caught, out of the tool's main, ends the tool with 3 and its line,
+// as one of an event handler does: a caller tells it from a failure the tool reported itself (1).
+TEST(AplicacionConUltimoRecurso, an_error_that_reaches_a_tools_main_ends_it_with_3)
+{
+    const struct
+    {
+        const char* caso;
+        int (*cuerpo)();
+        const char* linea;
+    } casos[] = {
+        { "runtime", []() -> int { throw std::runtime_error("falla de prueba"); },
+            "Error no previsto: falla de prueba\n" },
+        { "ajena", []() -> int { throw 7; }, "Error no previsto\n" },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ::testing::internal::CaptureStderr();
+
+        const int salida = conUltimoRecurso(c.cuerpo);
+
+        const std::string errores = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(salida, 3);
+        EXPECT_EQ(errores, c.linea);
     }
 }

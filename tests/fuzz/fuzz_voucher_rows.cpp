@@ -1,9 +1,10 @@
 // One sales voucher of the demo database with its rows made from the input: its header in
 // V_MV_CPTE, its item rows in V_MV_CPTEINSUMOS and its notes in V_MV_CPTE_Observ, each column
 // either the demo voucher's value or any value SQLite can store (NULL, integer, real with its
-// infinities, text of any bytes, blob). Then the voucher's print buffer is filled and the voucher
-// printed to PDF, as `rp_voucher buffer` and `rp_voucher print --pdf` do, in this process, on a
-// session opened once. Every input replaces the voucher's rows of the one before.
+// infinities, text of any bytes, blob). Then the voucher's print buffer is filled, as
+// `rp_voucher buffer` does, and a buffer written whole printed to PDF, as `rp_voucher print
+// --sin-buffer --pdf` does, in this process, on a session and a database made once. Every input
+// replaces the voucher's rows of the one before.
 // RP_FUZZ_MENSAJES set in the environment shows what the subcommands said about each input.
 
 #include <cmath>
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -158,9 +160,20 @@ void ejecuta(sqlite3* db, const char* sql)
         falla(db, sql);
 }
 
+// The run's folder, in memory where the machine has a memory file system: the program has the
+// database written through to the disk at every commit, and on a disk those waits, a few for
+// each input, would take most of its time.
+QString plantillaCarpeta()
+{
+    const QFileInfo memoria(QStringLiteral("/dev/shm"));
+    const QString carpeta
+        = memoria.isDir() && memoria.isWritable() ? memoria.filePath() : QDir::tempPath();
+    return carpeta + QStringLiteral("/fuzz_voucher_rows-XXXXXX");
+}
+
 struct Entorno
 {
-    QTemporaryDir carpeta;
+    QTemporaryDir carpeta { plantillaCarpeta() };
     QString base;
     QString pdf;
     sqlite3* db = nullptr;
@@ -268,17 +281,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QTextStream salida(&mensajes);
     const QStringList comprobante { QStringLiteral("--db"), e.base, QStringLiteral("--tc"),
         QString::fromLatin1(kTc), QStringLiteral("--id"), QString::fromLatin1(kId) };
-    bufferEnSesion(leeOpciones(comprobante + QStringList { QStringLiteral("--filas") },
-                       { QStringLiteral("--db"), QStringLiteral("--tc"), QStringLiteral("--id") },
-                       { QStringLiteral("--filas") }),
+    const int buffer = bufferEnSesion(
+        leeOpciones(comprobante + QStringList { QStringLiteral("--filas") },
+            { QStringLiteral("--db"), QStringLiteral("--tc"), QStringLiteral("--id") },
+            { QStringLiteral("--filas") }),
         salida, salida);
-    printEnSesion(
-        leeOpciones(comprobante
-                + QStringList { QStringLiteral("--una-copia"), QStringLiteral("--pdf"), e.pdf },
-            { QStringLiteral("--db"), QStringLiteral("--tc"), QStringLiteral("--id"),
-                QStringLiteral("--pdf") },
-            { QStringLiteral("--una-copia") }),
-        salida);
+    // The buffer just filled is printed as it stands, and only when every row was written: the
+    // print of a voucher fills it again the same way and leaves out one whose rows were not all
+    // written.
+    if (buffer == 0)
+        printEnSesion(leeOpciones(comprobante
+                              + QStringList { QStringLiteral("--una-copia"),
+                                  QStringLiteral("--sin-buffer"), QStringLiteral("--pdf"), e.pdf },
+                          { QStringLiteral("--db"), QStringLiteral("--tc"), QStringLiteral("--id"),
+                              QStringLiteral("--pdf") },
+                          { QStringLiteral("--una-copia"), QStringLiteral("--sin-buffer") }),
+            salida);
     if (qEnvironmentVariableIsSet("RP_FUZZ_MENSAJES"))
         std::fprintf(stderr, "%s", qPrintable(mensajes));
     return 0;

@@ -37,6 +37,7 @@ TEST(IniFile, reads_keys_ignoring_case_with_sections_holding_a_bar)
         { "PUESTO01|OPERADORBaseDeDatos", "dbname", "DEMO" },
         // Quotes keep the blanks inside and are dropped.
         { "PUESTO01|OPERADORBaseDeDatos", "Usuario", "  con blancos  " },
+        { "PUESTO01|OPERADORBaseDeDatos", "Catalogo", " entre apostrofos " },
         // Present and empty: empty, not the default.
         { "PUESTO01|OPERADORBaseDeDatos", "Vacia", "" },
         // Missing key and missing section: the default.
@@ -83,6 +84,7 @@ TEST(IniFile, writing_keeps_every_other_line_and_adds_keys_and_sections)
                                            "Servidor=SQLITE\r\n"
                                            "DbName=DEMO\r\n"
                                            "Usuario=\"  con blancos  \"\r\n"
+                                           "Catalogo=' entre apostrofos '\r\n"
                                            "Vacia=\r\n"
                                            "\r\n"
                                            "[puesto01|operador]\r\n"

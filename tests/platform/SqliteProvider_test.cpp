@@ -437,6 +437,8 @@ TEST_F(SqliteProvider, runs_the_servers_functions)
         { "LEN('ab  ')", Value(qint32(2)) },
         { "LEN(NULL)", Value::null() },
         { "CHARINDEX('B', 'abc')", Value(qint32(2)) },
+        // The search starts at the start position itself, the first character being 1.
+        { "CHARINDEX('b', 'abcb', 2)", Value(qint32(2)) },
         { "LEFT('Ñandú', 2) + RIGHT('abc', 1)", Value(QStringLiteral("Ñac")) },
         { "UPPER('ñandú')", Value(QStringLiteral("ÑANDÚ")) },
         { "ISNULL(NULL, 'x')", Value(QStringLiteral("x")) },

@@ -1,4 +1,6 @@
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include <sys/resource.h>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "MemoryDataSource.h"
+#include "platform/Environment.h"
 #include "reportengine/CsvSink.h"
 #include "reportengine/HtmlSink.h"
 #include "reportengine/OutputFile.h"
@@ -209,6 +212,52 @@ TEST_F(OutputFileTest, a_failed_export_keeps_the_old_file_and_says_why)
             << error.toStdString();
         EXPECT_TRUE(QDir(m_dir.path()).rmdir(QFileInfo(out).fileName()));
     }
+}
+
+// In a temporary folder of its own, a spool of this process and one of a process that is gone,
+// then the process's first scratch file: 0 when only the one of the process that is gone went
+// away, else what went wrong, told on the error output.
+int sweepOfAFirstScratchFile()
+{
+    const QTemporaryDir temporal;
+    qputenv("TMPDIR", QFile::encodeName(temporal.path()));
+    const QString carpeta = privateFolderIn(temporal.path()) + QStringLiteral("/Rp_Tarifolio");
+    QDir().mkpath(carpeta);
+    QProcess terminado;
+    terminado.start(QStringLiteral("true"), {});
+    terminado.waitForStarted();
+    const qint64 ido = terminado.processId();
+    terminado.waitForFinished();
+    const QString vivo
+        = carpeta + QStringLiteral("/spool-%1-AAAAAA").arg(QCoreApplication::applicationPid());
+    const QString resto = carpeta + QStringLiteral("/spool-%1-BBBBBB").arg(ido);
+    for (const QString& spool : { vivo, resto }) {
+        QFile f(spool);
+        f.open(QIODevice::WriteOnly);
+    }
+
+    OutputFile::scratchTemplate(QStringLiteral("spool"));
+
+    int fallas = 0;
+    if (!QFile::exists(vivo)) {
+        std::fprintf(stderr, "the spool of a live process was removed\n");
+        fallas |= 1;
+    }
+    if (QFile::exists(resto)) {
+        std::fprintf(stderr, "the spool of a process that is gone was kept\n");
+        fallas |= 2;
+    }
+    return fallas;
+}
+
+// What a crashed run left in the temporary folder is removed by the first scratch file of a later
+// run; a spool of a run still going is left alone.
+TEST(OutputFileScratch, the_first_scratch_file_removes_only_what_runs_that_are_gone_left)
+{
+    // The sweep runs once in a process's life: a process of its own, started afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+
+    EXPECT_EXIT(std::_Exit(sweepOfAFirstScratchFile()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(OutputFileReason, a_full_disk_is_said_in_our_words)
