@@ -1,10 +1,12 @@
 // One sales voucher of the demo database with its rows made from the input: its header in
 // V_MV_CPTE, its item rows in V_MV_CPTEINSUMOS and its notes in V_MV_CPTE_Observ, each column
 // either the demo voucher's value or any value SQLite can store (NULL, integer, real with its
-// infinities, text of any bytes, blob). Then the voucher's print buffer is filled, as
-// `rp_voucher buffer` does, and a buffer written whole printed to PDF, as `rp_voucher print
-// --sin-buffer --pdf` does, in this process, on a session and a database made once. Every input
-// replaces the voucher's rows of the one before.
+// infinities, text of any bytes, blob). Then the voucher's print buffer is filled and its rows
+// read back, as `rp_voucher buffer --filas` does, in this process, on a session and a database
+// made once. Every input replaces the voucher's rows of the one before.
+// Built a second time as fuzz_voucher_print (RP_FUZZ_IMPRESION defined), where a buffer written
+// whole is then printed to PDF, as `rp_voucher print --sin-buffer --pdf` does: a print costs
+// several times the fill, so the fill is fuzzed on its own as well, at many more inputs a minute.
 // RP_FUZZ_MENSAJES set in the environment shows what the subcommands said about each input.
 
 #include <cmath>
@@ -180,6 +182,8 @@ struct Entorno
     Plantilla cabecera { "V_MV_CPTE", {}, {}, nullptr };
     Plantilla insumos { "V_MV_CPTEINSUMOS", {}, {}, nullptr };
     Plantilla notas { "V_MV_CPTE_Observ", {}, {}, nullptr };
+    // What takes out the voucher's rows of the input before, one statement a table.
+    std::vector<sqlite3_stmt*> borra;
     std::unique_ptr<SesionVoucher> sesion;
 
     ~Entorno()
@@ -191,6 +195,8 @@ struct Entorno
                 for (sqlite3_value* valor : fila)
                     sqlite3_value_free(valor);
         }
+        for (sqlite3_stmt* st : borra)
+            sqlite3_finalize(st);
         sqlite3_close(db);
     }
 };
@@ -241,6 +247,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     leePlantilla(e->db, e->cabecera, comprobante.constData());
     leePlantilla(e->db, e->insumos, comprobante.constData());
     leePlantilla(e->db, e->notas, "TC = 'FC'");
+    for (const Plantilla* p : { &e->cabecera, &e->insumos, &e->notas }) {
+        const QByteArray sql = QByteArray("DELETE FROM ") + p->tabla + " WHERE " + comprobante;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(e->db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            falla(e->db, sql.constData());
+        e->borra.push_back(st);
+    }
 
     e->sesion = std::make_unique<SesionVoucher>(e->base, QString(), QString());
     if (!e->sesion->error().isEmpty()) {
@@ -261,10 +274,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider in(data, size);
 
     ejecuta(e.db, "BEGIN IMMEDIATE");
-    for (const char* tabla : { "V_MV_CPTE", "V_MV_CPTEINSUMOS", "V_MV_CPTE_Observ" }) {
-        const QByteArray sql = QByteArray("DELETE FROM ") + tabla + " WHERE TC = '" + kTc
-            + "' AND IDCOMPROBANTE = '" + kId + "'";
-        ejecuta(e.db, sql.constData());
+    for (sqlite3_stmt* borra : e.borra) {
+        if (sqlite3_step(borra) != SQLITE_DONE)
+            falla(e.db, "borrar las filas del comprobante");
+        sqlite3_reset(borra);
     }
     insertaFila(in, e.cabecera, e.cabecera.filas.front(), true);
     const int items = in.ConsumeIntegralInRange(0, kMaxItems);
@@ -275,8 +288,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         insertaFila(in, e.notas, e.notas.filas.front(), false);
     ejecuta(e.db, "COMMIT");
 
-    // Each print starts from an empty folder: the files of the input before are not kept.
-    QDir(e.pdf).removeRecursively();
     QString mensajes;
     QTextStream salida(&mensajes);
     const QStringList comprobante { QStringLiteral("--db"), e.base, QStringLiteral("--tc"),
@@ -286,9 +297,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             { QStringLiteral("--db"), QStringLiteral("--tc"), QStringLiteral("--id") },
             { QStringLiteral("--filas") }),
         salida, salida);
+#ifdef RP_FUZZ_IMPRESION
     // The buffer just filled is printed as it stands, and only when every row was written: the
     // print of a voucher fills it again the same way and leaves out one whose rows were not all
-    // written.
+    // written. Each print starts from an empty folder: the files of the input before are not kept.
+    QDir(e.pdf).removeRecursively();
     if (buffer == 0)
         printEnSesion(leeOpciones(comprobante
                               + QStringList { QStringLiteral("--una-copia"),
@@ -297,6 +310,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                               QStringLiteral("--pdf") },
                           { QStringLiteral("--una-copia"), QStringLiteral("--sin-buffer") }),
             salida);
+#else
+    Q_UNUSED(buffer)
+#endif
     if (qEnvironmentVariableIsSet("RP_FUZZ_MENSAJES"))
         std::fprintf(stderr, "%s", qPrintable(mensajes));
     return 0;

@@ -16,14 +16,25 @@ build=${RP_FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-60}
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 targets=(fuzz_formula_parser fuzz_formula_report fuzz_definition_loader fuzz_selection_planner
-    fuzz_tsql_translator fuzz_saved_report fuzz_voucher_rows)
+    fuzz_tsql_translator fuzz_saved_report fuzz_voucher_rows fuzz_voucher_print)
 # Longest input per target while fuzzing. Formulas nested thousands deep exhaust the stack of
 # the walks that still recurse; 4 KB is deep enough to pass every depth limit many times over.
 # A voucher's rows given from the input (its most item rows, a value of their own in many
 # columns) take a few KB; longer inputs make only longer texts.
 declare -A max_len=([fuzz_formula_parser]=4096 [fuzz_formula_report]=4096
     [fuzz_definition_loader]=32768 [fuzz_selection_planner]=4096 [fuzz_tsql_translator]=4096
-    [fuzz_saved_report]=32768 [fuzz_voucher_rows]=8192)
+    [fuzz_saved_report]=32768 [fuzz_voucher_rows]=8192 [fuzz_voucher_print]=8192)
+# A target that reads the inputs of another shares its corpus: the voucher's print is fuzzed
+# from the same voucher rows as its buffer, and an input that found a fault in either replays
+# in both.
+declare -A corpus_of=([fuzz_voucher_print]=fuzz_voucher_rows)
+
+# The fill of a voucher's buffer keeps its session's caches across inputs, so that nearly every
+# input ends with more blocks than it began with: the fuzzer's leak check after each input would
+# run it again and search the whole heap, a third of the target's minute. That check stays on for
+# fuzz_voucher_print, which fills the buffer the same way from the same inputs; here a leak is
+# still found when the process ends, and fails the run.
+declare -A options=([fuzz_voucher_rows]=-detect_leaks=0)
 
 declare -A dict=([fuzz_formula_parser]=formula.dict [fuzz_formula_report]=formula.dict
     [fuzz_selection_planner]=formula.dict [fuzz_tsql_translator]=tsql.dict)
@@ -44,9 +55,10 @@ mkdir -p "$logs"
 
 failed=()
 for t in "${targets[@]}"; do
+    seeds_dir=$root/tests/fuzz/${corpus_of[$t]:-$t}/corpus
     inputs=()
-    if [ -d "$root/tests/fuzz/$t/corpus" ]; then
-        mapfile -t inputs < <(find "$root/tests/fuzz/$t/corpus" -type f | sort)
+    if [ -d "$seeds_dir" ]; then
+        mapfile -t inputs < <(find "$seeds_dir" -type f | sort)
     fi
     # Given no input, the fuzzer would fuzz instead of replaying; that is the next step's work.
     if [ ${#inputs[@]} -eq 0 ]; then
@@ -67,9 +79,11 @@ for t in "${targets[@]}"; do
     mkdir -p "$scratch/$t" "$build/fuzz-artifacts/$t"
     words=()
     [ -n "${dict[$t]:-}" ] && words=(-dict="$root/tests/fuzz/${dict[$t]}")
+    [ -n "${options[$t]:-}" ] && words+=("${options[$t]}")
     # The fuzzer stops at a corpus folder that is not there, so a missing one is left out.
+    seeds_dir=$root/tests/fuzz/${corpus_of[$t]:-$t}/corpus
     seeds=()
-    [ -d "$root/tests/fuzz/$t/corpus" ] && seeds=("$root/tests/fuzz/$t/corpus")
+    [ -d "$seeds_dir" ] && seeds=("$seeds_dir")
     "$build/bin/$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 "${words[@]}" \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t/" \
         "$scratch/$t" "${seeds[@]}" >"$logs/$t.log" 2>&1 &
