@@ -192,10 +192,8 @@ TEST_F(TurnoPuestoTest, the_turn_of_a_shared_folder_is_told_as_the_folder_s)
         ASSERT_EQ(::chown(carpeta.constData(), 0, 0), 0);
         ASSERT_EQ(::chmod(carpeta.constData(), 01777), 0);
         QProcess titular;
-        titular.start(QStringLiteral("setpriv"),
-            { QStringLiteral("--reuid=1235"), QStringLiteral("--regid=1235"),
-                QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"),
-                QStringLiteral("-c"),
+        testsupport::startAsAccount(titular, 1235, QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"),
                 QStringLiteral("import fcntl, os, sys\n"
                                "fcntl.flock(os.open(sys.argv[1], os.O_RDONLY), fcntl.LOCK_EX)\n"
                                "print('tomado', flush=True)\n"

@@ -1112,10 +1112,7 @@ TEST_F(SqliteProvider, a_journal_linked_beside_the_file_while_a_run_opens_it_is_
     }
     const auto comoCuenta = [](int cuenta, const QStringList& orden) {
         auto proceso = std::make_unique<QProcess>();
-        proceso->start(QStringLiteral("setpriv"),
-            QStringList { QStringLiteral("--reuid=%1").arg(cuenta),
-                QStringLiteral("--regid=%1").arg(cuenta), QStringLiteral("--clear-groups") }
-                + orden);
+        testsupport::startAsAccount(*proceso, uid_t(cuenta), orden.first(), orden.mid(1));
         return proceso;
     };
     struct Lectura

@@ -727,13 +727,11 @@ public:
         }
     }
 
-    // Starts `command` as `account` through setpriv.
+    // Starts `command` as `account` through setpriv, a program of ours from a copy that account
+    // may reach.
     static void startAs(QProcess& process, uid_t account, const QStringList& command)
     {
-        process.start(QStringLiteral("setpriv"),
-            QStringList { QStringLiteral("--reuid=%1").arg(account),
-                QStringLiteral("--regid=%1").arg(account), QStringLiteral("--clear-groups") }
-                + command);
+        testsupport::startAsAccount(process, account, command.first(), command.mid(1));
     }
 
     struct Run
@@ -807,7 +805,7 @@ TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bound
             ASSERT_TRUE(QFile::remove(turn));
         QProcess holder;
         SharedFolder::startAs(holder, 1235,
-            { QStringLiteral("flock"), QStringLiteral("-F"), turn, QStringLiteral("sleep"),
+            { QStringLiteral("/usr/bin/flock"), QStringLiteral("-F"), turn, QStringLiteral("sleep"),
                 QStringLiteral("120") });
         ASSERT_TRUE(holder.waitForStarted());
         while (!lockedElsewhere(turn) && !holder.waitForFinished(10)) { }

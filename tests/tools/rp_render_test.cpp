@@ -31,7 +31,7 @@ struct ToolRun
     QString err;
 };
 
-// `under`, when given, is the command the tool runs under (runuser for another account, a shell
+// `under`, when given, is the command the tool runs under (runuser or setpriv for another account, a shell
 // for a smaller stack), the tool and its arguments after it.
 ToolRun runTool(const char* exe, const QStringList& args, const QStringList& under = {})
 {
@@ -43,7 +43,7 @@ ToolRun runTool(const char* exe, const QStringList& args, const QStringList& und
     tool.setProcessEnvironment(environment);
     QString program = QString::fromUtf8(exe);
     // Another account runs the tool's copy, from a folder it may enter.
-    if (under.startsWith(QStringLiteral("runuser"))) {
+    if (under.startsWith(QStringLiteral("runuser")) || under.startsWith(QStringLiteral("setpriv"))) {
         program = testsupport::copyForAnotherAccount(program);
         tool.setWorkingDirectory(QFileInfo(program).absolutePath());
     }

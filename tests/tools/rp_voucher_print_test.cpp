@@ -2409,10 +2409,8 @@ TEST_F(RpVoucherPrint, a_print_list_that_cannot_be_written_is_said_and_the_print
     QProcess duena;
     duena.setProcessEnvironment(entorno);
 
-    duena.start(QStringLiteral("setpriv"),
-        { QStringLiteral("--reuid=1234"), QStringLiteral("--regid=1234"),
-            QStringLiteral("--clear-groups"), QStringLiteral(RP_VOUCHER_EXE),
-            QStringLiteral("print"), QStringLiteral("--db"), base, QStringLiteral("--tc"),
+    testsupport::startAsAccount(duena, 1234, QStringLiteral(RP_VOUCHER_EXE),
+        { QStringLiteral("print"), QStringLiteral("--db"), base, QStringLiteral("--tc"),
             QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
             QStringLiteral("--una-copia"), QStringLiteral("--pdf"), capturas });
     ASSERT_TRUE(duena.waitForFinished(120000));
