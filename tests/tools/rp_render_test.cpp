@@ -31,8 +31,8 @@ struct ToolRun
     QString err;
 };
 
-// `under`, when given, is the command the tool runs under (runuser or setpriv for another account, a shell
-// for a smaller stack), the tool and its arguments after it.
+// `under`, when given, is the command the tool runs under (runuser or setpriv for another
+// account, a shell for a smaller stack), the tool and its arguments after it.
 ToolRun runTool(const char* exe, const QStringList& args, const QStringList& under = {})
 {
     // A runtime folder of its own, so Qt has nothing to warn about on the error output.
@@ -43,7 +43,8 @@ ToolRun runTool(const char* exe, const QStringList& args, const QStringList& und
     tool.setProcessEnvironment(environment);
     QString program = QString::fromUtf8(exe);
     // Another account runs the tool's copy, from a folder it may enter.
-    if (under.startsWith(QStringLiteral("runuser")) || under.startsWith(QStringLiteral("setpriv"))) {
+    if (under.startsWith(QStringLiteral("runuser"))
+        || under.startsWith(QStringLiteral("setpriv"))) {
         program = testsupport::copyForAnotherAccount(program);
         tool.setWorkingDirectory(QFileInfo(program).absolutePath());
     }
@@ -735,8 +736,8 @@ TEST_F(RpRender, a_name_held_by_another_account_s_link_is_told_with_who_may_remo
     ASSERT_TRUE(testsupport::runAsAnotherAccount("ln -s \"$1\" \"$2\"", { notes, pdf }));
 
     const ToolRun run = runRender(
-        { QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
-            QStringLiteral("--selection"),
+        { QStringLiteral("--definition"), testsupport::copyForAnotherAccount(priceList()),
+            QStringLiteral("--db"), m_db, QStringLiteral("--selection"),
             QStringLiteral("{V_MA_PRECIOS.IdLista} = '%1'").arg(firstSalesList()),
             QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), pdf },
         { QStringLiteral("setpriv"), QStringLiteral("--reuid=1234"), QStringLiteral("--regid=1234"),
