@@ -30,6 +30,8 @@
 #include <QTextStream>
 
 #include "demo/DemoDatabase.h"
+#include "platform/ComponenteQR.h"
+#include "platform/Service.h"
 #include "platform/qt/SqliteText.h"
 #include "tools/SesionVoucher.h"
 #include "tools/SubcomandosVoucher.h"
@@ -40,8 +42,14 @@ namespace {
 // values a column keeps when the input says so.
 constexpr const char* kTc = "FC";
 constexpr const char* kId = "000200001201A";
+#ifdef RP_FUZZ_IMPRESION
 // Beyond one page of items (the demo prints 30 lines a page).
 constexpr int kMaxItems = 40;
+#else
+// The fill treats every item row alike and knows no pages: a few rows reach every kind of row
+// and each row's own values, at a fraction of the cost of a page's worth.
+constexpr int kMaxItems = 8;
+#endif
 constexpr int kMaxNotas = 2;
 constexpr size_t kMaxTexto = 600;
 
@@ -173,6 +181,40 @@ QString plantillaCarpeta()
     return carpeta + QStringLiteral("/fuzz_voucher_rows-XXXXXX");
 }
 
+#ifndef RP_FUZZ_IMPRESION
+// The symbol's text made as the program makes it, standing in for its picture. The picture is
+// drawn by libqrencode and Qt from that text alone and costs more than the rest of a fill;
+// fuzz_voucher_print draws it from the same inputs.
+class QRDeTexto : public ComponenteQR
+{
+public:
+    explicit QRDeTexto(QString prefijo)
+        : m_prefijo(std::move(prefijo))
+    {
+    }
+    QString GenerarImagen(const QList<Value>& valores) override
+    {
+        const QString texto = textoQRFactura(valores, m_prefijo);
+        m_imagen = texto.toUtf8();
+        return texto;
+    }
+    QByteArray imagen() const override { return m_imagen; }
+
+private:
+    QString m_prefijo;
+    QByteArray m_imagen;
+};
+
+class FabricaQRDeTexto : public FabricaComponenteQR
+{
+public:
+    std::unique_ptr<ComponenteQR> crea(const QString& prefijo) override
+    {
+        return std::make_unique<QRDeTexto>(prefijo);
+    }
+};
+#endif
+
 struct Entorno
 {
     QTemporaryDir carpeta { plantillaCarpeta() };
@@ -185,9 +227,17 @@ struct Entorno
     // What takes out the voucher's rows of the input before, one statement a table.
     std::vector<sqlite3_stmt*> borra;
     std::unique_ptr<SesionVoucher> sesion;
+#ifndef RP_FUZZ_IMPRESION
+    FabricaQRDeTexto qr;
+    // Put in place over the session's own once the session is made.
+    std::unique_ptr<ScopedService<FabricaComponenteQR>> qrServicio;
+#endif
 
     ~Entorno()
     {
+#ifndef RP_FUZZ_IMPRESION
+        qrServicio.reset();
+#endif
         sesion.reset();
         for (Plantilla* p : { &cabecera, &insumos, &notas }) {
             sqlite3_finalize(p->inserta);
@@ -260,6 +310,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::fprintf(stderr, "fuzz_voucher_rows: %s\n", qPrintable(e->sesion->error()));
         std::abort();
     }
+#ifndef RP_FUZZ_IMPRESION
+    e->qrServicio = std::make_unique<ScopedService<FabricaComponenteQR>>(e->qr);
+#endif
     std::atexit([] {
         delete gEntorno;
         gEntorno = nullptr;

@@ -35,6 +35,10 @@ declare -A corpus_of=([fuzz_voucher_print]=fuzz_voucher_rows)
 # fuzz_voucher_print, which fills the buffer the same way from the same inputs; here a leak is
 # still found when the process ends, and fails the run.
 declare -A options=([fuzz_voucher_rows]=-detect_leaks=0)
+# Where each block was taken and given back is not recorded while that target fuzzes: the
+# recording was a fifth of its time. A fault is found all the same; its input is kept and named,
+# and replaying it (the corpus step above, or by hand) tells those places.
+declare -A asan_more=([fuzz_voucher_rows]=:malloc_context_size=0)
 
 declare -A dict=([fuzz_formula_parser]=formula.dict [fuzz_formula_report]=formula.dict
     [fuzz_selection_planner]=formula.dict [fuzz_tsql_translator]=tsql.dict)
@@ -84,8 +88,9 @@ for t in "${targets[@]}"; do
     seeds_dir=$root/tests/fuzz/${corpus_of[$t]:-$t}/corpus
     seeds=()
     [ -d "$seeds_dir" ] && seeds=("$seeds_dir")
-    "$build/bin/$t" -max_total_time="$seconds" -max_len="${max_len[$t]}" -timeout=10 "${words[@]}" \
-        -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t/" \
+    ASAN_OPTIONS=$ASAN_OPTIONS${asan_more[$t]:-} "$build/bin/$t" -max_total_time="$seconds" \
+        -max_len="${max_len[$t]}" -timeout=10 "${words[@]}" -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$t/" \
         "$scratch/$t" "${seeds[@]}" >"$logs/$t.log" 2>&1 &
     pids+=($!)
 done

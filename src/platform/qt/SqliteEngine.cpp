@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -56,11 +57,9 @@ struct ColumnType
 };
 
 // The ADO type, size and value conversion of a column from its declared type.
-ColumnType declaredType(const char* decl)
+ColumnType parseDeclaredType(const char* decl)
 {
     ColumnType c;
-    if (!decl || !*decl)
-        return c;
     const QString text = QString::fromUtf8(decl).trimmed().toUpper();
     qsizetype n = 0;
     while (n < text.size() && (text.at(n).isLetterOrNumber() || text.at(n) == u'_'))
@@ -132,6 +131,24 @@ ColumnType declaredType(const char* decl)
     else if (text.contains(QLatin1String("REAL")) || text.contains(QLatin1String("FLOA"))
         || text.contains(QLatin1String("DOUB")))
         set(adDouble, 8, Kind::Double);
+    return c;
+}
+
+// The same, for every column of every cursor: a schema declares a handful of types, each parsed
+// once.
+ColumnType declaredType(const char* decl)
+{
+    if (!decl || !*decl)
+        return ColumnType();
+    thread_local QHash<QByteArray, ColumnType> parsed;
+    const auto known = parsed.constFind(QByteArray::fromRawData(decl, qsizetype(qstrlen(decl))));
+    if (known != parsed.cend())
+        return known.value();
+    // A schema that declares hundreds of types starts the list again.
+    if (parsed.size() >= 256)
+        parsed.clear();
+    const ColumnType c = parseDeclaredType(decl);
+    parsed.insert(QByteArray(decl), c);
     return c;
 }
 
