@@ -33,8 +33,11 @@ declare -A corpus_of=([fuzz_voucher_print]=fuzz_voucher_rows)
 # input ends with more blocks than it began with: the fuzzer's leak check after each input would
 # run it again and search the whole heap, a third of the target's minute. That check stays on for
 # fuzz_voucher_print, which fills the buffer the same way from the same inputs; here a leak is
-# still found when the process ends, and fails the run.
-declare -A options=([fuzz_voucher_rows]=-detect_leaks=0)
+# still found when the process ends, and fails the run. It is also guided by the code an input
+# reaches, not by how often: the fill's loops run as many times as the input has rows, so counting
+# them made nearly every input new, and the minute went on keeping them (a minute reaches the same
+# code either way, at half the inputs with the counts).
+declare -A options=([fuzz_voucher_rows]="-detect_leaks=0 -use_counters=0")
 # Where each block was taken and given back is not recorded while that target fuzzes: the
 # recording was a fifth of its time. A fault is found all the same; its input is kept and named,
 # and replaying it (the corpus step above, or by hand) tells those places.
@@ -83,7 +86,7 @@ for t in "${targets[@]}"; do
     mkdir -p "$scratch/$t" "$build/fuzz-artifacts/$t"
     words=()
     [ -n "${dict[$t]:-}" ] && words=(-dict="$root/tests/fuzz/${dict[$t]}")
-    [ -n "${options[$t]:-}" ] && words+=("${options[$t]}")
+    [ -n "${options[$t]:-}" ] && read -ra more <<<"${options[$t]}" && words+=("${more[@]}")
     # The fuzzer stops at a corpus folder that is not there, so a missing one is left out.
     seeds_dir=$root/tests/fuzz/${corpus_of[$t]:-$t}/corpus
     seeds=()
