@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <vector>
 
-
 #include <sys/stat.h>
 
 #include <QFile>
