@@ -236,6 +236,28 @@ TEST_F(
     }
 }
 
+// A euro invoice prints the euro's rate of the day's newest capture that holds it, though a later
+// capture holds the dollar alone.
+TEST_F(ImpresionRenderizadaTest, a_euro_invoice_prints_the_newest_euro_rate_of_its_day)
+{
+    exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
+                        "('2026-11-20 18:00:00', 1490, NULL)"));
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+                        "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,"
+                        "CodCpteAfip) SELECT 'FC', '000200002121A', 0, UNEGOCIO, FECHA, CUENTA, "
+                        "nombre, CondicionIva, documentotipo, DOCUMENTONUMERO, '   3', IMPORTE, "
+                        "CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = "
+                        "'000200002005A'"));
+
+    const QString pagina
+        = imprimeVenta(QStringLiteral("FC"), QStringLiteral("000200002121A"),
+            QStringLiteral("FC.rpt"))
+              .simplified();
+
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Importes en Euros - Cotización: 1.601,500")))
+        << pagina.toStdString();
+}
+
 // An entry in each layout: its accounts, the balanced totals, period, month and entry number.
 TEST_F(ImpresionRenderizadaTest, an_entry_prints_in_each_layout)
 {
