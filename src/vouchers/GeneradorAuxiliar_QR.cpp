@@ -154,11 +154,12 @@ Value GeneradorAuxiliar::cotizacionQR(const QString& moneda, const QString& fech
             sinCotizacion = true;
     });
     if (sinCotizacion)
-        m_avisos.append(QStringLiteral("No hay cotización de la moneda %1 del %2: el QR del "
-                                       "comprobante %3 lleva cotización 1.")
-                            .arg(moneda, QDate::fromString(fechaIso, Qt::ISODate)
-                                             .toString(QStringLiteral("dd/MM/yyyy")),
-                                idComprobante()));
+        m_avisos.append(
+            QStringLiteral("No hay cotización de la moneda %1 del %2: el QR del "
+                           "comprobante %3 lleva cotización 1.")
+                .arg(moneda,
+                    QDate::fromString(fechaIso, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy")),
+                    idComprobante()));
     return cotizacion;
 }
 

@@ -1222,13 +1222,14 @@ TEST_F(AuxiliarComprobantesQRTest, a_foreign_invoice_s_qr_carries_the_newest_rat
             "000200002122A lleva cotización 1." },
     };
     for (const auto& c : casos) {
-        exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-                            "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,"
-                            "IMPORTE,CodCpteAfip) SELECT 'FC', '%1', 0, UNEGOCIO, '%2', CUENTA, "
-                            "nombre, CondicionIva, documentotipo, DOCUMENTONUMERO, '   3', IMPORTE, "
-                            "CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = "
-                            "'000200002005A'")
-                 .arg(QLatin1String(c.id), QLatin1String(c.fecha)));
+        exec(
+            QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+                           "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,"
+                           "IMPORTE,CodCpteAfip) SELECT 'FC', '%1', 0, UNEGOCIO, '%2', CUENTA, "
+                           "nombre, CondicionIva, documentotipo, DOCUMENTONUMERO, '   3', IMPORTE, "
+                           "CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = "
+                           "'000200002005A'")
+                .arg(QLatin1String(c.id), QLatin1String(c.fecha)));
         exec(QStringLiteral("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC,IDCOMPROBANTE,Fecha_CPTE,CAE,"
                             "VtoCAE) VALUES ('FC', '%1', '%2', '76123456789013', '2026-11-30')")
                  .arg(QLatin1String(c.id), QLatin1String(c.fecha)));
@@ -1244,8 +1245,9 @@ TEST_F(AuxiliarComprobantesQRTest, a_foreign_invoice_s_qr_carries_the_newest_rat
         const QString json = leeQR(filas.first().qr);
         EXPECT_TRUE(json.contains(QLatin1String(c.ctz))) << json.toStdString();
         ASSERT_EQ(messages().shown().size(), c.aviso ? 1 : 0) << c.id;
-        if (c.aviso)
+        if (c.aviso) {
             EXPECT_EQ(messages().shown().first().text, QString::fromUtf8(c.aviso));
+        }
     }
 }
 

@@ -249,10 +249,9 @@ TEST_F(ImpresionRenderizadaTest, a_euro_invoice_prints_the_newest_euro_rate_of_i
                         "CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = "
                         "'000200002005A'"));
 
-    const QString pagina
-        = imprimeVenta(QStringLiteral("FC"), QStringLiteral("000200002121A"),
-            QStringLiteral("FC.rpt"))
-              .simplified();
+    const QString pagina = imprimeVenta(
+        QStringLiteral("FC"), QStringLiteral("000200002121A"), QStringLiteral("FC.rpt"))
+                               .simplified();
 
     EXPECT_TRUE(pagina.contains(QStringLiteral("Importes en Euros - Cotización: 1.601,500")))
         << pagina.toStdString();
