@@ -12,6 +12,7 @@
 #include "reportengine/PdfTools.h"
 #include "reports/ReportEngineControl.h"
 #include "support/QtPrinters.h"
+#include "vouchers/AnexasComprobante.h"
 #include "vouchers/AuxiliarComprobantes.h"
 #include "vouchers/ImprimirComprobante.h"
 
@@ -255,6 +256,39 @@ TEST_F(ImpresionRenderizadaTest, a_euro_invoice_prints_the_newest_euro_rate_of_i
 
     EXPECT_TRUE(pagina.contains(QStringLiteral("Importes en Euros - Cotización: 1.601,500")))
         << pagina.toStdString();
+}
+
+// The demo's kitchen rule (section 7) prints an order's pizzas on a sheet of their own: its TOTAL
+// is what its two lines make, not the whole order's.
+TEST_F(ImpresionRenderizadaTest, a_rule_s_sheet_totals_its_own_lines)
+{
+    exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,"
+                        "DESCRIPCION,CANTIDAD,Cantidadpreparada,CANTIDADAFACTURAR,IMPORTE,Total,"
+                        "IMPORTE_S_IVA,alicIva) SELECT TC, IDCOMPROBANTE, IDCOMPLEMENTO, "
+                        "IDARTICULO, 'Pizza especial', 2, 0, 2, 8250, 16500, IMPORTE_S_IVA, "
+                        "alicIva FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE = "
+                        "'000300000201X' AND IDARTICULO = '000001'"));
+    exec(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = 34200 WHERE TC = 'NP' AND IDCOMPROBANTE = "
+                        "'000300000201X'"));
+    const QString pedido = imprimeVenta(
+        QStringLiteral("NP"), QStringLiteral("000300000201X"), QStringLiteral("NP.rpt"))
+                               .simplified();
+    m_control.capturaEn(m_capturas);
+
+    AnexasComprobante().ImprimeSegunReglas(QStringLiteral("NP"), QStringLiteral("000300000201X"),
+        QStringLiteral(RP_SHARE_DIR "/reports/NP.rpt"), {},
+        QStringLiteral("{V_MV_CPTE.TC} = 'NP' AND {V_MV_CPTE.IDCOMPROBANTE} = '000300000201X' AND "
+                       "{Aux_MV_CPte.USUARIO} = 'PUESTO01|OPERADOR'"),
+        QStringLiteral("ORIGINAL"));
+
+    EXPECT_TRUE(pedido.contains(QStringLiteral("TOTAL 34.200,00"))) << pedido.toStdString();
+    const QString hoja = texto(1).simplified();
+    EXPECT_TRUE(hoja.contains(QStringLiteral("1 Pizza muzzarella grande 9.500,00 9.500,00")))
+        << hoja.toStdString();
+    EXPECT_TRUE(hoja.contains(QStringLiteral("2 Pizza especial 8.250,00 16.500,00")))
+        << hoja.toStdString();
+    EXPECT_FALSE(hoja.contains(QStringLiteral("Cerveza"))) << hoja.toStdString();
+    EXPECT_TRUE(hoja.contains(QStringLiteral("TOTAL 26.000,00"))) << hoja.toStdString();
 }
 
 // An entry in each layout: its accounts, the balanced totals, period, month and entry number.
