@@ -291,6 +291,62 @@ TEST_F(ImpresionRenderizadaTest, a_rule_s_sheet_totals_its_own_lines)
     EXPECT_TRUE(hoja.contains(QStringLiteral("TOTAL 26.000,00"))) << hoja.toStdString();
 }
 
+// A delivery note whose page ends on an item with its lot, serial and dispatch rows: wherever the
+// page ends among them, each row prints on its item's page (the item moves on with them).
+TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_an_item_s_lot_and_dispatch_on_its_page)
+{
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+                        "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE) "
+                        "SELECT 'RM', '000200000351R', 0, UNEGOCIO, FECHA, CUENTA, nombre, "
+                        "CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, 0 FROM V_MV_CPTE "
+                        "WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R'"));
+    const auto linea = [&](const char* articulo, const char* descripcion, const char* lote,
+                           const char* serie) {
+        exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
+                            "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,Nro_Lote,Nro_Serie) VALUES "
+                            "('RM', '000200000351R', 0, '%1', '%2', 'UN', 1, %3, %4)")
+                 .arg(QLatin1String(articulo), QLatin1String(descripcion),
+                     lote ? u'\'' + QLatin1String(lote) + u'\'' : QStringLiteral("NULL"),
+                     serie ? u'\'' + QLatin1String(serie) + u'\'' : QStringLiteral("NULL")));
+    };
+    // One more filler line each time, the item after them, from a page that holds them all
+    // until the item opens the second page: the page ends once after each of the item's rows.
+    bool alaSegunda = false;
+    for (int relleno = 1; relleno <= 70 && !alaSegunda; ++relleno) {
+        linea("000004", "Cinta aisladora", nullptr, nullptr);
+        if (relleno < 39)
+            continue;
+        exec(QStringLiteral("DELETE FROM V_MV_CPTEINSUMOS WHERE IDARTICULO = '000003' AND "
+                            "IDCOMPROBANTE = '000200000351R'"));
+        linea("000003", "Cable unipolar 2,5 mm rollo 100 m", "DSP-9", "3");
+        SCOPED_TRACE(relleno);
+
+        const QStringList paginas = imprimeVenta(
+            QStringLiteral("RM"), QStringLiteral("000200000351R"), QStringLiteral("RM.rpt"))
+                                        .split(u'\f', Qt::SkipEmptyParts);
+
+        ASSERT_FALSE(paginas.isEmpty());
+        int item = -1;
+        int lote = -1;
+        int despacho = -1;
+        for (int n = 0; n < paginas.size(); ++n) {
+            for (const QString& renglon : paginas.at(n).split(u'\n')) {
+                if (renglon.contains(QLatin1String("Cable unipolar")))
+                    item = n;
+                if (renglon.contains(QLatin1String("DSP-9: 3")))
+                    lote = n;
+                if (renglon.contains(QLatin1String("DSP-9 - Orig.")))
+                    despacho = n;
+            }
+        }
+        EXPECT_GE(item, 0);
+        EXPECT_EQ(lote, item) << paginas.join(QStringLiteral("\n----\n")).toStdString();
+        EXPECT_EQ(despacho, item) << paginas.join(QStringLiteral("\n----\n")).toStdString();
+        alaSegunda = item == 1;
+    }
+    EXPECT_TRUE(alaSegunda);
+}
+
 // An entry in each layout: its accounts, the balanced totals, period, month and entry number.
 TEST_F(ImpresionRenderizadaTest, an_entry_prints_in_each_layout)
 {
