@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,11 @@ TEST_F(ReciboImpreso, the_total_of_documents_adds_each_in_pesos_with_its_sign)
             { { "C_MV_CPTE", "FCC", "000300009521A", nullptr, "250000", "250000" },
                 { "C_MV_CPTE", "NCC", "000300009522A", nullptr, "30000", "-30000" } },
             "220.000,00", "NCC-000300009522A 30.000,00 -30.000,00" },
+        // Nothing applied to it yet: the document still adds.
+        { "CB", "000200000953X", "1120005", "CB.rpt",
+            { { "V_MV_CPTE", "FC", "000300009531A", "   1", "5000", "0" },
+                { "V_MV_CPTE", "FC", "000300009532A", "   1", "1000", "1000" } },
+            "6.000,00", "FC-000300009531A 5.000,00 0,00" },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);
@@ -243,6 +249,7 @@ TEST_F(ReciboImpreso, the_total_of_documents_adds_each_in_pesos_with_its_sign)
             { QLatin1String(c.fila), QStringLiteral("Total comprobantes ") + QLatin1String(c.total),
                 (c.tc[0] == 'C' ? QStringLiteral("Total aplicado ")
                                 : QStringLiteral("Total pagado "))
-                    + QLatin1String(c.total) });
+                    + QLocale(QLocale::Spanish, QLocale::Argentina)
+                          .toString(aplicado / 100.0, 'f', 2) });
     }
 }
