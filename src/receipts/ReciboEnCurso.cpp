@@ -543,7 +543,8 @@ void ReciboEnCurso::monedaDelRecibo()
                     + literal(idComprobante()),
                 &rs))
             return;
-        // Read as they come: a date that is no date leaves the receipt's rate unknown.
+        // Read as they come: a date that is no date leaves the receipt's rate unknown, and the
+        // receipt prints as its other columns allow.
         m_moneda = codigoMoneda(campo(rs, QStringLiteral("Moneda")));
         m_fecha = campo(rs, QStringLiteral("FECHA"));
     });
@@ -566,16 +567,16 @@ std::optional<double> ReciboEnCurso::cotizacionLocal(const QString& moneda, cons
 {
     if (moneda == u"1")
         return 1.0;
-    const QDate dia = fecha.isNull() || fecha.isEmpty() ? QDate() : fecha.toDateTime().date();
-    if (!dia.isValid())
-        return std::nullopt;
     std::optional<Value> cotizacion;
     try {
+        const QDate dia = fecha.isNull() || fecha.isEmpty() ? QDate() : fecha.toDateTime().date();
+        if (!dia.isValid())
+            return std::nullopt;
         cotizacion = Cotizaciones::delDia(moneda, dia.toString(QStringLiteral("yyyy-MM-dd")));
     } catch (const CampoLeido::Invalido&) {
         throw;
     } catch (const RuntimeError&) {
-        // A currency the rates table has no column for has no rate.
+        // A date that is no date, or a currency the rates table has no column for: no rate.
         return std::nullopt;
     }
     if (!cotizacion)
