@@ -12,6 +12,7 @@
 #include "receipts/CuentasMedioPago.h"
 #include "receipts/TextosRecibo.h"
 #include "services/Configuracion.h"
+#include "services/Cotizaciones.h"
 #include "services/Formatos.h"
 #include "services/ManejoErrores.h"
 #include "services/VariablesInicio.h"
@@ -55,7 +56,8 @@ int ReciboEnCurso::respuestaError(const RuntimeError& error)
     if (detenida())
         return Msg::Abort;
     if (error.number() == VentanaSobreModal || error.number() == AdoErrorNumber::ErrorsInCommand) {
-        // Passed over without a box, as the suite always did, but no longer without a trace.
+        // Passed over without a box, as the suite's programs pass them over; the error log keeps
+        // a line of each.
         const QString mensaje = ErrorLog::messageText(error);
         ErrorLog::append(
             archivoErroresPrograma(), ErrorLog::line(Now(), Rutina, mensaje, Msg::Ignore));
@@ -104,8 +106,8 @@ bool ReciboEnCurso::detenida()
 bool ReciboEnCurso::genera(QStringList& lista)
 {
     // The rows go in one transaction, as the voucher buffer's do: on a local file a commit per
-    // row costs a disk flush each. A failing statement is still skipped on its own, and what
-    // was written before the operator left is kept, as without the transaction.
+    // row costs a disk flush each. A failing statement is skipped on its own, and what was
+    // written before the operator left is kept.
     AdoConnection& cnn = gDB().gCnn();
     m_esperas.reinicia();
     bool transaccion = false;
@@ -268,8 +270,10 @@ void ReciboEnCurso::preparacion()
         m_rsAsientos, m_cantAsientos);
     // A tie leads with the applied documents.
     m_aplicacionesLideran = m_cantAplicaciones >= m_cantAsientos;
-    if (m_cantAplicaciones > 0)
+    if (m_cantAplicaciones > 0) {
         compruebaAplicados();
+        monedaDelRecibo();
+    }
 }
 
 void ReciboEnCurso::compruebaAplicados()
@@ -317,14 +321,15 @@ void ReciboEnCurso::cuerpo()
     while (hayFila(lider)) {
         nuevaFila();
         if (hayFila(m_rsAplicaciones)) {
-            ladoAplicacion();
+            const Computo computo = ladoAplicacion();
             paso([&] {
                 const auto leido = [&](const char* columna) {
                     return gUtilidades().ValorMoneda(texto(m_rsAux, QLatin1String(columna)));
                 };
                 // The totals add the printed, rounded amounts, all three once every one is read:
-                // a retried read adds nothing twice.
-                const Currency comprobante = leido("COLUMNA9");
+                // a retried read adds nothing twice. The documents' total adds each in the
+                // receipt's currency with its sign, as the applied amounts are added.
+                const Currency comprobante = computado(leido("COLUMNA9"), computo);
                 const Currency aplicado = leido("COLUMNA3");
                 const Currency saldo = leido("COLUMNA11");
                 m_totalComprobantes += comprobante;
@@ -372,111 +377,229 @@ void ReciboEnCurso::guardaFila()
         m_rsAux.CancelUpdate();
 }
 
-void ReciboEnCurso::ladoAplicacion()
+ReciboEnCurso::Computo ReciboEnCurso::ladoAplicacion()
 {
-    AdoRecordset& apl = m_rsAplicaciones;
-    QString tco, sucursal, numero, letra;
-    paso([&] {
-        tco = texto(apl, QStringLiteral("TCO_ORIGEN"));
-        sucursal = texto(apl, QStringLiteral("SUCURSAL_ORIGEN"));
-        numero = texto(apl, QStringLiteral("NUMERO_ORIGEN"));
-        letra = texto(apl, QStringLiteral("LETRA_ORIGEN"));
-        pon(QStringLiteral("COLUMNA2"), tco + u'-' + sucursal + numero + letra);
-    });
-    const QString tco4 = literal(gUtilidades().FormateaCodigo(tco, 4));
-    const QString origen = literal(sucursal + numero + letra);
-    const QString restriccion = restriccionCuenta();
-    const QString ventas = QStringLiteral("SELECT FECHA,IMPORTE FROM V_MV_CPTE WHERE TC = ") + tco4
-        + QStringLiteral(" AND IDCOMPROBANTE = ") + origen + QStringLiteral(" ") + restriccion;
-    QString enCompras = ventas;
-    enCompras.replace(QLatin1String("FROM V_MV_CPTE"), QLatin1String("FROM C_MV_CPTE"));
-
-    const QString documento = tco.trimmed() + u' ' + sucursal + numero + letra;
+    const Aplicado doc = aplicadoActual();
     AdoRecordset rs;
-    // An amount of the document read from `rs`, as the buffer writes it.
-    const auto monto = [&](const QString& tabla, const QString& nombre) {
-        return FmtMoneda(importeLeido(rs, tabla, nombre, documento).toString());
-    };
-    const auto leido = [&](const QString& tabla, const QString& nombre) {
-        return CampoLeido::valor(rs, tabla, nombre);
-    };
-    // A date of the document read from `rs`, as the buffer writes it.
-    const auto fecha = [&](const QString& tabla, const QString& nombre) {
-        return TextosRecibo::fechaTexto(leido(tabla, nombre));
-    };
+    Computo computo;
     paso([&] {
-        if (m_aplicacionesLideran) {
-            const bool compras = gDB()
-                                     .DatosTabla(QStringLiteral("V_TA_CPTE"), tco,
-                                         QStringLiteral("SISTEMA"), QStringLiteral("Codigo"))
-                                     .toString()
-                                     .trimmed()
-                                     .compare(QLatin1String("COMPRAS"), Qt::CaseInsensitive)
-                == 0;
-            QString tabla = compras ? QStringLiteral("C_MV_CPTE") : QStringLiteral("V_MV_CPTE");
-            if (!directo(compras ? enCompras : ventas, &rs)) {
-                tabla = QStringLiteral("MV_ASIENTOS");
-                if (!directo(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ")
-                            + tco4 + QStringLiteral(" AND SUCURSAL + NUMERO + LETRA = ") + origen
-                            + QStringLiteral(" ") + restriccion,
-                        &rs))
-                    return;
-            }
-            pon(QStringLiteral("COLUMNA1"), fecha(tabla, QStringLiteral("FECHA")));
-            pon(QStringLiteral("COLUMNA9"), monto(tabla, QStringLiteral("IMPORTE")));
+        const std::optional<Cabecera> cabecera = cabeceraAplicado(doc, rs);
+        if (!cabecera)
             return;
-        }
-        if (directo(ventas, &rs)) {
-            pon(QStringLiteral("COLUMNA1"),
-                fecha(QStringLiteral("V_MV_CPTE"), QStringLiteral("FECHA")));
-            pon(QStringLiteral("COLUMNA9"),
-                monto(QStringLiteral("V_MV_CPTE"), QStringLiteral("IMPORTE")));
-            return;
-        }
-        if (!directo(QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS "
-                                    "WHERE TC = ")
-                    + tco4 + QStringLiteral(" AND SUCURSAL = ") + literal(sucursal)
-                    + QStringLiteral(" AND NUMERO = ") + literal(numero)
-                    + QStringLiteral(" AND LETRA = ") + literal(letra) + QStringLiteral(" ")
-                    + restriccion,
-                &rs)) {
-            // A purchase invoice whose entry the site did not book is found in the purchase
-            // headers alone.
-            if (directo(enCompras, &rs)) {
-                pon(QStringLiteral("COLUMNA1"),
-                    fecha(QStringLiteral("C_MV_CPTE"), QStringLiteral("FECHA")));
-                pon(QStringLiteral("COLUMNA9"),
-                    monto(QStringLiteral("C_MV_CPTE"), QStringLiteral("IMPORTE")));
-            }
-            return;
-        }
-        const bool sinSubdiario
-            = leido(QStringLiteral("MV_ASIENTOS"), QStringLiteral("FECHASUBDIARIO")).isNull();
         pon(QStringLiteral("COLUMNA1"),
-            fecha(QStringLiteral("MV_ASIENTOS"),
-                sinSubdiario ? QStringLiteral("FECHA") : QStringLiteral("FECHASUBDIARIO")));
-        pon(QStringLiteral("COLUMNA9"),
-            monto(QStringLiteral("MV_ASIENTOS"), QStringLiteral("CABIMPORTE")));
+            TextosRecibo::fechaTexto(CampoLeido::valor(rs, cabecera->tabla, cabecera->fecha)));
+        const Currency importe
+            = importeLeido(rs, cabecera->tabla, cabecera->importe, doc.documento);
+        pon(QStringLiteral("COLUMNA9"), FmtMoneda(importe.toString()));
+        computo.credito = importe < Currency();
+        // Only the sales headers say their currency: purchases and entries are in the local one.
+        if (cabecera->tabla == u"V_MV_CPTE")
+            computo.cotizacion = cotizacionAlRecibo(
+                CampoLeido::valor(rs, cabecera->tabla, QStringLiteral("Moneda")),
+                CampoLeido::valor(rs, cabecera->tabla, QStringLiteral("FECHA")));
     });
+    saldoAplicado(doc, rs);
+    // The sum of the document's applications, each of them read already.
+    paso([&] {
+        const Currency aplicado = importeLeido(m_rsAplicaciones, QStringLiteral("MV_APLICACION"),
+            QStringLiteral("IMPORTE"), doc.documento);
+        pon(QStringLiteral("COLUMNA3"), FmtMoneda(aplicado.toString()));
+        // A credit note or an advance is applied with a minus, whatever sign its header keeps.
+        computo.credito = computo.credito || aplicado < Currency();
+    });
+    return computo;
+}
+
+ReciboEnCurso::Aplicado ReciboEnCurso::aplicadoActual()
+{
+    Aplicado doc;
+    AdoRecordset& apl = m_rsAplicaciones;
+    paso([&] {
+        doc.tco = texto(apl, QStringLiteral("TCO_ORIGEN"));
+        doc.sucursal = texto(apl, QStringLiteral("SUCURSAL_ORIGEN"));
+        doc.numero = texto(apl, QStringLiteral("NUMERO_ORIGEN"));
+        doc.letra = texto(apl, QStringLiteral("LETRA_ORIGEN"));
+        pon(QStringLiteral("COLUMNA2"), doc.tco + u'-' + doc.sucursal + doc.numero + doc.letra);
+    });
+    doc.tco4 = literal(gUtilidades().FormateaCodigo(doc.tco, 4));
+    doc.restriccion = restriccionCuenta();
+    doc.documento = doc.tco.trimmed() + u' ' + doc.sucursal + doc.numero + doc.letra;
+    return doc;
+}
+
+std::optional<ReciboEnCurso::Cabecera> ReciboEnCurso::cabeceraAplicado(
+    const Aplicado& doc, AdoRecordset& rs)
+{
+    if (m_aplicacionesLideran)
+        return cabeceraVentasOCompras(doc, rs);
+    return cabeceraVentasOAsiento(doc, rs);
+}
+
+QString ReciboEnCurso::sqlVentas(const Aplicado& doc) const
+{
+    return QStringLiteral("SELECT FECHA,IMPORTE,Moneda FROM V_MV_CPTE WHERE TC = ") + doc.tco4
+        + QStringLiteral(" AND IDCOMPROBANTE = ") + literal(doc.sucursal + doc.numero + doc.letra)
+        + QStringLiteral(" ") + doc.restriccion;
+}
+
+std::optional<ReciboEnCurso::Cabecera> ReciboEnCurso::cabeceraVentasOCompras(
+    const Aplicado& doc, AdoRecordset& rs)
+{
+    const QString origen = literal(doc.sucursal + doc.numero + doc.letra);
+    const bool compras = gDB()
+                             .DatosTabla(QStringLiteral("V_TA_CPTE"), doc.tco,
+                                 QStringLiteral("SISTEMA"), QStringLiteral("Codigo"))
+                             .toString()
+                             .trimmed()
+                             .compare(QLatin1String("COMPRAS"), Qt::CaseInsensitive)
+        == 0;
+    const QString sql = compras ? QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ")
+            + doc.tco4 + QStringLiteral(" AND IDCOMPROBANTE = ") + origen + QStringLiteral(" ")
+            + doc.restriccion
+                                : sqlVentas(doc);
+    const QString fecha = QStringLiteral("FECHA");
+    const QString importe = QStringLiteral("IMPORTE");
+    if (directo(sql, &rs))
+        return Cabecera { compras ? QStringLiteral("C_MV_CPTE") : QStringLiteral("V_MV_CPTE"),
+            fecha, importe };
+    if (directo(QStringLiteral("SELECT FECHA,IMPORTE FROM MV_ASIENTOS WHERE TC = ") + doc.tco4
+                + QStringLiteral(" AND SUCURSAL + NUMERO + LETRA = ") + origen + QStringLiteral(" ")
+                + doc.restriccion,
+            &rs))
+        return Cabecera { QStringLiteral("MV_ASIENTOS"), fecha, importe };
+    return std::nullopt;
+}
+
+std::optional<ReciboEnCurso::Cabecera> ReciboEnCurso::cabeceraVentasOAsiento(
+    const Aplicado& doc, AdoRecordset& rs)
+{
+    if (directo(sqlVentas(doc), &rs))
+        return Cabecera { QStringLiteral("V_MV_CPTE"), QStringLiteral("FECHA"),
+            QStringLiteral("IMPORTE") };
+    if (directo(QStringLiteral("SELECT FECHA,CABIMPORTE, FECHASUBDIARIO FROM MV_ASIENTOS "
+                               "WHERE TC = ")
+                + doc.tco4 + QStringLiteral(" AND SUCURSAL = ") + literal(doc.sucursal)
+                + QStringLiteral(" AND NUMERO = ") + literal(doc.numero)
+                + QStringLiteral(" AND LETRA = ") + literal(doc.letra) + QStringLiteral(" ")
+                + doc.restriccion,
+            &rs)) {
+        const bool sinSubdiario
+            = CampoLeido::valor(rs, QStringLiteral("MV_ASIENTOS"), QStringLiteral("FECHASUBDIARIO"))
+                  .isNull();
+        return Cabecera { QStringLiteral("MV_ASIENTOS"),
+            sinSubdiario ? QStringLiteral("FECHA") : QStringLiteral("FECHASUBDIARIO"),
+            QStringLiteral("CABIMPORTE") };
+    }
+    // A purchase invoice whose entry the site did not book is found in the purchase headers
+    // alone.
+    if (directo(QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ") + doc.tco4
+                + QStringLiteral(" AND IDCOMPROBANTE = ")
+                + literal(doc.sucursal + doc.numero + doc.letra) + QStringLiteral(" ")
+                + doc.restriccion,
+            &rs))
+        return Cabecera { QStringLiteral("C_MV_CPTE"), QStringLiteral("FECHA"),
+            QStringLiteral("IMPORTE") };
+    return std::nullopt;
+}
+
+void ReciboEnCurso::saldoAplicado(const Aplicado& doc, AdoRecordset& rs)
+{
     paso([&] {
         const bool conSaldo
             = directo(QStringLiteral("SELECT SALDO FROM VE_SALDOAPLICACION WHERE TCO_ORIGEN = ")
-                    + tco4 + QStringLiteral(" AND SUCURSAL_ORIGEN = ") + literal(sucursal)
-                    + QStringLiteral(" AND NUMERO_ORIGEN = ") + literal(numero)
-                    + QStringLiteral(" AND LETRA_ORIGEN = ") + literal(letra) + QStringLiteral(" ")
-                    + restriccion,
+                    + doc.tco4 + QStringLiteral(" AND SUCURSAL_ORIGEN = ") + literal(doc.sucursal)
+                    + QStringLiteral(" AND NUMERO_ORIGEN = ") + literal(doc.numero)
+                    + QStringLiteral(" AND LETRA_ORIGEN = ") + literal(doc.letra)
+                    + QStringLiteral(" ") + doc.restriccion,
                 &rs);
         pon(QStringLiteral("COLUMNA11"),
-            conSaldo ? monto(QStringLiteral("VE_SALDOAPLICACION"), QStringLiteral("SALDO"))
+            conSaldo ? FmtMoneda(importeLeido(
+                rs, QStringLiteral("VE_SALDOAPLICACION"), QStringLiteral("SALDO"), doc.documento)
+                                     .toString())
                      : QStringLiteral("0"));
     });
-    // The sum of the document's applications, each of them read already.
+}
+
+// ---------------------------------------------------------------------------------------------
+// Currencies of the total of documents
+
+namespace {
+
+// A currency code as the suite writes it ("   1"); blank and "0" are the local currency.
+QString codigoMoneda(const Value& moneda)
+{
+    const QString codigo = gUtilidades().ValorCampo(moneda).trimmed();
+    return codigo.isEmpty() || codigo == u"0" ? QStringLiteral("1") : codigo;
+}
+
+} // namespace
+
+void ReciboEnCurso::monedaDelRecibo()
+{
+    AdoRecordset rs;
     paso([&] {
-        pon(QStringLiteral("COLUMNA3"),
-            FmtMoneda(importeLeido(
-                apl, QStringLiteral("MV_APLICACION"), QStringLiteral("IMPORTE"), documento)
-                          .toString()));
+        if (!directo(QStringLiteral("SELECT Moneda, FECHA FROM V_MV_CPTE WHERE TC = ")
+                    + literal(m_tc4) + QStringLiteral(" AND IDCOMPROBANTE = ")
+                    + literal(idComprobante()),
+                &rs))
+            return;
+        // Read as they come: a date that is no date leaves the receipt's rate unknown, and the
+        // receipt prints as its other columns allow.
+        m_moneda = codigoMoneda(campo(rs, QStringLiteral("Moneda")));
+        m_fecha = campo(rs, QStringLiteral("FECHA"));
     });
+}
+
+double ReciboEnCurso::cotizacionAlRecibo(const Value& moneda, const Value& fecha)
+{
+    const QString codigo = codigoMoneda(moneda);
+    if (codigo == m_moneda)
+        return 1;
+    const std::optional<double> delDocumento = cotizacionLocal(codigo, fecha);
+    const std::optional<double> delRecibo = cotizacionLocal(m_moneda, m_fecha);
+    // Without the rate its amount counts as it stands, as the document itself prints it.
+    if (!delDocumento || !delRecibo)
+        return 1;
+    return *delDocumento / *delRecibo;
+}
+
+std::optional<double> ReciboEnCurso::cotizacionLocal(const QString& moneda, const Value& fecha)
+{
+    if (moneda == u"1")
+        return 1.0;
+    std::optional<Value> cotizacion;
+    try {
+        const QDate dia = fecha.isNull() || fecha.isEmpty() ? QDate() : fecha.toDateTime().date();
+        if (!dia.isValid())
+            return std::nullopt;
+        cotizacion = Cotizaciones::delDia(moneda, dia.toString(QStringLiteral("yyyy-MM-dd")));
+    } catch (const CampoLeido::Invalido&) {
+        throw;
+    } catch (const RuntimeError&) {
+        // A date that is no date, or a currency the rates table has no column for: no rate.
+        return std::nullopt;
+    }
+    if (!cotizacion)
+        return std::nullopt;
+    return cotizacion->toDouble();
+}
+
+Currency ReciboEnCurso::computado(Currency impreso, const Computo& computo)
+{
+    const Currency magnitud = impreso < Currency() ? -impreso : impreso;
+    Currency enRecibo = magnitud;
+    if (computo.cotizacion != 1) {
+        const std::optional<Currency> convertido
+            = Currency::fromDouble(magnitud.toDouble() * computo.cotizacion);
+        if (!convertido)
+            throw CampoLeido::Invalido(6,
+                QStringLiteral("Desbordamiento: el importe %1 a la cotización %2 excede el rango "
+                               "de la moneda")
+                    .arg(impreso.toString(u','))
+                    .arg(computo.cotizacion));
+        enRecibo = convertido->rounded(2);
+    }
+    return computo.credito ? -enRecibo : enRecibo;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -59,7 +60,51 @@ private:
     void nuevaFila();
     // Stores the pending row.
     void guardaFila();
-    void ladoAplicacion();
+
+    // The applied document of the current application row, as its lookups name it.
+    struct Aplicado
+    {
+        QString tco;
+        QString sucursal;
+        QString numero;
+        QString letra;
+        // The type fitted to its code width, and the account restriction, as statement texts.
+        QString tco4;
+        QString restriccion;
+        // Type and number, naming the document in messages.
+        QString documento;
+    };
+    // Where a document's date and amount were read: the table and the two columns.
+    struct Cabecera
+    {
+        QString tabla;
+        QString fecha;
+        QString importe;
+    };
+    // How a document's printed amount counts in the total of documents: a credit (a credit note,
+    // an advance) subtracts, and an amount in another currency counts at `cotizacion`.
+    struct Computo
+    {
+        bool credito = false;
+        double cotizacion = 1;
+    };
+    // The applied-document half of the current row (date, document, total, applied, balance).
+    Computo ladoAplicacion();
+    Aplicado aplicadoActual();
+    // Finds the document's header, leaving `rs` on it; nullopt when no lookup finds it.
+    std::optional<Cabecera> cabeceraAplicado(const Aplicado& doc, AdoRecordset& rs);
+    std::optional<Cabecera> cabeceraVentasOCompras(const Aplicado& doc, AdoRecordset& rs);
+    std::optional<Cabecera> cabeceraVentasOAsiento(const Aplicado& doc, AdoRecordset& rs);
+    QString sqlVentas(const Aplicado& doc) const;
+    void saldoAplicado(const Aplicado& doc, AdoRecordset& rs);
+    // The rate that takes an amount of the currency `moneda` of the day `fecha` into the
+    // receipt's currency; 1 for the receipt's own currency and when a rate is not known.
+    double cotizacionAlRecibo(const Value& moneda, const Value& fecha);
+    // The rate of `moneda` to the local currency on the day `fecha`; nullopt when not known.
+    std::optional<double> cotizacionLocal(const QString& moneda, const Value& fecha);
+    // A printed amount as the total of documents counts it.
+    static Currency computado(Currency impreso, const Computo& computo);
+    void monedaDelRecibo();
     void otrosComprobantes();
     void filasEnBlanco();
     void copias();
@@ -121,6 +166,9 @@ private:
     qint64 m_cantAsientos = 0;
     bool m_aplicacionesLideran = true;
 
+    // The receipt's currency ("1" the local one) and its date.
+    QString m_moneda = QStringLiteral("1");
+    Value m_fecha;
     Currency m_totalComprobantes;
     Currency m_totalAplicado;
     Currency m_totalSaldo;

@@ -86,8 +86,8 @@ void ReciboEnCurso::agregaMedioDePago()
                 m_concepto = texto(asiento, QStringLiteral("Detalle")).trimmed();
         });
 
-        // A line without an account is no medium of any kind (it used to count as another
-        // withholding, SUSS when the bare setting said so).
+        // A line without an account is no medium of any kind: the bare "CTA_RET_OTRA_" setting
+        // would take it for a withholding.
         if (!cuentaLinea.trimmed().isEmpty()) {
             Currency importe;
             paso([&] { importe = importeAsiento(); });

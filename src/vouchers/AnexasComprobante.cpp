@@ -118,13 +118,16 @@ void AnexasComprobante::ImprimeSegunReglas(const QString& TC, const QString& IdC
         gDB().CierraRecordset(items);
         if (ids.isEmpty())
             continue;
-        // The rule's printer stays selected afterwards, as the report object keeps it.
+        // The rule's printer stays selected afterwards, as the report object keeps it. The
+        // sheet holds the rule's lines alone: the form totals them rather than the order (a form
+        // without "SoloSecciones" ignores it).
         ImpresionCpte::ConfiguraImpresora(
             util.ValorCampo(reglas.Fields(QStringLiteral("Valor")).Value()));
         gReporte().Imprimir(Formulario, OrdenReporte,
             ReglasPedido::SeleccionArticulos(FormulaSeleccion, ids), gGlobales().gCadenaODBC,
             std::nullopt, std::nullopt, std::nullopt,
-            QStringLiteral("Encabezado = ") + literal(Leyenda));
+            QStringLiteral("Encabezado = ") + literal(Leyenda),
+            QStringLiteral("SoloSecciones = True"));
     }
     gDB().CierraRecordset(reglas);
 }

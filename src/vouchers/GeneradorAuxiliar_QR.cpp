@@ -23,6 +23,7 @@
 #include "platform/Service.h"
 #include "platform/Utilidades.h"
 #include "services/Configuracion.h"
+#include "services/Cotizaciones.h"
 #include "services/Formatos.h"
 #include "services/ModEjecutar.h"
 #include "vouchers/FmtNroAS400.h"
@@ -139,26 +140,26 @@ std::optional<QByteArray> GeneradorAuxiliar::dibujaQR(const QDate& fecha)
 
 Value GeneradorAuxiliar::cotizacionQR(const QString& moneda, const QString& fechaIso)
 {
-    // The day's last capture of the rate. A day without one, or a currency without its column,
-    // leaves the rate at 1.
+    // The day's newest capture that holds the currency's rate (a capture may hold the dollar
+    // alone). A day without one, or a currency without its column, leaves the rate at 1; the
+    // operator is told of a day without it, for the authority reads the QR's rate as the
+    // voucher's.
     Value cotizacion(qint32(1));
+    bool sinCotizacion = false;
     paso(QStringLiteral("AgregaQRFactura cotizacion"), [&] {
-        AdoRecordset rs;
-        const QString dia = literal(fechaIso);
-        gDB().AbrirRecordset(QStringLiteral("SELECT top 1 * FROM TA_COTIZACION WITH(NOLOCK) "
-                                            "WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ")
-                + dia
-                + QStringLiteral(" AND ID = (SELECT MAX(ID) AS ELID FROM "
-                                 "TA_COTIZACION WHERE DBO.FN_SOLO_FECHA(FECHA_HORA) = ")
-                + dia + QStringLiteral(" )"),
-            rs);
-        const auto cierra = qScopeGuard([&] { gDB().CierraRecordset(rs); });
-        if (rs.Eof())
-            return;
-        const Value valor = CampoLeido::valor(
-            rs, QStringLiteral("TA_COTIZACION"), QStringLiteral("MONEDA") + moneda);
-        cotizacion = Value(FmtNroAS400::FormateaNroAS400(textoNumero(valor), 13, 6));
+        const std::optional<Value> valor = Cotizaciones::delDia(moneda, fechaIso);
+        if (valor)
+            cotizacion = Value(FmtNroAS400::FormateaNroAS400(textoNumero(*valor), 13, 6));
+        else
+            sinCotizacion = true;
     });
+    if (sinCotizacion)
+        m_avisos.append(
+            QStringLiteral("No hay cotización de la moneda %1 del %2: el QR del "
+                           "comprobante %3 lleva cotización 1.")
+                .arg(moneda,
+                    QDate::fromString(fechaIso, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy")),
+                    idComprobante()));
     return cotizacion;
 }
 

@@ -1,5 +1,10 @@
 #include "receipts/AuxiliarRecibo.h"
 
+#include <vector>
+
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include "reportengine/PdfTools.h"
@@ -137,4 +142,114 @@ TEST_F(ReciboImpreso, a_concept_of_a_hundred_characters_prints_whole)
 
     contiene(texto, palabras);
     contiene(texto, { "Firma y aclaración" });
+}
+
+// Receipts and payment orders applying a document in dollars, credit notes and an advance: the
+// total of documents adds each in pesos (a dollar invoice at the rate of its day) and with its
+// sign, as the rows' applied amounts make it; each row still prints the document's own amount.
+TEST_F(ReciboImpreso, the_total_of_documents_adds_each_in_pesos_with_its_sign)
+{
+    // The day's newest capture: the dollar invoice's rate.
+    exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
+                        "('2026-11-05 23:00:00', 1530.5, NULL)"));
+    exec(QStringLiteral("INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES ('NCC', "
+                        "'Nota de Crédito de Compra', 'COMPRAS')"));
+    struct Documento
+    {
+        const char* tabla;
+        const char* tc;
+        const char* id;
+        const char* moneda;
+        const char* importe;
+        const char* aplicado;
+    };
+    const struct
+    {
+        const char* tc;
+        const char* id;
+        const char* cuenta;
+        const char* formulario;
+        std::vector<Documento> documentos;
+        const char* total;
+        const char* fila; // a document's row as printed
+    } casos[] = {
+        { "CB", "000200000950X", "1120005", "CB.rpt",
+            { { "V_MV_CPTE", "FC", "000300009501A", "   2", "470.86", "720651.23" },
+                { "V_MV_CPTE", "FC", "000300009502A", "   1", "100000", "100000" } },
+            "820.651,23", "FC-000300009501A 470,86 720.651,23" },
+        { "CB", "000200000951X", "1120005", "CB.rpt",
+            { { "V_MV_CPTE", "FC", "000300009511A", "   1", "150000", "150000" },
+                { "V_MV_CPTE", "FC", "000300009512A", "   1", "120000", "120000" },
+                { "V_MV_CPTE", "NC", "000300009513A", "   1", "40000", "-40000" },
+                { "V_MV_CPTE", "CB", "000200000940X", "   1", "20000", "-20000" } },
+            "210.000,00", "NC-000300009513A 40.000,00 -40.000,00" },
+        { "OPG", "000200000952X", "2110001", "LiqOPG.rpt",
+            { { "C_MV_CPTE", "FCC", "000300009521A", nullptr, "250000", "250000" },
+                { "C_MV_CPTE", "NCC", "000300009522A", nullptr, "30000", "-30000" } },
+            "220.000,00", "NCC-000300009522A 30.000,00 -30.000,00" },
+        // Nothing applied to it yet: the document still adds.
+        { "CB", "000200000953X", "1120005", "CB.rpt",
+            { { "V_MV_CPTE", "FC", "000300009531A", "   1", "5000", "0" },
+                { "V_MV_CPTE", "FC", "000300009532A", "   1", "1000", "1000" } },
+            "6.000,00", "FC-000300009531A 5.000,00 0,00" },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        const QString id = QLatin1String(c.id);
+        qint64 aplicado = 0;
+        for (const Documento& d : c.documentos) {
+            const QString origen = QLatin1String(d.id);
+            exec(d.moneda
+                    ? QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA, CUENTA, "
+                                     "Moneda, IMPORTE) VALUES ('%1', '%2', '2026-11-05', '%3', "
+                                     "'%4', %5)")
+                          .arg(QLatin1String(d.tc), origen, QLatin1String(c.cuenta),
+                              QLatin1String(d.moneda), QLatin1String(d.importe))
+                    : QStringLiteral("INSERT INTO %1 (TC, IDCOMPROBANTE, FECHA, CUENTA, IMPORTE) "
+                                     "VALUES ('%2', '%3', '2026-11-05', '%4', %5)")
+                          .arg(QLatin1String(d.tabla), QLatin1String(d.tc), origen,
+                              QLatin1String(c.cuenta), QLatin1String(d.importe)));
+            exec(QStringLiteral("INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, TCO_ORIGEN, "
+                                "SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, "
+                                "IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, CUENTA, "
+                                "IMPORTE) VALUES ('%1', '%2', '%3', '%4', '%5', '%6', '%7', '%1', "
+                                "'%2', '%8', %9)")
+                     .arg(QLatin1String(c.tc), id, QLatin1String(d.tc), origen.left(4),
+                         origen.mid(4, 8), origen.mid(12), origen, QLatin1String(c.cuenta),
+                         QLatin1String(d.aplicado)));
+            aplicado += qRound64(QByteArray(d.aplicado).toDouble() * 100);
+        }
+        const QString total = QString::number(aplicado / 100.0, 'f', 2);
+        exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA, CUENTA, nombre, "
+                            "Moneda, IMPORTE) VALUES ('%1', '%2', '2026-11-20', '%3', 'Cuenta', "
+                            "'   1', %4)")
+                 .arg(QLatin1String(c.tc), id, QLatin1String(c.cuenta), total));
+        exec(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "
+                            "CABIMPORTE, CUENTA, Detalle, Importe, [DEBE-HABER], Moneda, "
+                            "Cotizacion) VALUES ('%1', '0002', '%2', 'X', '2026-11-20', %3, "
+                            "'1110101', 'Transferencia', %3, '%4', '   1', 1)")
+                 .arg(QLatin1String(c.tc), id.mid(4, 8), total,
+                     QLatin1String(c.tc[0] == 'C' ? "D" : "H")));
+
+        const QString texto = imprime(QLatin1String(c.tc), id, QLatin1String(c.formulario), 1,
+            QStringLiteral("{AUX_MV_CPTE.TC} = '%1' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '%2' AND "
+                           "{AUX_MV_CPTE.USUARIO} = 'PUESTO01|OPERADOR'")
+                .arg(QLatin1String(c.tc), id))
+                                  .simplified();
+
+        // The rows' applied amounts, as an accountant adds them.
+        static const QRegularExpression fila(QStringLiteral(
+            "\\d\\d/\\d\\d/\\d{4} [A-Z]+-\\d{12}[A-Z] -?[\\d.]+,\\d\\d (-?[\\d.]+,\\d\\d)"));
+        qint64 suma = 0;
+        for (auto m = fila.globalMatch(texto); m.hasNext();)
+            suma
+                += qRound64(m.next().captured(1).remove(u'.').replace(u',', u'.').toDouble() * 100);
+        EXPECT_EQ(suma, aplicado) << texto.toStdString();
+        contiene(texto,
+            { QLatin1String(c.fila), QStringLiteral("Total comprobantes ") + QLatin1String(c.total),
+                (c.tc[0] == 'C' ? QStringLiteral("Total aplicado ")
+                                : QStringLiteral("Total pagado "))
+                    + QLocale(QLocale::Spanish, QLocale::Argentina)
+                          .toString(aplicado / 100.0, 'f', 2) });
+    }
 }

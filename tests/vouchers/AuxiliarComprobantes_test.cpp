@@ -1199,6 +1199,58 @@ TEST_F(AuxiliarComprobantesQRTest, a_date_that_is_no_date_is_named_and_writes_no
     EXPECT_TRUE(filasQR(QStringLiteral("000200002001A")).isEmpty());
 }
 
+// A euro invoice reads the day's newest capture that holds the euro's rate: a later capture of
+// the dollar alone is not its rate. A day whose captures hold no euro rate leaves the QR's rate
+// at 1, and the operator is told.
+TEST_F(AuxiliarComprobantesQRTest, a_foreign_invoice_s_qr_carries_the_newest_rate_of_its_currency)
+{
+    exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
+                        "('2026-11-20 18:00:00', 1490, NULL)"));
+    exec(QStringLiteral("UPDATE TA_COTIZACION SET MONEDA3 = NULL WHERE FECHA_HORA LIKE "
+                        "'2026-11-19%'"));
+    const struct
+    {
+        const char* id;
+        const char* fecha;
+        const char* ctz;
+        const char* aviso;
+    } casos[] = {
+        // The 16:00 capture's euro; the 10:00 one is older, the 18:00 one holds the dollar only.
+        { "000200002121A", "2026-11-20", "\"ctz\":1601.5,", nullptr },
+        { "000200002122A", "2026-11-19", "\"ctz\":1,",
+            "No hay cotización de la moneda 3 del 19/11/2026: el QR del comprobante "
+            "000200002122A lleva cotización 1." },
+    };
+    for (const auto& c : casos) {
+        exec(
+            QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+                           "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,"
+                           "IMPORTE,CodCpteAfip) SELECT 'FC', '%1', 0, UNEGOCIO, '%2', CUENTA, "
+                           "nombre, CondicionIva, documentotipo, DOCUMENTONUMERO, '   3', IMPORTE, "
+                           "CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = "
+                           "'000200002005A'")
+                .arg(QLatin1String(c.id), QLatin1String(c.fecha)));
+        exec(QStringLiteral("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC,IDCOMPROBANTE,Fecha_CPTE,CAE,"
+                            "VtoCAE) VALUES ('FC', '%1', '%2', '76123456789013', '2026-11-30')")
+                 .arg(QLatin1String(c.id), QLatin1String(c.fecha)));
+        messages().clear();
+        if (c.aviso)
+            messages().answer(Msg::Ok);
+
+        const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QLatin1String(c.id));
+
+        EXPECT_TRUE(r.omitidas.isEmpty()) << r.omitidas.join(u';').toStdString();
+        const QList<FilaQR> filas = filasQR(QLatin1String(c.id));
+        ASSERT_EQ(filas.size(), 1) << c.id;
+        const QString json = leeQR(filas.first().qr);
+        EXPECT_TRUE(json.contains(QLatin1String(c.ctz))) << json.toStdString();
+        ASSERT_EQ(messages().shown().size(), c.aviso ? 1 : 0) << c.id;
+        if (c.aviso) {
+            EXPECT_EQ(messages().shown().first().text, QString::fromUtf8(c.aviso));
+        }
+    }
+}
+
 // A code of the voucher that no whole number holds leaves the QR undrawn and is named with its
 // field, where reading it as one was undefined (a wrong code in the QR).
 TEST_F(AuxiliarComprobantesQRTest, a_code_no_whole_number_holds_is_named_and_draws_no_qr)

@@ -12,6 +12,7 @@
 #include "reportengine/PdfTools.h"
 #include "reports/ReportEngineControl.h"
 #include "support/QtPrinters.h"
+#include "vouchers/AnexasComprobante.h"
 #include "vouchers/AuxiliarComprobantes.h"
 #include "vouchers/ImprimirComprobante.h"
 
@@ -234,6 +235,116 @@ TEST_F(
                 << testsupport::messages().shown()[0].text.toStdString();
         }
     }
+}
+
+// A euro invoice prints the euro's rate of the day's newest capture that holds it, though a later
+// capture holds the dollar alone.
+TEST_F(ImpresionRenderizadaTest, a_euro_invoice_prints_the_newest_euro_rate_of_its_day)
+{
+    exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
+                        "('2026-11-20 18:00:00', 1490, NULL)"));
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+                        "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,"
+                        "CodCpteAfip) SELECT 'FC', '000200002121A', 0, UNEGOCIO, FECHA, CUENTA, "
+                        "nombre, CondicionIva, documentotipo, DOCUMENTONUMERO, '   3', IMPORTE, "
+                        "CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = "
+                        "'000200002005A'"));
+
+    const QString pagina = imprimeVenta(
+        QStringLiteral("FC"), QStringLiteral("000200002121A"), QStringLiteral("FC.rpt"))
+                               .simplified();
+
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Importes en Euros - Cotización: 1.601,500")))
+        << pagina.toStdString();
+}
+
+// The demo's kitchen rule (section 7) prints an order's pizzas on a sheet of their own: its TOTAL
+// is what its two lines make, not the whole order's.
+TEST_F(ImpresionRenderizadaTest, a_rule_s_sheet_totals_its_own_lines)
+{
+    exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,"
+                        "DESCRIPCION,CANTIDAD,Cantidadpreparada,CANTIDADAFACTURAR,IMPORTE,Total,"
+                        "IMPORTE_S_IVA,alicIva) SELECT TC, IDCOMPROBANTE, IDCOMPLEMENTO, "
+                        "IDARTICULO, 'Pizza especial', 2, 0, 2, 8250, 16500, IMPORTE_S_IVA, "
+                        "alicIva FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE = "
+                        "'000300000201X' AND IDARTICULO = '000001'"));
+    exec(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = 34200 WHERE TC = 'NP' AND IDCOMPROBANTE = "
+                        "'000300000201X'"));
+    const QString pedido = imprimeVenta(
+        QStringLiteral("NP"), QStringLiteral("000300000201X"), QStringLiteral("NP.rpt"))
+                               .simplified();
+    m_control.capturaEn(m_capturas);
+
+    AnexasComprobante().ImprimeSegunReglas(QStringLiteral("NP"), QStringLiteral("000300000201X"),
+        QStringLiteral(RP_SHARE_DIR "/reports/NP.rpt"), {},
+        QStringLiteral("{V_MV_CPTE.TC} = 'NP' AND {V_MV_CPTE.IDCOMPROBANTE} = '000300000201X' AND "
+                       "{Aux_MV_CPte.USUARIO} = 'PUESTO01|OPERADOR'"),
+        QStringLiteral("ORIGINAL"));
+
+    EXPECT_TRUE(pedido.contains(QStringLiteral("TOTAL 34.200,00"))) << pedido.toStdString();
+    const QString hoja = texto(1).simplified();
+    EXPECT_TRUE(hoja.contains(QStringLiteral("1 Pizza muzzarella grande 9.500,00 9.500,00")))
+        << hoja.toStdString();
+    EXPECT_TRUE(hoja.contains(QStringLiteral("2 Pizza especial 8.250,00 16.500,00")))
+        << hoja.toStdString();
+    EXPECT_FALSE(hoja.contains(QStringLiteral("Cerveza"))) << hoja.toStdString();
+    EXPECT_TRUE(hoja.contains(QStringLiteral("TOTAL 26.000,00"))) << hoja.toStdString();
+}
+
+// A delivery note whose page ends on an item with its lot, serial and dispatch rows: wherever the
+// page ends among them, each row prints on its item's page (the item moves on with them).
+TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_an_item_s_lot_and_dispatch_on_its_page)
+{
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+                        "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE) "
+                        "SELECT 'RM', '000200000351R', 0, UNEGOCIO, FECHA, CUENTA, nombre, "
+                        "CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, 0 FROM V_MV_CPTE "
+                        "WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R'"));
+    const auto linea = [&](const char* articulo, const char* descripcion, const char* lote,
+                           const char* serie) {
+        exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
+                            "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,Nro_Lote,Nro_Serie) VALUES "
+                            "('RM', '000200000351R', 0, '%1', '%2', 'UN', 1, %3, %4)")
+                 .arg(QLatin1String(articulo), QLatin1String(descripcion),
+                     lote ? u'\'' + QLatin1String(lote) + u'\'' : QStringLiteral("NULL"),
+                     serie ? u'\'' + QLatin1String(serie) + u'\'' : QStringLiteral("NULL")));
+    };
+    // One more filler line each time, the item after them, from a page that holds them all
+    // until the item opens the second page: the page ends once after each of the item's rows.
+    bool alaSegunda = false;
+    for (int relleno = 1; relleno <= 70 && !alaSegunda; ++relleno) {
+        linea("000004", "Cinta aisladora", nullptr, nullptr);
+        if (relleno < 39)
+            continue;
+        exec(QStringLiteral("DELETE FROM V_MV_CPTEINSUMOS WHERE IDARTICULO = '000003' AND "
+                            "IDCOMPROBANTE = '000200000351R'"));
+        linea("000003", "Cable unipolar 2,5 mm rollo 100 m", "DSP-9", "3");
+        SCOPED_TRACE(relleno);
+
+        const QStringList paginas = imprimeVenta(
+            QStringLiteral("RM"), QStringLiteral("000200000351R"), QStringLiteral("RM.rpt"))
+                                        .split(u'\f', Qt::SkipEmptyParts);
+
+        ASSERT_FALSE(paginas.isEmpty());
+        int item = -1;
+        int lote = -1;
+        int despacho = -1;
+        for (int n = 0; n < paginas.size(); ++n) {
+            for (const QString& renglon : paginas.at(n).split(u'\n')) {
+                if (renglon.contains(QLatin1String("Cable unipolar")))
+                    item = n;
+                if (renglon.contains(QLatin1String("DSP-9: 3")))
+                    lote = n;
+                if (renglon.contains(QLatin1String("DSP-9 - Orig.")))
+                    despacho = n;
+            }
+        }
+        EXPECT_GE(item, 0);
+        EXPECT_EQ(lote, item) << paginas.join(QStringLiteral("\n----\n")).toStdString();
+        EXPECT_EQ(despacho, item) << paginas.join(QStringLiteral("\n----\n")).toStdString();
+        alaSegunda = item == 1;
+    }
+    EXPECT_TRUE(alaSegunda);
 }
 
 // An entry in each layout: its accounts, the balanced totals, period, month and entry number.
