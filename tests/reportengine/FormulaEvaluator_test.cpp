@@ -102,6 +102,9 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "Round(-{t.lista} * 1.1275, 2)", "-22050.49" },
         EvalCase { "Round({t.oferta} * -1.5, 2)", "-4.46" },
         EvalCase { "Round({t.lista} * 1.1275)", "22050" },
+        EvalCase { "Round({t.mitad} * 0.99999)", "0" },
+        // A factor whose shortest text has an exponent (1.1275e-05).
+        EvalCase { "Round({t.lista} * 0.000011275 * 1000, 3)", "220.505" },
         EvalCase { "Round({t.lista} * {t.nulo}, 2)", "Null" },
         // Too large to hold a cent: kept as it is, not moved by the scaling.
         EvalCase { "Round(922337203685470.0, 2)", "922337203685470" },
