@@ -612,6 +612,44 @@ Value FormulaEvaluator::evaluateSubscript(const FormulaNode& node, const Value& 
     return Value(QString(s.at(at - 1)));
 }
 
+Value FormulaEvaluator::roundProduct(const FormulaNode& call) const
+{
+    // The product is worked out as anywhere else, so that it fails, or is Null, as it always
+    // has; kept at four decimals it would be rounded twice (22050.49495 to 22050.4950, then to
+    // 22050.50), so where money is rounded the factors are multiplied again, exactly.
+    QVarLengthArray<const FormulaNode*, 8> products;
+    const FormulaNode* first = call.child(0);
+    while (first->kind() == FormulaNodeKind::Binary && first->op() == FormulaOp::Multiply) {
+        products.push_back(first);
+        first = first->child(0);
+    }
+    Args factors;
+    factors.push_back(evaluateScalar(*first));
+    Value product = factors.front();
+    for (auto i = products.size(); i-- > 0;) {
+        factors.push_back(evaluateScalar(*products[i]->child(1)));
+        product = arithmetic(FormulaOp::Multiply, product, factors.back());
+    }
+    Args args { product };
+    for (std::size_t i = 1; i < call.children().size(); ++i)
+        args.push_back(evaluateScalar(*call.child(i)));
+    for (const Value& a : args) {
+        if (isNullish(a))
+            return Value::null();
+    }
+    const Arguments arguments(FormulaFunction::Round, args, m_name, &call);
+    Value rounded = FormulaFunctions::roundOrTruncate(arguments);
+    if (numKind(rounded) == NumKind::Cur && numKind(product) == NumKind::Cur) {
+        const qint64 decimals = args.size() > 1 ? arguments.whole(1) : 0;
+        if (decimals >= 0) {
+            if (const auto exact
+                = FormulaFunctions::roundedProduct(factors, int(std::min<qint64>(decimals, 4))))
+                return Value(*exact);
+        }
+    }
+    return rounded;
+}
+
 Value FormulaEvaluator::evaluateCall(const FormulaNode& node) const
 {
     const FormulaFunction f = node.function();
@@ -646,6 +684,11 @@ Value FormulaEvaluator::evaluateCall(const FormulaNode& node) const
             fail(RuntimeError::TypeMismatch, QStringLiteral("IIf necesita Verdadero o Falso"));
         return evaluateScalar(*node.child(t.value_or(false) ? 1 : 2));
     }
+    case FormulaFunction::Round:
+        if (node.child(0)->kind() == FormulaNodeKind::Binary
+            && node.child(0)->op() == FormulaOp::Multiply)
+            return roundProduct(node);
+        break;
     default:
         break;
     }

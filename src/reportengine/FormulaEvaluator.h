@@ -40,6 +40,8 @@ private:
     Value arithmetic(FormulaOp op, const Value& left, const Value& right) const;
     Value evaluateSubscript(const FormulaNode& node, const Value& base) const;
     Value evaluateCall(const FormulaNode& node) const;
+    // Round of a product: the factors multiplied exactly and rounded once.
+    Value roundProduct(const FormulaNode& call) const;
     [[noreturn]] void fail(int number, const QString& text) const;
 
     const FormulaContext& m_context;

@@ -139,6 +139,10 @@ Value day(const Arguments& a);
 Value date(const Arguments& a);
 
 Value roundOrTruncate(const Arguments& a);
+// The exact product of numbers, at least one of them money, rounded once half away from zero to
+// `decimals` (0 to 4); a double counts as the shortest decimal that reads back as it. nullopt
+// when a factor is not a number or the product does not fit.
+std::optional<Currency> roundedProduct(const Args& factors, int decimals);
 Value abs(const Arguments& a);
 Value remainder(const Arguments& a);
 

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -34,7 +35,122 @@ double truncateTo(double x, int decimals)
     return std::trunc(x * scale) / scale;
 }
 
+__extension__ typedef __int128 Wide;
+
+// A number held exactly: digits / 10^scale.
+struct Decimal
+{
+    Wide digits = 0;
+    int scale = 0;
+};
+
+// Past this many decimals a product no longer fits the wide integer safely.
+constexpr int MaxScale = 36;
+
+Wide powerOfTen(int n)
+{
+    Wide p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// A double as the decimal that was written: its shortest text that reads back as it ("1.1275",
+// "1e-05"); a price's surcharge of 12,75 % is 1,1275, not the binary number nearest to it.
+std::optional<Decimal> writtenDecimal(double d)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, d);
+    if (error != std::errc())
+        return std::nullopt;
+    const char* c = text;
+    const bool negative = *c == '-';
+    if (negative)
+        ++c;
+    Decimal out;
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (; c != end && *c != 'e'; ++c) {
+        if (*c == '.' && !seenPoint) {
+            seenPoint = true;
+            continue;
+        }
+        if (*c < '0' || *c > '9')
+            return std::nullopt; // inf, nan
+        seenDigit = true;
+        out.digits = out.digits * 10 + (*c - '0');
+        if (seenPoint)
+            ++out.scale;
+    }
+    if (!seenDigit)
+        return std::nullopt;
+    if (c != end) {
+        int exponent = 0;
+        const auto [rest, bad] = std::from_chars(c + 1 + (c[1] == '+'), end, exponent);
+        if (bad != std::errc() || rest != end)
+            return std::nullopt;
+        out.scale -= exponent;
+    }
+    if (out.scale < 0) {
+        if (out.scale < -18)
+            return std::nullopt;
+        out.digits *= powerOfTen(-out.scale);
+        out.scale = 0;
+    }
+    if (out.scale > MaxScale)
+        return std::nullopt;
+    if (negative)
+        out.digits = -out.digits;
+    return out;
+}
+
+std::optional<Decimal> exactDecimal(const Value& v)
+{
+    switch (numKind(v)) {
+    case NumKind::Int:
+        return Decimal { v.toLongLong(), 0 };
+    case NumKind::Cur:
+        return Decimal { v.toCurrency().raw(), 4 };
+    case NumKind::Dbl:
+        return writtenDecimal(v.toDouble());
+    case NumKind::None:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<Currency> roundedProduct(const Args& factors, int decimals)
+{
+    if (decimals < 0 || decimals > 4)
+        return std::nullopt;
+    Decimal product { 1, 0 };
+    bool money = false;
+    for (const Value& f : factors) {
+        const std::optional<Decimal> d = exactDecimal(f);
+        if (!d || __builtin_mul_overflow(product.digits, d->digits, &product.digits))
+            return std::nullopt;
+        product.scale += d->scale;
+        if (product.scale > MaxScale)
+            return std::nullopt;
+        money = money || numKind(f) == NumKind::Cur;
+    }
+    if (!money)
+        return std::nullopt;
+    if (product.scale > decimals) {
+        const Wide step = powerOfTen(product.scale - decimals);
+        const Wide magnitude = product.digits < 0 ? -product.digits : product.digits;
+        const Wide rounded = (magnitude + step / 2) / step;
+        product.digits = product.digits < 0 ? -rounded : rounded;
+        product.scale = decimals;
+    }
+    Wide raw = 0;
+    if (__builtin_mul_overflow(product.digits, powerOfTen(4 - product.scale), &raw)
+        || raw > std::numeric_limits<qint64>::max() || raw < -std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return Currency::fromRaw(qint64(raw));
+}
 
 Value roundOrTruncate(const Arguments& a)
 {

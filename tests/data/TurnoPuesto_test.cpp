@@ -188,7 +188,8 @@ TEST_F(TurnoPuestoTest, the_turn_of_a_shared_folder_is_told_as_the_folder_s)
     }
 
     // Held by a run of another account's, one the system has no name for: named by its number.
-    if (::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+    const bool otraCuenta = testsupport::mayPlayAnotherAccount();
+    if (otraCuenta) {
         ASSERT_EQ(::chown(carpeta.constData(), 0, 0), 0);
         ASSERT_EQ(::chmod(carpeta.constData(), 01777), 0);
         QProcess titular;
@@ -227,6 +228,11 @@ TEST_F(TurnoPuestoTest, the_turn_of_a_shared_folder_is_told_as_the_folder_s)
         EXPECT_FALSE(QFileInfo::exists(TurnoPuesto::archivoTurno(nombre, Clave)));
     }
     EXPECT_TRUE(m_avisos.isEmpty()) << m_avisos.join(u'\n').toStdString();
+    if (!otraCuenta) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the turn held by a run of another account's (uid 1235, setpriv) went "
+                        "untried";
+    }
 }
 
 // Whatever stands at the lock's name that is no plain file of its own is neither followed, waited

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "platform/qt/OdbcEngine.h"
 #include "platform/qt/QtAdoConnection.h"
 #include "support/DemoDatabaseFiles.h"
+#include "support/ToolProcess.h"
 
 namespace {
 
@@ -66,9 +68,21 @@ protected:
                                             "UId=sa;Pwd=x;LoadExt=%2;")
                                  .arg(m_file, QStringLiteral(RP_SQLITE_TEXT_MODULE));
         const bool opened = m_cnn->Open(text);
-        // unixODBC reads odbcinst.ini once per process: under ctest every test has its own.
-        if (!opened && m_cnn->LastError().description().contains(QStringLiteral("RpPruebaSqlite")))
-            GTEST_SKIP() << "unixODBC read another odbcinst.ini earlier in this process";
+        // unixODBC reads odbcinst.ini once per process: where an earlier test of this process
+        // made it read another one, the case runs again in a process of its own.
+        if (!opened && m_cnn->LastError().description().contains(QStringLiteral("RpPruebaSqlite"))
+            && !qEnvironmentVariableIsSet(ProcesoPropio)) {
+            m_enOtroProceso = true;
+            QProcess run;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QLatin1String(ProcesoPropio), QStringLiteral("1"));
+            run.setProcessEnvironment(environment);
+            testsupport::expectPassOfItsOwnRun(run,
+                [&](const QString& program, const QStringList& arguments) {
+                    run.start(program, arguments);
+                });
+            return;
+        }
         ASSERT_TRUE(opened) << m_cnn->LastError().description().toStdString();
         EXPECT_EQ(m_cnn->ConnectionString(), text);
     }
@@ -82,6 +96,9 @@ protected:
             qputenv("ODBCSYSINI", m_previousIni);
     }
 
+    static constexpr const char* ProcesoPropio = "RP_ODBC_PROCESO_PROPIO";
+    // The case ran in a process of its own: nothing is left to do in this one.
+    bool m_enOtroProceso = false;
     QTemporaryDir m_dir;
     QString m_file;
     QByteArray m_previousIni;
@@ -91,6 +108,8 @@ protected:
 
 TEST_F(OdbcProvider, reads_with_the_servers_comparisons_and_sizes)
 {
+    if (m_enOtroProceso)
+        return;
     AdoRecordset rs;
 
     ASSERT_TRUE(rs.Open(QStringLiteral("SELECT Codigo, Descripcion FROM MA_CUENTAS WHERE Codigo "
@@ -110,6 +129,8 @@ TEST_F(OdbcProvider, reads_with_the_servers_comparisons_and_sizes)
 
 TEST_F(OdbcProvider, writes_through_an_updatable_set_by_primary_key)
 {
+    if (m_enOtroProceso)
+        return;
     const QString sql = QStringLiteral("SELECT * FROM MA_CUENTAS WHERE Codigo = 'ODBC1'");
     AdoRecordset rs;
     ASSERT_TRUE(rs.Open(sql, m_cnn.get(), adOpenDynamic, adLockOptimistic));
@@ -137,6 +158,8 @@ TEST_F(OdbcProvider, writes_through_an_updatable_set_by_primary_key)
 
 TEST_F(OdbcProvider, a_command_during_a_forward_only_read_does_not_cut_the_read)
 {
+    if (m_enOtroProceso)
+        return;
     AdoRecordset count;
     ASSERT_TRUE(count.Open(QStringLiteral("SELECT COUNT(*) FROM V_TA_FAMILIAS"), m_cnn.get()));
     const qint64 expected = count.Fields(0).Value().toLongLong();
@@ -159,6 +182,8 @@ TEST_F(OdbcProvider, a_command_during_a_forward_only_read_does_not_cut_the_read)
 
 TEST_F(OdbcProvider, a_refused_statement_fills_errors_without_throwing)
 {
+    if (m_enOtroProceso)
+        return;
     EXPECT_FALSE(m_cnn->Execute(QStringLiteral("INSERT INTO NOEXISTE VALUES (1)")));
 
     ASSERT_GE(m_cnn->Errors().Count(), 1);

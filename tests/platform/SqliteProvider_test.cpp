@@ -1,6 +1,7 @@
 #include "platform/qt/QtAdoProvider.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <optional>
 #include <thread>
@@ -446,6 +447,9 @@ TEST_F(SqliteProvider, runs_the_servers_functions)
         { "DATEADD(mm, 1, '31/01/2024')", Value(QStringLiteral("2024-02-29 00:00:00")) },
         { "DATEDIFF(month, '2024-01-31', '2024-02-01')", Value(qint32(1)) },
         { "DATEDIFF(day, '2024-02-01 23:00', '2024-02-02 01:00')", Value(qint32(1)) },
+        // A week starts on Sunday: Saturday to Sunday crosses one, Sunday to Monday none.
+        { "DATEDIFF(week, '2024-03-02', '2024-03-03')", Value(qint32(1)) },
+        { "DATEDIFF(wk, '2024-03-03', '2024-03-04')", Value(qint32(0)) },
         { "DATEPART(dw, '2024-03-03')", Value(qint32(1)) },
         { "CONVERT(varchar(10), '2024-03-05 10:11:12', 103)", Value(QStringLiteral("05/03/2024")) },
         { "CONVERT(varchar(5), '2024-03-05 10:11:12', 108)", Value(QStringLiteral("10:11")) },
@@ -757,7 +761,12 @@ TEST_F(SqliteProvider, ending_the_program_closes_the_connections_and_leaves_the_
                 && cnn->Execute(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE "
                                                "CLAVE = (SELECT MIN(CLAVE) FROM TA_CONFIGURACION)")
                                     .arg(marca));
-            ExitProgramEnd().end(written ? 0 : 1);
+            // The program's end runs up to the exit itself; what the test process set up to be
+            // cleaned at its end (folders other accounts use) stays the parent's to clean.
+            static int status = 0;
+            status = written ? 0 : 1;
+            std::atexit([] { std::_Exit(status); });
+            ExitProgramEnd().end(status);
         },
         ::testing::ExitedWithCode(0), "");
 

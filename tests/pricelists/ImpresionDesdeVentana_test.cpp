@@ -77,13 +77,13 @@ QString unidades(double value)
     return texto;
 }
 
-// A price with a surcharge in percent, rounded to cents half away from zero as the report does
-// in decimal arithmetic.
+// A price with a surcharge in percent of up to two decimals, the exact product rounded once to
+// cents, half away from zero.
 double conRecargo(double precio, double porcentaje)
 {
     const qint64 centavos = std::llround(precio * 100);
-    const qint64 factor = std::llround((100 + porcentaje) * 10);
-    return double((centavos * factor + 500) / 1000) / 100.0;
+    const qint64 factor = std::llround((100 + porcentaje) * 100);
+    return double((centavos * factor + 5000) / 10000) / 100.0;
 }
 
 // The preview and the printer as recorded outputs: where each print went and the text of its
@@ -637,6 +637,54 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
         caso.revisa(texto, *ventana);
         EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     }
+}
+
+// Conditions of cents of a percent: each price the list prints is the exact product rounded once,
+// never a product first kept at four decimals (19.556,98 x 1,1275 = 22.050,49495 is 22.050,49,
+// 2,97 x 0,9175 = 2,724975 is 2,72).
+TEST_F(ImpresionDesdeVentana, a_surcharge_of_cents_of_a_percent_prints_each_price_rounded_once)
+{
+    exec(QStringLiteral("INSERT INTO V_ta_Cpra_Vta (idCOND_CPRA_VTA, DESCRIPCION, PORCRECARGO) "
+                        "VALUES ('  90', 'Recargo fino', 12.75), ('  91', 'Descuento fino', -8.25)"));
+    const QString lista = QString::fromLatin1(PreciosLista1).arg(QString());
+    QStringList codigos;
+    for (const QString& row : rows(lista))
+        codigos << row.section(u'|', 0, 0);
+    ASSERT_GT(codigos.size(), 2);
+    exec(QStringLiteral("UPDATE MA_PRECIOS SET PRECIO4 = 19556.98 WHERE IdLista = '   1' AND "
+                        "IdArticulo = '%1'")
+             .arg(codigos[0]));
+    exec(QStringLiteral("UPDATE MA_PRECIOS SET PRECIO4 = 2.97 WHERE IdLista = '   1' AND "
+                        "IdArticulo = '%1'")
+             .arg(codigos[1]));
+    const auto ventana = carga();
+    ventana->texto("ListaDesde", QStringLiteral("1"));
+    ventana->texto("ListaHasta", QStringLiteral("1"));
+    ventana->columnas({ 4 });
+    ventana->tilda("chkIncluirEnCero");
+    ventana->tilda("ChkSelectivo");
+    ventana->agrupa(3);
+    ventana->marca(
+        "lstCondiciones", { QStringLiteral("Recargo fino"), QStringLiteral("Descuento fino") });
+
+    const QString texto = porMensaje(*ventana);
+
+    int cifras = 0;
+    for (const QString& row : rows(lista)) {
+        const double p4 = columna(row, 5);
+        const QString linea = QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s+%4\\s*$")
+                                  .arg(row.section(u'|', 0, 0),
+                                      QRegularExpression::escape(money(p4)),
+                                      QRegularExpression::escape(money(conRecargo(p4, 12.75))),
+                                      QRegularExpression::escape(money(conRecargo(p4, -8.25))));
+        const bool impresa = hasLine(texto, linea);
+        EXPECT_TRUE(impresa) << row.toStdString();
+        cifras += impresa ? 2 : 0;
+    }
+    EXPECT_EQ(cifras, 2 * codigos.size()) << texto.toStdString();
+    EXPECT_TRUE(hasLine(texto, QStringLiteral("\\s22\\.050,49\\s+17\\.943,53\\s*$")));
+    EXPECT_TRUE(hasLine(texto, QStringLiteral("\\s3,35\\s+2,72\\s*$")));
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
 // Every definition the window chooses, on articles priced from a cent to the largest amount the

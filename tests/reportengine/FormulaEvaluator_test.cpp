@@ -17,6 +17,9 @@ FormulaTestContext record()
     c.set(QStringLiteral("t.costo"), Value(Currency::fromRaw(12345)));
     c.set(QStringLiteral("t.milesimo"), Value(Currency::fromRaw(3)));
     c.set(QStringLiteral("t.mitad"), Value(Currency::fromRaw(5000)));
+    c.set(QStringLiteral("t.lista"), Value(*Currency::fromString(u"19556.98")));
+    c.set(QStringLiteral("t.oferta"), Value(*Currency::fromString(u"2.97")));
+    c.set(QStringLiteral("t.factor"), Value(*Currency::fromString(u"1.1275")));
     c.set(QStringLiteral("t.tope"), Value(*Currency::fromString(u"922337203685477.5807")));
     c.set(QStringLiteral("t.flag"), Value(qint32(-1)));
     c.set(QStringLiteral("t.apagado"), Value(false));
@@ -84,11 +87,25 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "{t.precio} * 2", "20.01" }, EvalCase { "{t.precio} + 0.1", "10.105" },
         EvalCase { "{t.precio} > 10", "True" }, EvalCase { "Round(2.345, 2)", "2.35" },
         EvalCase { "Round(-2.5)", "-3" }, EvalCase { "Truncate(2.789, 1)", "2.7" },
+        EvalCase { "Truncate(-2.789, 1)", "-2.7" },
         EvalCase { "Round({t.precio}, 2)", "10.01" },
         // Money rounds to any count of decimals, half away from zero; a product of amounts is
         // rounded at the fourth decimal, not cut.
         EvalCase { "Round({t.costo}, 1)", "1.2" }, EvalCase { "Round({t.costo}, 3)", "1.235" },
         EvalCase { "{t.milesimo} * {t.mitad}", "0.0002" }, EvalCase { "Abs(-3)", "3" },
+        // Money times a factor under Round: the exact product rounded once (22050.49495 and
+        // 2.724975 are not first kept at four decimals), a tie away from zero.
+        EvalCase { "Round({t.lista} * (1 + 12.75 / 100), 2)", "22050.49" },
+        EvalCase { "Round({t.oferta} * (1 + -8.25 / 100), 2)", "2.72" },
+        EvalCase { "Round({t.lista} * {t.factor}, 2)", "22050.49" },
+        EvalCase { "Round(2 * {t.lista} * 1.1275 * 0.5, 2)", "22050.49" },
+        EvalCase { "Round(-{t.lista} * 1.1275, 2)", "-22050.49" },
+        EvalCase { "Round({t.oferta} * -1.5, 2)", "-4.46" },
+        EvalCase { "Round({t.lista} * 1.1275)", "22050" },
+        EvalCase { "Round({t.mitad} * 0.99999)", "0" },
+        // A factor whose shortest text has an exponent (1.1275e-05).
+        EvalCase { "Round({t.lista} * 0.000011275 * 1000, 3)", "220.505" },
+        EvalCase { "Round({t.lista} * {t.nulo}, 2)", "Null" },
         // Too large to hold a cent: kept as it is, not moved by the scaling.
         EvalCase { "Round(922337203685470.0, 2)", "922337203685470" },
         EvalCase { "Remainder(7, 3)", "1" }, EvalCase { "{@Recargo} * 2", "6" },

@@ -112,12 +112,20 @@ void expectPassAsAnotherAccount(const char* untried)
     environment.insert(QStringLiteral("TMPDIR"), home.path());
     environment.insert(QLatin1String(CopiesVariable), copiesFolder());
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     QProcess run;
     run.setProcessEnvironment(environment);
+    expectPassOfItsOwnRun(run, [&](const QString& program, const QStringList& arguments) {
+        startAsAccount(run, 65534, program, arguments);
+    });
+}
+
+void expectPassOfItsOwnRun(QProcess& run,
+    const std::function<void(const QString& program, const QStringList& arguments)>& start)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     run.setProcessChannelMode(QProcess::MergedChannels);
 
-    startAsAccount(run, 65534, QCoreApplication::applicationFilePath(),
+    start(QCoreApplication::applicationFilePath(),
         { QStringLiteral("--gtest_filter=%1.%2")
                 .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name())) });
 

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <functional>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -21,6 +23,12 @@ QProcessEnvironment toolEnvironment();
 // of the test program's copy (copyForAnotherAccount); the demo database writer's copy and every
 // copy the test asked for before the call are there for it.
 void expectPassAsAnotherAccount(const char* untried);
+
+// Runs the current test once more in `run`, a process of its own that `start` starts with this
+// test program and the arguments that pick the test alone, and fails the test unless that run
+// passes. The environment is the caller's.
+void expectPassOfItsOwnRun(QProcess& run,
+    const std::function<void(const QString& program, const QStringList& arguments)>& start);
 
 // Whether another account (uid 1235) can be played through setpriv: as root only. A test that
 // needs it skips without, and fails on CI, which runs as root.

@@ -1926,12 +1926,17 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
                          .arg(tc, id, textos[0], textos[1], textos[2]));
         base.ejecuta(QStringLiteral(
             "INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,Observacion,"
-            "Importe,Importe_S_IVA,NroViaje) VALUES ('%1', '%2', 0, 'EN', '%3', NULL, NULL, "
-            "NULL), ('%1', '%2', 0, 'PP', '%4', NULL, NULL, NULL), ('%1', '%2', 0, 'OC', '%5', "
-            "5000, 5000, 'V-0031')")
+            "Importe,Importe_S_IVA,NroViaje,fechavj) VALUES ('%1', '%2', 0, 'EN', '%3', NULL, "
+            "NULL, NULL, NULL), ('%1', '%2', 0, 'PP', '%4', NULL, NULL, NULL, NULL), ('%1', '%2', "
+            "0, 'OC', '%5', 5000, 5000, 'V-0031', '2024-03-14 00:00:00')")
                          .arg(tc, id, textos[3], textos[4], nota));
         base.ejecuta(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2611', Nro_Serie = "
                                     "'' WHERE ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE "
+                                    "TC = '%1' AND IDCOMPROBANTE = '%2')")
+                         .arg(tc, id));
+        // Another line's batch with its quantity, for the closing row of the voucher's lots.
+        base.ejecuta(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2612', Nro_Serie = "
+                                    "'3' WHERE ID = (SELECT MAX(ID) FROM V_MV_CPTEINSUMOS WHERE "
                                     "TC = '%1' AND IDCOMPROBANTE = '%2')")
                          .arg(tc, id));
         base.ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = IMPORTE + 110500 WHERE TC = "
@@ -1948,6 +1953,7 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
         // What the buffer wrote from the voucher's lots: the dispatch notes, the lots of the
         // whole voucher, a delivery note's batches.
         QStringList escritos = textos;
+        QStringList cierres;
         int notas = 0;
         for (const QStringList& fila :
             base.filas(QStringLiteral("SELECT CASE WHEN TIPO = 'LC' THEN COLUMNA8 ELSE SECCION "
@@ -1956,6 +1962,8 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
                            .arg(id))) {
             escritos << fila[0];
             notas += fila[1] == u"XX";
+            if (fila[1] == u"ZZ")
+                cierres << fila[0].simplified();
         }
         EXPECT_GE(notas, 1);
         for (const QString& escrito : escritos)
@@ -1965,10 +1973,20 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
         const QString seguido = texto.simplified();
         for (const char* horas : { "06:30 h", "01:15 h" })
             EXPECT_TRUE(seguido.contains(QLatin1String(horas))) << horas;
-        // The trip after the last word of the note, once.
-        EXPECT_EQ(seguido.count(QStringLiteral("- Viaje V-0031")), 1) << texto.toStdString();
-        EXPECT_GT(seguido.indexOf(QStringLiteral("- Viaje V-0031")),
-            seguido.indexOf(nota.section(u' ', -1)));
+        // The trip, its number and date, after the last word of the note, once; the header
+        // and footer notes once each; the closing row of the voucher's lots whole.
+        const QString viaje = QStringLiteral("- Viaje V-0031 14/03/2024");
+        EXPECT_EQ(seguido.count(viaje), 1) << texto.toStdString();
+        EXPECT_EQ(seguido.count(QStringLiteral("V-0031")), 1) << texto.toStdString();
+        EXPECT_GT(seguido.indexOf(viaje), seguido.indexOf(nota.section(u' ', -1)));
+        for (const QString& unaVez : { textos[3], textos[4] })
+            EXPECT_EQ(seguido.count(unaVez), 1) << unaVez.toStdString();
+        const QStringList lineas = texto.split(u'\n');
+        EXPECT_FALSE(cierres.isEmpty());
+        for (const QString& cierre : cierres)
+            EXPECT_TRUE(std::any_of(lineas.cbegin(), lineas.cend(),
+                [&](const QString& l) { return l.simplified() == cierre; }))
+                << cierre.toStdString() << "\n" << texto.toStdString();
 
         if (f.suma == Suma::Factura) {
             compruebaSumas(leeImpreso(texto), cargosDe(base, tc, id), false, texto);
