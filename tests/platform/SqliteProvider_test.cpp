@@ -1056,10 +1056,15 @@ TEST_F(SqliteProvider, a_journal_planted_by_an_account_that_may_not_write_the_fi
 // there leaves it: its write-ahead journal ("wal") of every price at 4242.42, or a rollback
 // journal ("journal") holding the pages of a committed change to 4242.42 while a later change
 // spilled into the file, which rolling the journal back writes into whatever file it lies beside.
-// Written to `journal`.
+// Written to `journal`; for "shm", a shared-memory file of 32 KiB of "x".
 bool madeJournal(
     const QString& database, const QString& folder, const char* kind, const QString& journal)
 {
+    if (qstrcmp(kind, "shm") == 0) {
+        // Whatever the file holds, SQLite would make it its index.
+        QFile index(journal);
+        return index.open(QIODevice::WriteOnly) && index.write(QByteArray(32768, 'x')) == 32768;
+    }
     const QString copy = folder + QStringLiteral("/hecho.db");
     QFile::remove(copy);
     QFile::remove(journal);
@@ -1087,8 +1092,9 @@ bool madeJournal(
 // Whenever the link comes, before SQLite opens the journal or while it works, the journal is
 // never used: the run either ends before it and reads the prices as they are, or ends 1 naming
 // it, and the file holds its prices and is whole. The same for the owner's link, in a folder of
-// its own, to the file in the shared one: SQLite keeps the journals beside the file itself. The
-// owner's own journal, a killed run's, is taken in.
+// its own, to the file in the shared one: SQLite keeps the journals beside the file itself, and
+// for a shared-memory file, or a second name of a file of the owner's own, which SQLite would
+// write its index into. The owner's own journal, a killed run's, is taken in.
 TEST_F(SqliteProvider, a_journal_linked_beside_the_file_while_a_run_opens_it_is_not_used)
 {
     if (!testsupport::mayPlayAnotherAccount()) {
@@ -1145,26 +1151,34 @@ TEST_F(SqliteProvider, a_journal_linked_beside_the_file_while_a_run_opens_it_is_
         "            sys.exit(0)\n"
         "        datos = datos[16 + largo:]\n"
         "sys.exit(4)\n");
+    const QString ajeno = QStringLiteral(", del usuario 1235");
+    const QString segundoNombre = QStringLiteral(", que tiene otro nombre en el disco");
     const struct
     {
         const char* caso;
         const char* diario;
         QString base; // as the owner's run names it
+        uid_t dueno; // of the file linked there, which 1235 may link as it may write it
+        const QString& dice; // after the journal's name, when the run is refused
     } filas[] = {
-        { "a write-ahead journal", "wal", m_file },
-        { "a hot rollback journal", "journal", m_file },
+        { "a write-ahead journal", "wal", m_file, 1235, ajeno },
+        { "a hot rollback journal", "journal", m_file, 1235, ajeno },
         { "a write-ahead journal, the file opened by a link", "wal",
-            privada + QStringLiteral("/DEMO.db") },
+            privada + QStringLiteral("/DEMO.db"), 1235, ajeno },
         { "a hot rollback journal, the file opened by a link", "journal",
-            privada + QStringLiteral("/DEMO.db") },
+            privada + QStringLiteral("/DEMO.db"), 1235, ajeno },
+        { "a shared-memory file", "shm", m_file, 1235, ajeno },
+        { "a second name of the owner's file as the shared-memory file", "shm", m_file, 1234,
+            segundoNombre },
     };
     for (const auto& f : filas) {
         SCOPED_TRACE(f.caso);
         const QString hecho = ajena + QStringLiteral("/hecho-") + QLatin1String(f.diario);
         const QString diario = m_file + u'-' + QLatin1String(f.diario);
         ASSERT_TRUE(madeJournal(m_file, m_dir.path(), f.diario, hecho));
-        ASSERT_EQ(::chown(QFile::encodeName(hecho).constData(), 1235, 1235), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(hecho).constData(), f.dueno, f.dueno), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(hecho).constData(), 0666), 0);
+        const QByteArray plantado = fileBytes(hecho);
         int rechazadas = 0;
         for (int vuelta = 0; vuelta < 10; ++vuelta) {
             SCOPED_TRACE(vuelta);
@@ -1184,11 +1198,13 @@ TEST_F(SqliteProvider, a_journal_linked_beside_the_file_while_a_run_opens_it_is_
             } else {
                 ++rechazadas;
                 EXPECT_EQ(run.salida, 1);
-                EXPECT_TRUE(run.dice.contains(
-                    QStringLiteral("a su lado está \"%1\", del usuario 1235").arg(diario)))
+                EXPECT_TRUE(
+                    run.dice.contains(QStringLiteral("a su lado está \"%1\"").arg(diario) + f.dice))
                     << run.dice.toStdString();
             }
-            QFile::remove(diario);
+            EXPECT_TRUE(fileBytes(hecho) == plantado) << "the linked file was written";
+            for (const QString& dejado : journalsBeside(m_file))
+                QFile::remove(dejado);
         }
         // The link came in time at least once: the race was run.
         EXPECT_GT(rechazadas, 0);
