@@ -372,7 +372,7 @@ void addEntry(acl_t& list, acl_tag_t tag, unsigned id, unsigned bits)
         return;
     if (tag == ACL_USER || tag == ACL_GROUP)
         acl_set_qualifier(entry, &id);
-    acl_clear_perms(permissions);
+    // A new entry lets nothing.
     for (const acl_perm_t p : { ACL_READ, ACL_WRITE, ACL_EXECUTE }) {
         if (bits & unsigned(p))
             acl_add_perm(permissions, p);

@@ -380,3 +380,64 @@ TEST(FileNames, an_access_list_decides_who_may_write_as_the_system_does)
         ::close(fd);
     }
 }
+
+// A file made beside another is given what lets write whoever may write that one, and nobody
+// else: its group and bits, and where it has an access list, that list with each entry as its
+// mask bounds it, and its owner by name.
+TEST(FileNames, a_file_made_beside_another_is_written_by_whoever_may_write_that_one)
+{
+    if (::geteuid() != 0) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the files are given other owners and groups, which needs root";
+    }
+    const passwd* sistema = ::getpwnam("daemon");
+    ASSERT_NE(sistema, nullptr) << "every Debian system has the daemon account";
+    const gid_t grupo = sistema->pw_gid;
+    QTemporaryDir carpeta;
+    const QString modelo = carpeta.filePath(QStringLiteral("DEMO.db"));
+    const QString hecho = carpeta.filePath(QStringLiteral("DEMO.db-wal"));
+    const struct
+    {
+        const char* caso;
+        gid_t grupo;
+        mode_t modo;
+        const char* lista; // setfacl -m, if any
+    } filas[] = {
+        { "its group writes", grupo, 0664, nullptr },
+        { "only its owner writes", grupo, 0644, nullptr },
+        { "a user entry writes", 0, 0644, "u:daemon:rw-" },
+        { "a user entry writes under a mask that only reads", 0, 0644, "u:daemon:rw-,m::r--" },
+        { "a named group writes", 0, 0640, "g:daemon:rw-" },
+    };
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.caso);
+        for (const QString& ruta : { modelo, hecho })
+            QFile::remove(ruta);
+        touch(modelo);
+        ASSERT_EQ(::chown(QFile::encodeName(modelo).constData(), 1234, f.grupo), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(modelo).constData(), f.modo), 0);
+        if (f.lista) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                          { QStringLiteral("-m"), QLatin1String(f.lista), modelo }),
+                0);
+        }
+        struct stat delModelo = {};
+        ASSERT_EQ(::stat(QFile::encodeName(modelo).constData(), &delModelo), 0);
+        const int fd = ::open(QFile::encodeName(hecho).constData(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        struct stat delHecho = {};
+        ASSERT_EQ(::fstat(fd, &delHecho), 0);
+
+        EXPECT_TRUE(FileNames::giveWritersOf(fd, delHecho, modelo, delModelo));
+
+        ASSERT_EQ(::fstat(fd, &delHecho), 0);
+        const FileNames::WriteAccess antes = FileNames::writeAccess(delModelo, modelo);
+        const FileNames::WriteAccess despues = FileNames::writeAccess(delHecho, fd);
+        for (const uid_t cuenta : { sistema->pw_uid, uid_t(65534) })
+            EXPECT_EQ(despues.account(cuenta), antes.account(cuenta)) << "account " << cuenta;
+        EXPECT_EQ(delHecho.st_gid, delModelo.st_gid);
+        // As a setgid folder gives it, a file without a list is its maker's and the group's.
+        EXPECT_EQ(despues.account(1234), f.lista != nullptr);
+        ::close(fd);
+    }
+}
