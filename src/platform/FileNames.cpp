@@ -258,8 +258,8 @@ void readList(acl_t list, WriteAccess& access)
             void* qualifier = acl_get_qualifier(entry);
             if (!qualifier)
                 continue;
-            const unsigned id
-                = tag == ACL_USER ? *static_cast<uid_t*>(qualifier) : *static_cast<gid_t*>(qualifier);
+            const unsigned id = tag == ACL_USER ? *static_cast<uid_t*>(qualifier)
+                                                : *static_cast<gid_t*>(qualifier);
             acl_free(qualifier);
             (tag == ACL_USER ? users : groups).push_back({ id, writes });
         } else if (tag == ACL_GROUP_OBJ) {
@@ -421,7 +421,8 @@ acl_t madeLike(acl_t list, const struct stat& made, const struct stat& model)
             void* qualifier = acl_get_qualifier(entry);
             if (!qualifier)
                 continue;
-            id = tag == ACL_USER ? *static_cast<uid_t*>(qualifier) : *static_cast<gid_t*>(qualifier);
+            id = tag == ACL_USER ? *static_cast<uid_t*>(qualifier)
+                                 : *static_cast<gid_t*>(qualifier);
             acl_free(qualifier);
         }
         switch (tag) {
@@ -465,7 +466,8 @@ bool giveWritersOf(
     int descriptor, const struct stat& made, const QString& model, const struct stat& modelStatus)
 {
     struct stat now = made;
-    if (now.st_gid != modelStatus.st_gid && ::fchown(descriptor, uid_t(-1), modelStatus.st_gid) == 0)
+    if (now.st_gid != modelStatus.st_gid
+        && ::fchown(descriptor, uid_t(-1), modelStatus.st_gid) == 0)
         now.st_gid = modelStatus.st_gid;
     const mode_t bits = modelStatus.st_mode & 0777;
     acl_t list = acl_get_file(QFile::encodeName(model).constData(), ACL_TYPE_ACCESS);

@@ -105,8 +105,8 @@ bool accountMayWrite(uid_t account, const struct stat& file, int descriptor);
 // may write the other, as a setgid folder gives a new file its group. False when the file keeps
 // another group because this account is not of the model's, and that group's members could
 // write the model but not the file.
-bool giveWritersOf(int descriptor, const struct stat& made, const QString& model,
-    const struct stat& modelStatus);
+bool giveWritersOf(
+    int descriptor, const struct stat& made, const QString& model, const struct stat& modelStatus);
 
 // The name of `group`, or its number where the system knows no name for it.
 QString groupName(gid_t group);

@@ -396,7 +396,8 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
 
         EXPECT_EQ(esperas(), 1) << m_avisos.join(u'\n').toStdString();
         EXPECT_EQ(estado(), dejado);
-        ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_dir.path() }),
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_dir.path() }),
             0);
         ASSERT_EQ(::chmod(carpeta.constData(), 0700), 0);
         ASSERT_EQ(QProcess::execute(QStringLiteral("rm"),

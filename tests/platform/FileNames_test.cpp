@@ -348,12 +348,12 @@ TEST(FileNames, an_access_list_decides_who_may_write_as_the_system_does)
             false, false, false },
         { "a user entry that writes, on a file only its owner writes", 0, 0644, "u:daemon:rw-",
             true, false, false },
-        { "a user entry that writes, under a mask that only reads", 0, 0644,
-            "u:daemon:rw-,m::r--", false, false, false },
+        { "a user entry that writes, under a mask that only reads", 0, 0644, "u:daemon:rw-,m::r--",
+            false, false, false },
         { "its group reads only, the others write", grupo, 0646, nullptr, false, false, false },
         { "a named group that writes", 0, 0640, "g:daemon:rw-", true, false, true },
-        { "a named group that only reads, the others write", 0, 0666, "g:daemon:r--", false,
-            false, false },
+        { "a named group that only reads, the others write", 0, 0666, "g:daemon:r--", false, false,
+            false },
         { "every entry writes", grupo, 0666, "u:daemon:rw-,g:daemon:rw-", true, true, true },
     };
     for (const auto& f : filas) {
@@ -365,8 +365,8 @@ TEST(FileNames, an_access_list_decides_who_may_write_as_the_system_does)
         ASSERT_EQ(::fchown(fd, 0, f.grupo), 0);
         ASSERT_EQ(::fchmod(fd, f.modo), 0);
         if (f.lista) {
-            ASSERT_EQ(QProcess::execute(
-                          QStringLiteral("setfacl"), { QStringLiteral("-m"), QLatin1String(f.lista), ruta }),
+            ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                          { QStringLiteral("-m"), QLatin1String(f.lista), ruta }),
                 0);
         }
         struct stat archivo = {};

@@ -1256,8 +1256,8 @@ public:
             precio ? QStringList { base, QLatin1String(precio) } : QStringList { base });
         run.waitForFinished(60000);
         return { run.exitCode(),
-            QString::fromUtf8(run.exitCode() == 0 ? run.readAllStandardOutput()
-                                                  : run.readAllStandardError())
+            QString::fromUtf8(
+                run.exitCode() == 0 ? run.readAllStandardOutput() : run.readAllStandardError())
                 .trimmed() };
     }
 
@@ -1365,8 +1365,7 @@ TEST_F(SqliteProvider, accounts_that_may_write_a_database_use_each_other_s_journ
     } filas[] = {
         { "an access list lets the other account write", 01777, 1234, 1234, 0644, "u:1235:rw-",
             false },
-        { "a group's database in a folder its group writes", 0775, 0, 4321, 0664, nullptr,
-            false },
+        { "a group's database in a folder its group writes", 0775, 0, 4321, 0664, nullptr, false },
         { "a group's database in a sticky folder", 01777, 0, 4321, 0664, nullptr, false },
         { "a group's database in a sticky folder, its first run killed", 01777, 0, 4321, 0664,
             nullptr, true },
@@ -1376,7 +1375,8 @@ TEST_F(SqliteProvider, accounts_that_may_write_a_database_use_each_other_s_journ
     for (const auto& f : filas) {
         SCOPED_TRACE(f.caso);
         ASSERT_TRUE(ponEn(m_dir.path(), 0, 4321, f.carpeta));
-        ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_file }), 0);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_file }), 0);
         ASSERT_TRUE(ponEn(m_file, f.dueno, f.grupo, f.modo));
         if (f.lista) {
             ASSERT_TRUE(listaDeAcceso(m_file, f.lista));
@@ -1399,7 +1399,8 @@ TEST_F(SqliteProvider, accounts_that_may_write_a_database_use_each_other_s_journ
             EXPECT_EQ(visto.salida, 0) << visto.dice.toStdString();
             EXPECT_EQ(visto.dice, escrito);
             EXPECT_EQ(cambiado.salida, 0) << cambiado.dice.toStdString();
-            EXPECT_EQ(cambiado.dice, visto.dice.section(u' ', 0, 0) + u' '
+            EXPECT_EQ(cambiado.dice,
+                visto.dice.section(u' ', 0, 0) + u' '
                     + QString::number(visto.dice.section(u' ', 0, 0).toLongLong()
                         * QByteArray(otros[vuelta]).toLongLong())
                     + QStringLiteral(" 0"));
@@ -1442,7 +1443,8 @@ TEST_F(SqliteProvider, a_second_name_or_a_fifo_at_a_journal_s_name_is_refused)
     m_cnn.reset();
     const QString otro = m_dir.filePath(QStringLiteral("otro.txt"));
     const QByteArray texto("lo que el otro archivo guarda\n");
-    const QString quitarlo = QStringLiteral("; solo puede quitarlo quien pueda escribir su carpeta.");
+    const QString quitarlo
+        = QStringLiteral("; solo puede quitarlo quien pueda escribir su carpeta.");
     const struct
     {
         const char* junto;
@@ -1468,9 +1470,9 @@ TEST_F(SqliteProvider, a_second_name_or_a_fifo_at_a_journal_s_name_is_refused)
         ASSERT_TRUE(escrito.open(QIODevice::WriteOnly) && escrito.write(texto) == texto.size());
         escrito.close();
         const QString junto = m_file + QLatin1String(f.junto);
-        ASSERT_EQ(f.tuberia ? ::mkfifo(QFile::encodeName(junto).constData(), 0600)
-                            : ::link(QFile::encodeName(otro).constData(),
-                                QFile::encodeName(junto).constData()),
+        ASSERT_EQ(f.tuberia
+                ? ::mkfifo(QFile::encodeName(junto).constData(), 0600)
+                : ::link(QFile::encodeName(otro).constData(), QFile::encodeName(junto).constData()),
             0);
         QProcess run;
 

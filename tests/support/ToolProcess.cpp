@@ -228,8 +228,7 @@ void SystemAccounts::addAccount(uid_t uid, const QString& name)
 
 void SystemAccounts::addGroup(gid_t gid, const QString& name, const QStringList& members)
 {
-    m_groups
-        += QStringLiteral("%1:x:%2:%3\n").arg(name).arg(gid).arg(members.join(u',')).toUtf8();
+    m_groups += QStringLiteral("%1:x:%2:%3\n").arg(name).arg(gid).arg(members.join(u',')).toUtf8();
     write();
 }
 

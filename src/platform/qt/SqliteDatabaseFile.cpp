@@ -178,8 +178,8 @@ void SqliteDatabaseFile::openJournal(sqlite3* db)
     // close puts the file back in its own journal (see closeJournal()).
     // A journal refused on the way leaves the file in its own journal; a statement that needs
     // it is refused again, and told.
-    if (m_writable && sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr)
-            != SQLITE_OK)
+    if (m_writable
+        && sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         SqliteJournalGuard::takeRefusal(m_sqliteName);
 }
 

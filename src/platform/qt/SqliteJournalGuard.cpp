@@ -67,8 +67,8 @@ bool journalMayBeUsed(const char* database, const char* name, int fd)
     const QString databaseName = QFile::decodeName(database);
     const QString journalName = QFile::decodeName(name);
     if (!FileNames::writeAccess(file, databaseName).account(st.st_uid)) {
-        refuse(database,
-            SqliteJournalGuard::plantedJournalText(databaseName, journalName, st.st_uid));
+        refuse(
+            database, SqliteJournalGuard::plantedJournalText(databaseName, journalName, st.st_uid));
         return false;
     }
     // The owner's own, or of an account that may write the database: only a regular file with no
