@@ -90,7 +90,7 @@ void noteUnwritable(const char* database, const char* name)
     struct stat file = {};
     struct stat st = {};
     if (::stat(database, &file) != 0 || ::lstat(name, &st) != 0 || !S_ISREG(st.st_mode)
-        || st.st_uid == ::geteuid()
+        || st.st_uid == ::geteuid() || ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0
         || !FileNames::writeAccess(file, QFile::decodeName(database)).account(st.st_uid))
         return;
     refuse(database,
