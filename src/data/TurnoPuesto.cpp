@@ -176,17 +176,21 @@ QString titular(int descriptor)
 }
 
 // Whether some account that may not write the database `base` can make files in its folder
-// `carpeta`: whom the folder's mode lets, and its owner (who may change that mode anyway).
-bool carpetaCompartida(const struct stat& carpeta, const struct stat& base)
+// `carpeta`: whom the folder's mode and access list let, and its owner (who may change them
+// anyway).
+bool carpetaCompartida(const FileNames::WriteAccess& carpeta, const FileNames::WriteAccess& base)
 {
-    const bool todosEscriben = base.st_mode & S_IWOTH;
-    if ((carpeta.st_mode & S_IWOTH) && !todosEscriben)
+    if (carpeta.othersWrite && !base.everyone())
         return true;
-    const bool suGrupoEscribe
-        = todosEscriben || ((base.st_mode & S_IWGRP) && base.st_gid == carpeta.st_gid);
-    if ((carpeta.st_mode & S_IWGRP) && !suGrupoEscribe)
-        return true;
-    return !FileNames::accountMayWrite(carpeta.st_uid, base);
+    for (const auto& grupo : carpeta.groups) {
+        if (grupo.writes && !base.everyMemberOf(gid_t(grupo.id)))
+            return true;
+    }
+    for (const auto& cuenta : carpeta.users) {
+        if (cuenta.writes && !base.account(uid_t(cuenta.id)))
+            return true;
+    }
+    return !base.account(carpeta.owner);
 }
 
 // The lock file of the database `base` opened for reading, or -1 with `porque` said. It is made
@@ -197,7 +201,7 @@ bool carpetaCompartida(const struct stat& carpeta, const struct stat& base)
 // A file whose owner may not write the database is refused by every run, the one that made it
 // included. An account that could put something there between the look and the open may write
 // the database anyway.
-int abreArchivoTurno(const QString& ruta, const struct stat& base, QString& porque)
+int abreArchivoTurno(const QString& ruta, const FileNames::WriteAccess& base, QString& porque)
 {
     const QByteArray nombre = QFile::encodeName(ruta);
     struct stat datos = {};
@@ -232,7 +236,7 @@ int abreArchivoTurno(const QString& ruta, const struct stat& base, QString& porq
         return rechaza(QStringLiteral("no es un archivo común"));
     if (datos.st_nlink != 1)
         return rechaza(QStringLiteral("tiene otro nombre en el disco"));
-    if (!FileNames::accountMayWrite(datos.st_uid, base))
+    if (!base.account(datos.st_uid))
         return rechaza(QStringLiteral("es de una cuenta que no puede escribir la base"));
     if (descriptor < 0) {
         descriptor = ::open(nombre.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -325,13 +329,14 @@ void TurnoPuesto::tomaEnArchivo(
         = [&] { return ::open(nombreCarpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
     // Empty while the turn is the key's own.
     QString turnoDeCarpeta;
-    if (carpetaCompartida(datosCarpeta, datosArchivo)) {
+    const FileNames::WriteAccess escriben = FileNames::writeAccess(datosArchivo, archivo);
+    if (carpetaCompartida(FileNames::writeAccess(datosCarpeta, carpeta), escriben)) {
         m_descriptor = tomaCarpeta();
         turnoDeCarpeta = carpeta;
     } else {
         const QString ruta = archivoTurno(archivo, clave);
         QString porque;
-        m_descriptor = abreArchivoTurno(ruta, datosArchivo, porque);
+        m_descriptor = abreArchivoTurno(ruta, escriben, porque);
         if (m_descriptor < 0) {
             aviso(QStringLiteral("El archivo de turno %1 no sirve (%2): el turno se toma sobre la "
                                  "carpeta %3.")

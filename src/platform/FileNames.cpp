@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <grp.h>
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <pwd.h>
 
 #include <sys/stat.h>
@@ -214,32 +216,289 @@ const passwd* accountEntry(uid_t account, passwd& entry, std::vector<char>& room
     return found;
 }
 
-// Whether `account` belongs to `group`, as the system's lists of accounts and groups tell it.
-bool inGroup(uid_t account, gid_t group)
+// The groups of `account`, its primary one first, as the system's lists of accounts and groups
+// tell them; none where the system knows no such account.
+std::vector<gid_t> groupsOf(uid_t account)
 {
     passwd entry = {};
     std::vector<char> room;
     if (!accountEntry(account, entry, room))
-        return false;
+        return {};
     std::vector<gid_t> groups(64);
     int count = int(groups.size());
     if (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) < 0) {
         // Too many for the room given: `count` now says how many there are.
         groups.resize(std::size_t(count));
         if (::getgrouplist(entry.pw_name, entry.pw_gid, groups.data(), &count) < 0)
-            return false;
+            return { entry.pw_gid };
     }
     groups.resize(std::size_t(count));
-    return std::find(groups.begin(), groups.end(), group) != groups.end();
+    return groups;
+}
+
+// `access` as the access list `list` of the file (when it has one) tells it.
+void readList(acl_t list, WriteAccess& access)
+{
+    if (!list)
+        return;
+    bool mask = true;
+    std::vector<WriteAccess::Entry> users;
+    std::vector<WriteAccess::Entry> groups;
+    acl_entry_t entry = nullptr;
+    for (int found = acl_get_entry(list, ACL_FIRST_ENTRY, &entry); found == 1;
+         found = acl_get_entry(list, ACL_NEXT_ENTRY, &entry)) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        acl_permset_t permissions = nullptr;
+        if (acl_get_tag_type(entry, &tag) != 0 || acl_get_permset(entry, &permissions) != 0)
+            continue;
+        const bool writes = acl_get_perm(permissions, ACL_WRITE) == 1;
+        if (tag == ACL_MASK) {
+            mask = writes;
+        } else if (tag == ACL_USER || tag == ACL_GROUP) {
+            void* qualifier = acl_get_qualifier(entry);
+            if (!qualifier)
+                continue;
+            const unsigned id = tag == ACL_USER ? *static_cast<uid_t*>(qualifier)
+                                                : *static_cast<gid_t*>(qualifier);
+            acl_free(qualifier);
+            (tag == ACL_USER ? users : groups).push_back({ id, writes });
+        } else if (tag == ACL_GROUP_OBJ) {
+            access.groups.front().writes = writes;
+        } else if (tag == ACL_OTHER) {
+            access.othersWrite = writes;
+        }
+    }
+    access.listed = !users.empty() || !groups.empty();
+    // Without named entries the list is the mode itself, which a mask entry is not part of.
+    if (!access.listed)
+        return;
+    access.users = std::move(users);
+    access.groups.insert(access.groups.end(), groups.begin(), groups.end());
+    for (WriteAccess::Entry& e : access.users)
+        e.writes = e.writes && mask;
+    for (WriteAccess::Entry& e : access.groups)
+        e.writes = e.writes && mask;
+}
+
+// `access` with the list `list`, which is then let go.
+WriteAccess withList(WriteAccess access, acl_t list)
+{
+    readList(list, access);
+    if (list)
+        acl_free(list);
+    return access;
 }
 
 } // namespace
 
+bool WriteAccess::account(uid_t account) const
+{
+    if (account == 0 || account == owner)
+        return true;
+    for (const Entry& user : users) {
+        if (user.id == account)
+            return user.writes;
+    }
+    const std::vector<gid_t> own = groupsOf(account);
+    bool member = false;
+    for (const Entry& group : groups) {
+        if (std::find(own.begin(), own.end(), gid_t(group.id)) == own.end())
+            continue;
+        if (group.writes)
+            return true;
+        member = true;
+    }
+    return !member && othersWrite;
+}
+
+bool WriteAccess::everyone() const
+{
+    const auto writes = [](const Entry& e) { return e.writes; };
+    return othersWrite && std::all_of(users.begin(), users.end(), writes)
+        && std::all_of(groups.begin(), groups.end(), writes);
+}
+
+bool WriteAccess::everyMemberOf(gid_t group) const
+{
+    if (everyone())
+        return true;
+    // A member named among the users is told by that entry alone.
+    const auto writes = [](const Entry& e) { return e.writes; };
+    return std::all_of(users.begin(), users.end(), writes)
+        && std::any_of(groups.begin(), groups.end(),
+            [&](const Entry& e) { return e.id == group && e.writes; });
+}
+
+WriteAccess writeAccess(const struct stat& file)
+{
+    WriteAccess access;
+    access.owner = file.st_uid;
+    access.groups = { { file.st_gid, (file.st_mode & S_IWGRP) != 0 } };
+    access.othersWrite = file.st_mode & S_IWOTH;
+    return access;
+}
+
+WriteAccess writeAccess(const struct stat& file, int descriptor)
+{
+    return withList(writeAccess(file), descriptor >= 0 ? acl_get_fd(descriptor) : nullptr);
+}
+
+WriteAccess writeAccess(const struct stat& file, const QString& path)
+{
+    return withList(
+        writeAccess(file), acl_get_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS));
+}
+
 bool accountMayWrite(uid_t account, const struct stat& file)
 {
-    if (account == 0 || account == file.st_uid || (file.st_mode & S_IWOTH))
+    return writeAccess(file).account(account);
+}
+
+bool accountMayWrite(uid_t account, const struct stat& file, int descriptor)
+{
+    return writeAccess(file, descriptor).account(account);
+}
+
+namespace {
+
+// An entry of `tag` (and `id`, for a named one) with the permissions `bits` (4 read, 2 write,
+// 1 execute) added to `list`.
+void addEntry(acl_t& list, acl_tag_t tag, unsigned id, unsigned bits)
+{
+    acl_entry_t entry = nullptr;
+    acl_permset_t permissions = nullptr;
+    if (acl_create_entry(&list, &entry) != 0 || acl_set_tag_type(entry, tag) != 0
+        || acl_get_permset(entry, &permissions) != 0)
+        return;
+    if (tag == ACL_USER || tag == ACL_GROUP)
+        acl_set_qualifier(entry, &id);
+    // A new entry lets nothing.
+    for (const acl_perm_t p : { ACL_READ, ACL_WRITE, ACL_EXECUTE }) {
+        if (bits & unsigned(p))
+            acl_add_perm(permissions, p);
+    }
+}
+
+// The permission bits of `entry` (4 read, 2 write, 1 execute).
+unsigned bitsOf(acl_entry_t entry)
+{
+    acl_permset_t permissions = nullptr;
+    if (acl_get_permset(entry, &permissions) != 0)
+        return 0;
+    unsigned bits = 0;
+    for (const acl_perm_t p : { ACL_READ, ACL_WRITE, ACL_EXECUTE }) {
+        if (acl_get_perm(permissions, p) == 1)
+            bits |= unsigned(p);
+    }
+    return bits;
+}
+
+// The access list for this account's own file `made` beside `model`, whose list is `list`: each
+// of the model's entries with what it lets under its mask, the model's owner named as a user
+// and, when the file keeps another group, the model's group named as a group; null when it
+// cannot be made.
+acl_t madeLike(acl_t list, const struct stat& made, const struct stat& model)
+{
+    unsigned mask = 07;
+    acl_entry_t entry = nullptr;
+    for (int found = acl_get_entry(list, ACL_FIRST_ENTRY, &entry); found == 1;
+         found = acl_get_entry(list, ACL_NEXT_ENTRY, &entry)) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (acl_get_tag_type(entry, &tag) == 0 && tag == ACL_MASK)
+            mask = bitsOf(entry);
+    }
+    acl_t result = acl_init(8);
+    if (!result)
+        return nullptr;
+    for (int found = acl_get_entry(list, ACL_FIRST_ENTRY, &entry); found == 1;
+         found = acl_get_entry(list, ACL_NEXT_ENTRY, &entry)) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        if (acl_get_tag_type(entry, &tag) != 0)
+            continue;
+        const unsigned bits = bitsOf(entry);
+        unsigned id = 0;
+        if (tag == ACL_USER || tag == ACL_GROUP) {
+            void* qualifier = acl_get_qualifier(entry);
+            if (!qualifier)
+                continue;
+            id = tag == ACL_USER ? *static_cast<uid_t*>(qualifier)
+                                 : *static_cast<gid_t*>(qualifier);
+            acl_free(qualifier);
+        }
+        switch (tag) {
+        case ACL_USER_OBJ:
+            addEntry(result, ACL_USER_OBJ, 0, bits);
+            if (model.st_uid != made.st_uid)
+                addEntry(result, ACL_USER, model.st_uid, bits);
+            break;
+        case ACL_USER:
+            if (id != made.st_uid)
+                addEntry(result, ACL_USER, id, bits & mask);
+            break;
+        case ACL_GROUP_OBJ:
+            if (made.st_gid == model.st_gid) {
+                addEntry(result, ACL_GROUP_OBJ, 0, bits & mask);
+            } else {
+                addEntry(result, ACL_GROUP_OBJ, 0, 0);
+                addEntry(result, ACL_GROUP, model.st_gid, bits & mask);
+            }
+            break;
+        case ACL_GROUP:
+            addEntry(result, ACL_GROUP, id, bits & mask);
+            break;
+        case ACL_OTHER:
+            addEntry(result, ACL_OTHER, 0, bits);
+            break;
+        default:
+            break;
+        }
+    }
+    if (acl_calc_mask(&result) != 0 || acl_valid(result) != 0) {
+        acl_free(result);
+        return nullptr;
+    }
+    return result;
+}
+
+} // namespace
+
+bool giveWritersOf(
+    int descriptor, const struct stat& made, const QString& model, const struct stat& modelStatus)
+{
+    struct stat now = made;
+    if (now.st_gid != modelStatus.st_gid
+        && ::fchown(descriptor, uid_t(-1), modelStatus.st_gid) == 0)
+        now.st_gid = modelStatus.st_gid;
+    const mode_t bits = modelStatus.st_mode & 0777;
+    acl_t list = acl_get_file(QFile::encodeName(model).constData(), ACL_TYPE_ACCESS);
+    bool listed = false;
+    if (list && acl_equiv_mode(list, nullptr) == 1) {
+        // Setting the list sets the mode's bits too.
+        if (acl_t given = madeLike(list, now, modelStatus)) {
+            listed = acl_set_fd(descriptor, given) == 0;
+            acl_free(given);
+        }
+    }
+    if (list)
+        acl_free(list);
+    if (!listed && (now.st_mode & 0777) != bits)
+        ::fchmod(descriptor, bits);
+    if (now.st_gid == modelStatus.st_gid || listed)
         return true;
-    return (file.st_mode & S_IWGRP) && inGroup(account, file.st_gid);
+    // The group's members are kept out only where the group lets them more than the others.
+    const bool groupWrites = modelStatus.st_mode & S_IWGRP;
+    const bool othersWrite = modelStatus.st_mode & S_IWOTH;
+    return !groupWrites || othersWrite;
+}
+
+QString groupName(gid_t id)
+{
+    std::vector<char> room(16384, '\0');
+    group entry = {};
+    group* found = nullptr;
+    if (::getgrgid_r(id, &entry, room.data(), room.size(), &found) == 0 && found)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(id);
 }
 
 QString accountName(uid_t account)

@@ -320,8 +320,9 @@ TEST_F(TurnoPuestoTest, what_does_not_serve_at_the_name_blocks_nothing_and_stays
 
 // Another account that may not write the database, here uid 1235, does what it may with the
 // lock's name while a run holds the turn: the next run of the same workstation still waits for
-// it, and what that account left stays as it left it. In a folder where it can make files the
-// turn is the folder's; a file it left where it no longer can is not used either. (A run of an
+// it, and what that account left stays as it left it. In a folder where it can make files (by
+// the folder's mode or its access list) the turn is the folder's; a file it left where it no
+// longer can is not used either. (A run of an
 // account that cannot open what was left is tried by rp_voucher's tests: this one is root.)
 TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_part_two_runs)
 {
@@ -350,6 +351,8 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
         const char* antes; // with the folder open to every account
         mode_t carpeta; // then
         const char* entre; // while the first run holds the turn
+        const char* lista = nullptr; // the folder's access list entry, if any
+        mode_t base = 0644; // the database's mode, its group the folder's
     } filas[] = {
         { "an empty file", "touch \"$1\"", 01777, nullptr },
         { "a file with mode 000", "touch \"$1\" && chmod 000 \"$1\"", 01777, nullptr },
@@ -358,6 +361,9 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
         // The next run would refuse the file for its second name and lock the folder.
         { "a file left from when the folder was open, given a second name elsewhere",
             "touch \"$1\"", 0755, "ln \"$1\" \"$2/otro\"" },
+        // By the mode only the database's group may write the folder; the list lets this one.
+        { "the run's own file renamed away, in a folder the access list lets it write", "true",
+            0755, "[ ! -e \"$1\" ] || mv \"$1\" \"$2/viejo\"", "u:1235:rwx", 0664 },
     };
     const QByteArray nombre = QFile::encodeName(TurnoPuesto::archivoTurno(m_base, Clave));
     const auto estado = [&] {
@@ -374,6 +380,12 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
         ASSERT_EQ(::chmod(carpeta.constData(), 01777), 0);
         ASSERT_TRUE(otraCuenta(f.antes));
         ASSERT_EQ(::chmod(carpeta.constData(), f.carpeta), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(m_base).constData(), f.base), 0);
+        if (f.lista) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                          { QStringLiteral("-m"), QLatin1String(f.lista), m_dir.path() }),
+                0);
+        }
         QString dejado = estado();
         m_avisos.clear();
 
@@ -390,6 +402,9 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
 
         EXPECT_EQ(esperas(), 1) << m_avisos.join(u'\n').toStdString();
         EXPECT_EQ(estado(), dejado);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_dir.path() }),
+            0);
         ASSERT_EQ(::chmod(carpeta.constData(), 0700), 0);
         ASSERT_EQ(QProcess::execute(QStringLiteral("rm"),
                       { QStringLiteral("-rf"), QString::fromLocal8Bit(nombre),

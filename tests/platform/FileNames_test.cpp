@@ -318,3 +318,126 @@ TEST(FileNames, an_account_may_write_a_file_as_root_as_its_owner_or_as_its_mode_
         EXPECT_EQ(FileNames::accountMayWrite(f.cuenta, archivo), f.puede) << f.caso;
     }
 }
+
+// The same with the file's access list, read from its descriptor as the system reads it: a named
+// user's entry decides for that account alone, a group it is of that does not let it write keeps
+// the others' bits from it, and the mask bounds every named entry and the group's.
+TEST(FileNames, an_access_list_decides_who_may_write_as_the_system_does)
+{
+    if (::geteuid() != 0) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the file is given the daemon group, which needs root";
+    }
+    const passwd* sistema = ::getpwnam("daemon");
+    ASSERT_NE(sistema, nullptr) << "every Debian system has the daemon account";
+    const uid_t miembro = sistema->pw_uid;
+    const gid_t grupo = sistema->pw_gid;
+    QTemporaryDir carpeta;
+    const QString ruta = carpeta.filePath(QStringLiteral("DEMO.db"));
+    const struct
+    {
+        const char* caso;
+        gid_t grupo;
+        mode_t modo;
+        const char* lista; // setfacl -m, if any
+        bool miembroPuede; // the daemon account
+        bool todos; // every account, and every member of the daemon group
+        bool suGrupo;
+    } filas[] = {
+        { "a user entry that only reads, over its group's write", grupo, 0664, "u:daemon:r--",
+            false, false, false },
+        { "a user entry that writes, on a file only its owner writes", 0, 0644, "u:daemon:rw-",
+            true, false, false },
+        { "a user entry that writes, under a mask that only reads", 0, 0644, "u:daemon:rw-,m::r--",
+            false, false, false },
+        { "its group reads only, the others write", grupo, 0646, nullptr, false, false, false },
+        { "a named group that writes", 0, 0640, "g:daemon:rw-", true, false, true },
+        { "a named group that only reads, the others write", 0, 0666, "g:daemon:r--", false, false,
+            false },
+        { "every entry writes", grupo, 0666, "u:daemon:rw-,g:daemon:rw-", true, true, true },
+    };
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.caso);
+        QFile::remove(ruta);
+        const QByteArray nombre = QFile::encodeName(ruta);
+        const int fd = ::open(nombre.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::fchown(fd, 0, f.grupo), 0);
+        ASSERT_EQ(::fchmod(fd, f.modo), 0);
+        if (f.lista) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                          { QStringLiteral("-m"), QLatin1String(f.lista), ruta }),
+                0);
+        }
+        struct stat archivo = {};
+        ASSERT_EQ(::fstat(fd, &archivo), 0);
+        const FileNames::WriteAccess escriben = FileNames::writeAccess(archivo, fd);
+
+        EXPECT_EQ(FileNames::accountMayWrite(miembro, archivo, fd), f.miembroPuede);
+        EXPECT_EQ(escriben.everyone(), f.todos);
+        EXPECT_EQ(escriben.everyMemberOf(grupo), f.suGrupo);
+        EXPECT_TRUE(escriben.account(0) && escriben.account(archivo.st_uid));
+        ::close(fd);
+    }
+}
+
+// A file made beside another is given what lets write whoever may write that one, and nobody
+// else: its group and bits, and where it has an access list, that list with each entry as its
+// mask bounds it, and its owner by name.
+TEST(FileNames, a_file_made_beside_another_is_written_by_whoever_may_write_that_one)
+{
+    if (::geteuid() != 0) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the files are given other owners and groups, which needs root";
+    }
+    const passwd* sistema = ::getpwnam("daemon");
+    ASSERT_NE(sistema, nullptr) << "every Debian system has the daemon account";
+    const gid_t grupo = sistema->pw_gid;
+    QTemporaryDir carpeta;
+    const QString modelo = carpeta.filePath(QStringLiteral("DEMO.db"));
+    const QString hecho = carpeta.filePath(QStringLiteral("DEMO.db-wal"));
+    const struct
+    {
+        const char* caso;
+        gid_t grupo;
+        mode_t modo;
+        const char* lista; // setfacl -m, if any
+    } filas[] = {
+        { "its group writes", grupo, 0664, nullptr },
+        { "only its owner writes", grupo, 0644, nullptr },
+        { "a user entry writes", 0, 0644, "u:daemon:rw-" },
+        { "a user entry writes under a mask that only reads", 0, 0644, "u:daemon:rw-,m::r--" },
+        { "a named group writes", 0, 0640, "g:daemon:rw-" },
+    };
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.caso);
+        for (const QString& ruta : { modelo, hecho })
+            QFile::remove(ruta);
+        touch(modelo);
+        ASSERT_EQ(::chown(QFile::encodeName(modelo).constData(), 1234, f.grupo), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(modelo).constData(), f.modo), 0);
+        if (f.lista) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                          { QStringLiteral("-m"), QLatin1String(f.lista), modelo }),
+                0);
+        }
+        struct stat delModelo = {};
+        ASSERT_EQ(::stat(QFile::encodeName(modelo).constData(), &delModelo), 0);
+        const int fd = ::open(QFile::encodeName(hecho).constData(), O_RDWR | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        struct stat delHecho = {};
+        ASSERT_EQ(::fstat(fd, &delHecho), 0);
+
+        EXPECT_TRUE(FileNames::giveWritersOf(fd, delHecho, modelo, delModelo));
+
+        ASSERT_EQ(::fstat(fd, &delHecho), 0);
+        const FileNames::WriteAccess antes = FileNames::writeAccess(delModelo, modelo);
+        const FileNames::WriteAccess despues = FileNames::writeAccess(delHecho, fd);
+        for (const uid_t cuenta : { sistema->pw_uid, uid_t(65534) })
+            EXPECT_EQ(despues.account(cuenta), antes.account(cuenta)) << "account " << cuenta;
+        EXPECT_EQ(delHecho.st_gid, delModelo.st_gid);
+        // As a setgid folder gives it, a file without a list is its maker's and the group's.
+        EXPECT_EQ(despues.account(1234), f.lista != nullptr);
+        ::close(fd);
+    }
+}

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -1065,10 +1066,15 @@ TEST_F(SqliteProvider, a_journal_planted_by_an_account_that_may_not_write_the_fi
 // there leaves it: its write-ahead journal ("wal") of every price at 4242.42, or a rollback
 // journal ("journal") holding the pages of a committed change to 4242.42 while a later change
 // spilled into the file, which rolling the journal back writes into whatever file it lies beside.
-// Written to `journal`.
+// Written to `journal`; for "shm", a shared-memory file of 32 KiB of "x".
 bool madeJournal(
     const QString& database, const QString& folder, const char* kind, const QString& journal)
 {
+    if (qstrcmp(kind, "shm") == 0) {
+        // Whatever the file holds, SQLite would make it its index.
+        QFile index(journal);
+        return index.open(QIODevice::WriteOnly) && index.write(QByteArray(32768, 'x')) == 32768;
+    }
     const QString copy = folder + QStringLiteral("/hecho.db");
     QFile::remove(copy);
     QFile::remove(journal);
@@ -1096,8 +1102,9 @@ bool madeJournal(
 // Whenever the link comes, before SQLite opens the journal or while it works, the journal is
 // never used: the run either ends before it and reads the prices as they are, or ends 1 naming
 // it, and the file holds its prices and is whole. The same for the owner's link, in a folder of
-// its own, to the file in the shared one: SQLite keeps the journals beside the file itself. The
-// owner's own journal, a killed run's, is taken in.
+// its own, to the file in the shared one: SQLite keeps the journals beside the file itself, and
+// for a shared-memory file, or a second name of a file of the owner's own, which SQLite would
+// write its index into. The owner's own journal, a killed run's, is taken in.
 TEST_F(SqliteProvider, a_journal_linked_beside_the_file_while_a_run_opens_it_is_not_used)
 {
     if (!testsupport::mayPlayAnotherAccount()) {
@@ -1154,26 +1161,34 @@ TEST_F(SqliteProvider, a_journal_linked_beside_the_file_while_a_run_opens_it_is_
         "            sys.exit(0)\n"
         "        datos = datos[16 + largo:]\n"
         "sys.exit(4)\n");
+    const QString ajeno = QStringLiteral(", del usuario 1235");
+    const QString segundoNombre = QStringLiteral(", que tiene otro nombre en el disco");
     const struct
     {
         const char* caso;
         const char* diario;
         QString base; // as the owner's run names it
+        uid_t dueno; // of the file linked there, which 1235 may link as it may write it
+        const QString& dice; // after the journal's name, when the run is refused
     } filas[] = {
-        { "a write-ahead journal", "wal", m_file },
-        { "a hot rollback journal", "journal", m_file },
+        { "a write-ahead journal", "wal", m_file, 1235, ajeno },
+        { "a hot rollback journal", "journal", m_file, 1235, ajeno },
         { "a write-ahead journal, the file opened by a link", "wal",
-            privada + QStringLiteral("/DEMO.db") },
+            privada + QStringLiteral("/DEMO.db"), 1235, ajeno },
         { "a hot rollback journal, the file opened by a link", "journal",
-            privada + QStringLiteral("/DEMO.db") },
+            privada + QStringLiteral("/DEMO.db"), 1235, ajeno },
+        { "a shared-memory file", "shm", m_file, 1235, ajeno },
+        { "a second name of the owner's file as the shared-memory file", "shm", m_file, 1234,
+            segundoNombre },
     };
     for (const auto& f : filas) {
         SCOPED_TRACE(f.caso);
         const QString hecho = ajena + QStringLiteral("/hecho-") + QLatin1String(f.diario);
         const QString diario = m_file + u'-' + QLatin1String(f.diario);
         ASSERT_TRUE(madeJournal(m_file, m_dir.path(), f.diario, hecho));
-        ASSERT_EQ(::chown(QFile::encodeName(hecho).constData(), 1235, 1235), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(hecho).constData(), f.dueno, f.dueno), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(hecho).constData(), 0666), 0);
+        const QByteArray plantado = fileBytes(hecho);
         int rechazadas = 0;
         for (int vuelta = 0; vuelta < 10; ++vuelta) {
             SCOPED_TRACE(vuelta);
@@ -1193,11 +1208,13 @@ TEST_F(SqliteProvider, a_journal_linked_beside_the_file_while_a_run_opens_it_is_
             } else {
                 ++rechazadas;
                 EXPECT_EQ(run.salida, 1);
-                EXPECT_TRUE(run.dice.contains(
-                    QStringLiteral("a su lado está \"%1\", del usuario 1235").arg(diario)))
+                EXPECT_TRUE(
+                    run.dice.contains(QStringLiteral("a su lado está \"%1\"").arg(diario) + f.dice))
                     << run.dice.toStdString();
             }
-            QFile::remove(diario);
+            EXPECT_TRUE(fileBytes(hecho) == plantado) << "the linked file was written";
+            for (const QString& dejado : journalsBeside(m_file))
+                QFile::remove(dejado);
         }
         // The link came in time at least once: the race was run.
         EXPECT_GT(rechazadas, 0);
@@ -1214,6 +1231,277 @@ TEST_F(SqliteProvider, a_journal_linked_beside_the_file_while_a_run_opens_it_is_
     ASSERT_EQ(tomado.salida, 0) << tomado.dice.toStdString();
     EXPECT_EQ(tomado.dice.section(u' ', 2).trimmed(), antes.dice.section(u' ', 0, 0))
         << tomado.dice.toStdString();
+}
+
+namespace {
+
+// The shop's accounts as the system lists them for the runs a test starts: "cajero" (uid 1234)
+// and "repositor" (uid 1235), both of the group "tienda" (4321), and "repositor" alone of
+// "deposito" (4322). Each run reads the prices as lector_precios does (see there).
+class CuentasTienda
+{
+public:
+    CuentasTienda()
+        : m_cuentas(m_listas.path())
+    {
+        m_cuentas.addAccount(1234, QStringLiteral("cajero"));
+        m_cuentas.addAccount(1235, QStringLiteral("repositor"));
+        m_cuentas.addGroup(4321, QStringLiteral("tienda"),
+            { QStringLiteral("cajero"), QStringLiteral("repositor") });
+        m_cuentas.addGroup(4322, QStringLiteral("deposito"), { QStringLiteral("repositor") });
+    }
+
+    struct Lectura
+    {
+        int salida;
+        QString dice; // its output, or its error output when it failed
+    };
+
+    // With `precio`, every price is set to it first.
+    Lectura lee(uid_t cuenta, const QString& base, const char* precio = nullptr) const
+    {
+        QProcess run;
+        m_cuentas.start(run, cuenta, QStringLiteral(RP_LECTOR_PRECIOS),
+            precio ? QStringList { base, QLatin1String(precio) } : QStringList { base });
+        run.waitForFinished(60000);
+        return { run.exitCode(),
+            QString::fromUtf8(
+                run.exitCode() == 0 ? run.readAllStandardOutput() : run.readAllStandardError())
+                .trimmed() };
+    }
+
+    // A run of `cuenta` that sets every price to `precio` and keeps the file open; its line, or
+    // its error output when it ended.
+    QString sostiene(QProcess& run, uid_t cuenta, const QString& base, const char* precio) const
+    {
+        m_cuentas.start(run, cuenta, QStringLiteral(RP_LECTOR_PRECIOS),
+            { base, QLatin1String(precio), QStringLiteral("espera") });
+        while (!run.canReadLine() && run.waitForReadyRead(30000)) { }
+        return run.canReadLine() ? QString::fromUtf8(run.readLine()).trimmed()
+                                 : QString::fromUtf8(run.readAllStandardError());
+    }
+
+private:
+    QTemporaryDir m_listas;
+    testsupport::SystemAccounts m_cuentas;
+};
+
+bool ponEn(const QString& ruta, uid_t dueno, gid_t grupo, mode_t modo)
+{
+    const QByteArray nombre = QFile::encodeName(ruta);
+    return ::chown(nombre.constData(), dueno, grupo) == 0 && ::chmod(nombre.constData(), modo) == 0;
+}
+
+bool listaDeAcceso(const QString& ruta, const char* entrada)
+{
+    return QProcess::execute(
+               QStringLiteral("setfacl"), { QStringLiteral("-m"), QLatin1String(entrada), ruta })
+        == 0;
+}
+
+} // namespace
+
+// An account that the database's access list lets only read ("repositor") writes nothing through
+// a journal of its own beside it, whatever its group's or the others' bits say: its write-ahead
+// journal and its hot rollback journal are refused by the other account's run, naming them, and
+// the file keeps its prices.
+TEST_F(SqliteProvider, a_journal_of_an_account_the_access_list_lets_only_read_is_not_used)
+{
+    if (!testsupport::mayPlayAnotherAccount()) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the accounts run as uids 1234 and 1235 (setpriv)";
+    }
+    m_cnn.reset();
+    const CuentasTienda tienda;
+    ASSERT_TRUE(ponEn(m_dir.path(), 0, 0, 01777));
+    const struct
+    {
+        const char* caso;
+        uid_t dueno;
+        gid_t grupo;
+        mode_t modo;
+    } filas[] = {
+        { "root's database its group writes", 0, 4321, 0664 },
+        { "the reader's database every account writes", 1234, 1234, 0666 },
+    };
+    for (const auto& f : filas) {
+        for (const char* diario : { "wal", "journal" }) {
+            SCOPED_TRACE(std::string(f.caso) + ", " + diario);
+            ASSERT_TRUE(ponEn(m_file, f.dueno, f.grupo, f.modo));
+            ASSERT_TRUE(listaDeAcceso(m_file, "u:1235:r--"));
+            const QByteArray antes = fileBytes(m_file);
+            const QString junto = m_file + u'-' + QLatin1String(diario);
+            ASSERT_TRUE(madeJournal(m_file, m_dir.path(), diario, junto));
+            ASSERT_TRUE(ponEn(junto, 1235, 1235, 0666));
+
+            const CuentasTienda::Lectura run = tienda.lee(1234, m_file);
+
+            EXPECT_EQ(run.salida, 1);
+            EXPECT_EQ(run.dice,
+                QStringLiteral("No se abre la base de datos \"%1\": a su lado está \"%2\", del "
+                               "usuario repositor, que no puede escribir la base, y SQLite lo "
+                               "tomaría por su diario y cambiaría con él la base; solo puede "
+                               "quitarlo repositor o root.")
+                    .arg(m_file, junto));
+            EXPECT_TRUE(fileBytes(m_file) == antes) << "the file was changed";
+            QFile::remove(junto);
+        }
+    }
+    EXPECT_EQ(onACopyOfTheFileAlone(m_file, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// Accounts the database lets write share what SQLite keeps beside it while one has it open,
+// whoever made it: the runs of one hold it open having set every price, and the other's run
+// reads those prices and sets its own, by turns. Where the first may not give what it makes the
+// database's group, the other's write is told why and what mends it.
+TEST_F(SqliteProvider, accounts_that_may_write_a_database_use_each_other_s_journals)
+{
+    if (!testsupport::mayPlayAnotherAccount()) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the accounts run as uids 1234 and 1235 (setpriv)";
+    }
+    m_cnn.reset();
+    const CuentasTienda tienda;
+    const struct
+    {
+        const char* caso;
+        mode_t carpeta; // root's, of the group "tienda"
+        uid_t dueno;
+        gid_t grupo;
+        mode_t modo;
+        const char* lista; // the file's access list entry, if any
+        bool matar; // the first run is killed, leaving what it made
+    } filas[] = {
+        { "an access list lets the other account write", 01777, 1234, 1234, 0644, "u:1235:rw-",
+            false },
+        { "a group's database in a folder its group writes", 0775, 0, 4321, 0664, nullptr, false },
+        { "a group's database in a sticky folder", 01777, 0, 4321, 0664, nullptr, false },
+        { "a group's database in a sticky folder, its first run killed", 01777, 0, 4321, 0664,
+            nullptr, true },
+    };
+    const char* precios[] = { "1111", "2222", "3333" };
+    const char* otros[] = { "5555", "6666", "7777" };
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.caso);
+        ASSERT_TRUE(ponEn(m_dir.path(), 0, 4321, f.carpeta));
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_file }), 0);
+        ASSERT_TRUE(ponEn(m_file, f.dueno, f.grupo, f.modo));
+        if (f.lista) {
+            ASSERT_TRUE(listaDeAcceso(m_file, f.lista));
+        }
+        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+            SCOPED_TRACE(vuelta);
+            const uid_t primera = vuelta % 2 ? 1235 : 1234;
+            const uid_t otra = vuelta % 2 ? 1234 : 1235;
+            QProcess titular;
+            const QString escrito = tienda.sostiene(titular, primera, m_file, precios[vuelta]);
+            ASSERT_TRUE(escrito.endsWith(QStringLiteral(" 0"))) << escrito.toStdString();
+            if (f.matar) {
+                titular.kill();
+                titular.waitForFinished();
+            }
+
+            const CuentasTienda::Lectura visto = tienda.lee(otra, m_file);
+            const CuentasTienda::Lectura cambiado = tienda.lee(otra, m_file, otros[vuelta]);
+
+            EXPECT_EQ(visto.salida, 0) << visto.dice.toStdString();
+            EXPECT_EQ(visto.dice, escrito);
+            EXPECT_EQ(cambiado.salida, 0) << cambiado.dice.toStdString();
+            EXPECT_EQ(cambiado.dice,
+                visto.dice.section(u' ', 0, 0) + u' '
+                    + QString::number(visto.dice.section(u' ', 0, 0).toLongLong()
+                        * QByteArray(otros[vuelta]).toLongLong())
+                    + QStringLiteral(" 0"));
+            if (!f.matar) {
+                titular.closeWriteChannel();
+                ASSERT_TRUE(titular.waitForFinished(30000));
+                EXPECT_EQ(titular.exitCode(), 0) << titular.readAllStandardError().toStdString();
+            }
+        }
+        for (const QString& dejado : journalsBeside(m_file))
+            QFile::remove(dejado);
+        EXPECT_EQ(onACopyOfTheFileAlone(m_file, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    }
+
+    // The owner is not of the file's group: what it makes keeps its own.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_file }), 0);
+    ASSERT_TRUE(ponEn(m_dir.path(), 0, 0, 01777));
+    ASSERT_TRUE(ponEn(m_file, 1234, 4322, 0664));
+    QProcess titular;
+    ASSERT_TRUE(tienda.sostiene(titular, 1234, m_file, "1111").endsWith(QStringLiteral(" 0")));
+
+    const CuentasTienda::Lectura run = tienda.lee(1235, m_file, "5555");
+
+    titular.closeWriteChannel();
+    titular.waitForFinished(30000);
+    EXPECT_EQ(run.salida, 1);
+    for (const QString& parte : { QStringLiteral("\", de cajero y del grupo cajero, que este "
+                                                 "usuario no puede escribir."),
+             QStringLiteral("dé a la carpeta %1 el bit setgid (chmod g+s) o a esos archivos el "
+                            "grupo de la base (chgrp deposito).")
+                 .arg(m_dir.path()) })
+        EXPECT_TRUE(run.dice.contains(parte)) << run.dice.toStdString();
+}
+
+// What stands at a journal's name and is no journal of the file's own is neither written nor
+// waited on, the owner's own too: a second name of another file, which SQLite would write its
+// index or journal into, or a FIFO, which a read would wait on for ever.
+TEST_F(SqliteProvider, a_second_name_or_a_fifo_at_a_journal_s_name_is_refused)
+{
+    m_cnn.reset();
+    const QString otro = m_dir.filePath(QStringLiteral("otro.txt"));
+    const QByteArray texto("lo que el otro archivo guarda\n");
+    const QString quitarlo
+        = QStringLiteral("; solo puede quitarlo quien pueda escribir su carpeta.");
+    const struct
+    {
+        const char* junto;
+        bool tuberia;
+        QString porque;
+    } filas[] = {
+        { "-shm", false,
+            QStringLiteral("tiene otro nombre en el disco (un enlace duro), y SQLite escribiría "
+                           "con él en ese otro archivo") },
+        { "-wal", false,
+            QStringLiteral("tiene otro nombre en el disco (un enlace duro), y SQLite escribiría "
+                           "con él en ese otro archivo") },
+        { "-journal", false,
+            QStringLiteral("tiene otro nombre en el disco (un enlace duro), y SQLite escribiría "
+                           "con él en ese otro archivo") },
+        { "-journal", true, QStringLiteral("es una tubería con nombre (FIFO), no un archivo") },
+    };
+    const QByteArray antes = fileBytes(m_file);
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.junto);
+        QFile::remove(otro);
+        QFile escrito(otro);
+        ASSERT_TRUE(escrito.open(QIODevice::WriteOnly) && escrito.write(texto) == texto.size());
+        escrito.close();
+        const QString junto = m_file + QLatin1String(f.junto);
+        ASSERT_EQ(f.tuberia
+                ? ::mkfifo(QFile::encodeName(junto).constData(), 0600)
+                : ::link(QFile::encodeName(otro).constData(), QFile::encodeName(junto).constData()),
+            0);
+        QProcess run;
+
+        run.start(QStringLiteral(RP_LECTOR_PRECIOS), { m_file });
+
+        const bool termino = run.waitForFinished(30000);
+        if (!termino) {
+            run.kill();
+            run.waitForFinished();
+        }
+        EXPECT_TRUE(termino) << "the run waited on it";
+        EXPECT_EQ(run.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(run.readAllStandardError()).trimmed(),
+            QStringLiteral("No se abre la base de datos \"%1\": a su lado está \"%2\", que ")
+                    .arg(m_file, junto)
+                + f.porque + quitarlo);
+        EXPECT_EQ(fileBytes(otro), texto);
+        EXPECT_TRUE(fileBytes(m_file) == antes) << "the file was changed";
+        QFile::remove(junto);
+    }
 }
 
 // Failures of the file itself come in the program's words alone: SQLite's English would only

@@ -6,15 +6,17 @@
 #include "platform/AdoRecordset.h"
 #include "platform/qt/QtAdoProvider.h"
 
-// A price list's reading in a process of its own, for the tests that run it as the database's
-// owner while another account acts on the folder: opens the SQLite database named by the
-// argument as the program does, reads every price and writes how many there are, what they add
-// up to and how many are 4242.42. A failure is written on the error output, and the exit code is 1.
+// A price list's reading in a process of its own, for the tests that run it as one account while
+// another acts on the folder: opens the SQLite database named by the argument as the program does,
+// reads every price and writes how many there are, what they add up to and how many are 4242.42.
+// With a price after it, every price is first set to it; with "espera" as well, the connection is
+// kept open after the line is written, until the input ends. A failure is written on the error
+// output, and the exit code is 1.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "uso: lector_precios BASE\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "uso: lector_precios BASE [PRECIO [espera]]\n");
         return 2;
     }
     const QString base = QFile::decodeName(argv[1]);
@@ -27,6 +29,10 @@ int main(int argc, char** argv)
     if (!cnn->Open(
             QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =%1;UId=;Pwd=;").arg(base)))
         return falla(cnn->LastError());
+    if (argc > 2
+        && !cnn->Execute(QStringLiteral("UPDATE MA_PRECIOS SET PRECIO1 = %1")
+                             .arg(QString::fromLatin1(argv[2]).toDouble())))
+        return falla(cnn->LastError());
     AdoRecordset precios;
     if (!precios.Open(QStringLiteral("SELECT COUNT(*), SUM(PRECIO1), "
                                      "SUM(PRECIO1 = 4242.42) FROM MA_PRECIOS"),
@@ -36,6 +42,10 @@ int main(int argc, char** argv)
         precios.Fields(1).Value().toString().toUtf8().constData(),
         precios.Fields(2).Value().toString().toUtf8().constData());
     precios.Close();
+    if (argc > 3) {
+        std::fflush(stdout);
+        while (std::getchar() != EOF) { }
+    }
     cnn->Close();
     return 0;
 }

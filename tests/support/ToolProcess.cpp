@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -205,6 +206,64 @@ void startAsAccount(
     process.start(QStringLiteral("setpriv"),
         QStringList { QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
             QStringLiteral("--clear-groups"), copyForAnotherAccount(program) }
+            + arguments);
+}
+
+SystemAccounts::SystemAccounts(const QString& folder)
+    : m_passwd(folder + QStringLiteral("/passwd"))
+    , m_group(folder + QStringLiteral("/group"))
+{
+    for (const auto& [from, to] : { std::pair(QStringLiteral("/etc/passwd"), &m_accounts),
+             std::pair(QStringLiteral("/etc/group"), &m_groups) }) {
+        QFile file(from);
+        if (file.open(QIODevice::ReadOnly))
+            *to = file.readAll();
+        if (!to->isEmpty() && !to->endsWith('\n'))
+            *to += '\n';
+    }
+    write();
+}
+
+void SystemAccounts::addAccount(uid_t uid, const QString& name)
+{
+    m_accounts += QStringLiteral("%1:x:%2:%2::/nonexistent:/usr/sbin/nologin\n")
+                      .arg(name)
+                      .arg(uid)
+                      .toUtf8();
+    m_groups += QStringLiteral("%1:x:%2:\n").arg(name).arg(uid).toUtf8();
+    write();
+}
+
+void SystemAccounts::addGroup(gid_t gid, const QString& name, const QStringList& members)
+{
+    m_groups += QStringLiteral("%1:x:%2:%3\n").arg(name).arg(gid).arg(members.join(u',')).toUtf8();
+    write();
+}
+
+void SystemAccounts::write() const
+{
+    for (const auto& [path, text] :
+        { std::pair(m_passwd, &m_accounts), std::pair(m_group, &m_groups) }) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(*text) != text->size()
+            || !openToAll(path, 0644))
+            ADD_FAILURE() << "cannot write " << path.toStdString();
+    }
+}
+
+void SystemAccounts::start(
+    QProcess& process, uid_t uid, const QString& program, const QStringList& arguments) const
+{
+    if (process.workingDirectory().isEmpty())
+        process.setWorkingDirectory(copiesFolder());
+    process.start(QStringLiteral("unshare"),
+        QStringList { QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
+            QStringLiteral("-c"),
+            QStringLiteral("mount --bind \"$1\" /etc/passwd && mount --bind \"$2\" /etc/group "
+                           "&& shift 2 && exec \"$@\""),
+            QStringLiteral("sh"), m_passwd, m_group, QStringLiteral("setpriv"),
+            QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
+            QStringLiteral("--init-groups"), copyForAnotherAccount(program) }
             + arguments);
 }
 

@@ -59,4 +59,31 @@ QString copyForAnotherAccount(const QString& path);
 void startAsAccount(
     QProcess& process, uid_t uid, const QString& program, const QStringList& arguments);
 
+// The system's lists of accounts and groups as a test has them: copies of /etc/passwd and
+// /etc/group with the accounts and groups it adds, seen only by the processes it starts (each in a
+// mount namespace of its own, where the copies stand at those names), so the machine's lists stay
+// as they are. Root only, as startAsAccount.
+class SystemAccounts
+{
+public:
+    // The copies are kept in `folder`.
+    explicit SystemAccounts(const QString& folder);
+    // An account `uid` named `name`, whose primary group `uid` has the same name.
+    void addAccount(uid_t uid, const QString& name);
+    // A group `gid` named `name`, of `members` besides the accounts it is the primary group of.
+    void addGroup(gid_t gid, const QString& name, const QStringList& members);
+
+    // Starts `program` as startAsAccount does, with the groups these lists give account `uid`.
+    void start(
+        QProcess& process, uid_t uid, const QString& program, const QStringList& arguments) const;
+
+private:
+    void write() const;
+
+    QString m_passwd;
+    QString m_group;
+    QByteArray m_accounts;
+    QByteArray m_groups;
+};
+
 } // namespace testsupport

@@ -43,15 +43,18 @@ QString notAFile(const QString& path)
 // was put there by someone who would change it that way, or makes the file fail. What is put
 // there later is judged where SQLite opens it (SqliteJournalGuard); this tells it before SQLite
 // touches anything. SQLite keeps the journals beside the file a link leads to.
-QString plantedJournal(const QString& path, const struct stat& file)
+QString plantedJournal(const QString& path, const FileNames::WriteAccess& writers)
 {
     const QString target = QFileInfo(path).canonicalFilePath();
     for (const char* suffix : { "-journal", "-wal", "-shm" }) {
         const QString journal = target + QLatin1String(suffix);
         struct stat st;
-        if (::lstat(QFile::encodeName(journal).constData(), &st) == 0
-            && !FileNames::accountMayWrite(st.st_uid, file))
+        if (::lstat(QFile::encodeName(journal).constData(), &st) != 0)
+            continue;
+        if (!writers.account(st.st_uid))
             return SqliteJournalGuard::plantedJournalText(target, journal, st.st_uid);
+        if (!S_ISREG(st.st_mode) || st.st_nlink > 1)
+            return SqliteJournalGuard::unfitJournalText(target, journal, st);
     }
     return QString();
 }
@@ -69,6 +72,7 @@ QString SqliteDatabaseFile::refusal(const QString& path)
             .arg(path, notAFile(path));
     QByteArray header;
     struct stat st = {};
+    FileNames::WriteAccess writers;
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -81,8 +85,9 @@ QString SqliteDatabaseFile::refusal(const QString& path)
         if (::fstat(file.handle(), &st) != 0)
             return QStringLiteral("No se puede abrir la base de datos \"%1\": no se puede leer.")
                 .arg(path);
+        writers = FileNames::writeAccess(st, file.handle());
     }
-    if (const QString planted = plantedJournal(path, st); !planted.isEmpty()) {
+    if (const QString planted = plantedJournal(path, writers); !planted.isEmpty()) {
         m_planted = true;
         return planted;
     }
@@ -164,15 +169,18 @@ QString SqliteDatabaseFile::firstReadRefusal(sqlite3* db)
                               : failure);
 }
 
-void SqliteDatabaseFile::openJournal(sqlite3* db) const
+void SqliteDatabaseFile::openJournal(sqlite3* db)
 {
     // A write-ahead journal: readers and the one writer no longer wait for each other, and a
     // commit syncs the journal once instead of four times (journal, its header, the file, the
     // folder); commits stay atomic and durable. Tried once without waiting: a file another
     // process holds keeps its journal until an opening finds it free. The last connection to
     // close puts the file back in its own journal (see closeJournal()).
-    if (m_writable)
-        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    // A journal refused on the way leaves the file in its own journal; a statement that needs
+    // it is refused again, and told.
+    if (m_writable
+        && sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        SqliteJournalGuard::takeRefusal(m_sqliteName);
 }
 
 void SqliteDatabaseFile::closeJournal(sqlite3* db)
@@ -190,11 +198,11 @@ void SqliteDatabaseFile::closeJournal(sqlite3* db)
     m_writable = false;
 }
 
-QString SqliteDatabaseFile::failureText(int rc) const
+QString SqliteDatabaseFile::failureText(int rc, const QString& refused) const
 {
     // A file beside the database refused where SQLite opened it is the failure's cause.
-    if (QString planted = SqliteJournalGuard::takeRefusal(m_sqliteName); !planted.isEmpty())
-        return planted;
+    if (!refused.isEmpty())
+        return refused;
     switch (rc & 0xff) {
     case SQLITE_FULL:
         return QStringLiteral("La base de datos o el disco están llenos: el cambio no se guardó.");

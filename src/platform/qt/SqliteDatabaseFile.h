@@ -31,15 +31,16 @@ public:
     // otherwise why not. A file that fails it has no journal to put back on close.
     QString firstReadRefusal(sqlite3* db);
     // Gives a file opened to write its write-ahead journal.
-    void openJournal(sqlite3* db) const;
+    void openJournal(sqlite3* db);
     // Just before `db` closes: puts the file back in its own journal when this is the last
     // connection on it. Nothing is done to the file after it.
     void closeJournal(sqlite3* db);
 
-    // SQLite's text for a failure of the file itself, in the program's words, saying why a file
-    // opened only to read was; empty for the failures of a statement. A file beside the database
-    // that SQLite was refused (see SqliteJournalGuard) is named by the refusal's sentence.
-    QString failureText(int rc) const;
+    // SQLite's text for the failure `rc` of the file itself, in the program's words, saying why a
+    // file opened only to read was; empty for the failures of a statement. A file beside the
+    // database that SQLite was refused is named by the sentence `refused` that the judge handed
+    // back for it (SqliteJournalGuard::takeRefusal() where the call failed).
+    QString failureText(int rc, const QString& refused = QString()) const;
 
 private:
     QString m_path;

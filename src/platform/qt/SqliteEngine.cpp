@@ -452,7 +452,10 @@ void SqliteEngine::reportError(int rc)
         state = QStringLiteral("HYT00");
         text = QStringLiteral("Se agotó el tiempo de espera: la base de datos está ocupada. (%1)")
                    .arg(message);
-    } else if (const QString failure = m_file.failureText(rc); !failure.isEmpty()) {
+    } else if (const QString failure = m_file.failureText(rc,
+                   m_db ? SqliteJournalGuard::takeRefusal(sqlite3_db_filename(m_db, "main"))
+                        : QString());
+               !failure.isEmpty()) {
         // The sentence says all the operator can act on; SQLite's English adds nothing to it.
         number = AdoErrorNumber::Fail;
         state = QStringLiteral("HY000");

@@ -53,7 +53,8 @@ void refuse(const char* database, QString text)
 }
 
 // Judges the file open at `fd` (or, when the open failed on a link, the link) at `name` beside
-// `database`; false when it is not to be used, with the refusal kept.
+// `database`; false when it is not to be used, with the refusal kept. A file of this account's own
+// is given what lets every account that may write the database write it too.
 bool journalMayBeUsed(const char* database, const char* name, int fd)
 {
     struct stat file = {};
@@ -63,14 +64,38 @@ bool journalMayBeUsed(const char* database, const char* name, int fd)
     // A link is not followed (the open asked not to): it is judged by who put it there.
     if (fd < 0 ? ::lstat(name, &st) != 0 : ::fstat(fd, &st) != 0)
         return fd >= 0;
-    if (FileNames::accountMayWrite(st.st_uid, file)) {
-        // The owner's own: only a regular file is a journal.
-        return fd >= 0 && S_ISREG(st.st_mode);
+    const QString databaseName = QFile::decodeName(database);
+    const QString journalName = QFile::decodeName(name);
+    if (!FileNames::writeAccess(file, databaseName).account(st.st_uid)) {
+        refuse(
+            database, SqliteJournalGuard::plantedJournalText(databaseName, journalName, st.st_uid));
+        return false;
     }
+    // The owner's own, or of an account that may write the database: only a regular file with no
+    // other name is a journal; through another name SQLite would write another file.
+    if (fd < 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        refuse(database, SqliteJournalGuard::unfitJournalText(databaseName, journalName, st));
+        return false;
+    }
+    if (st.st_uid == ::geteuid() && st.st_uid != 0)
+        FileNames::giveWritersOf(fd, st, databaseName, file);
+    return true;
+}
+
+// Why a journal at `name` beside `database` that another account made, and that account may
+// write the database, cannot be opened to write by this one: kept for the failure SQLite then
+// reports, in place of its "read only".
+void noteUnwritable(const char* database, const char* name)
+{
+    struct stat file = {};
+    struct stat st = {};
+    if (::stat(database, &file) != 0 || ::lstat(name, &st) != 0 || !S_ISREG(st.st_mode)
+        || st.st_uid == ::geteuid() || ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0
+        || !FileNames::writeAccess(file, QFile::decodeName(database)).account(st.st_uid))
+        return;
     refuse(database,
-        SqliteJournalGuard::plantedJournalText(
-            QFile::decodeName(database), QFile::decodeName(name), st.st_uid));
-    return false;
+        SqliteJournalGuard::unwritableJournalText(
+            QFile::decodeName(database), QFile::decodeName(name), st, file));
 }
 
 // Whether `name` is the shared-memory file beside a database: SQLite names it so, and opens it
@@ -102,6 +127,8 @@ int judgedOpen(const char* name, int flags, int mode)
     // Neither a FIFO nor a device holds the open; a journal's name is not followed.
     const int added = (O_NONBLOCK | (kind == SQLITE_OPEN_MAIN_DB ? 0 : O_NOFOLLOW)) & ~flags;
     const int fd = systemOpen(name, flags | added, mode);
+    if (fd < 0 && kind != SQLITE_OPEN_MAIN_DB && errno == EACCES && (flags & O_ACCMODE) == O_RDWR)
+        noteUnwritable(database, name);
     if (fd < 0 && (kind == SQLITE_OPEN_MAIN_DB || errno != ELOOP))
         return fd;
     const int saved = errno;
@@ -175,11 +202,38 @@ QString notARegularFile(mode_t mode)
 {
     if (S_ISDIR(mode))
         return QStringLiteral("es una carpeta, no un archivo.");
+    if (S_ISLNK(mode))
+        return QStringLiteral("es un enlace simbólico, no un archivo.");
     if (S_ISFIFO(mode))
         return QStringLiteral("es una tubería con nombre (FIFO), no un archivo.");
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return QStringLiteral("es un dispositivo, no un archivo.");
     return QStringLiteral("no es un archivo común.");
+}
+
+QString unfitJournalText(const QString& database, const QString& journal, const struct stat& file)
+{
+    const QString what = S_ISREG(file.st_mode)
+        ? QStringLiteral("tiene otro nombre en el disco (un enlace duro), y SQLite escribiría con "
+                         "él en ese otro archivo")
+        : notARegularFile(file.st_mode).chopped(1);
+    return QStringLiteral("No se abre la base de datos \"%1\": a su lado está \"%2\", que %3; "
+                          "solo puede quitarlo %4.")
+        .arg(database, journal, what,
+            FileNames::whoMayRemove(file.st_uid, QFileInfo(database).absolutePath()));
+}
+
+QString unwritableJournalText(const QString& database, const QString& journal,
+    const struct stat& file, const struct stat& databaseFile)
+{
+    return QStringLiteral("No se puede escribir en la base de datos \"%1\": a su lado está \"%2\", "
+                          "de %3 y del grupo %4, que este usuario no puede escribir. Para que "
+                          "los archivos que se hacen junto a la base tomen su grupo (%5), dé a la "
+                          "carpeta %6 el bit setgid (chmod g+s) o a esos archivos el grupo de la "
+                          "base (chgrp %5).")
+        .arg(database, journal, FileNames::accountName(file.st_uid),
+            FileNames::groupName(file.st_gid), FileNames::groupName(databaseFile.st_gid),
+            QFileInfo(database).absolutePath());
 }
 
 QString plantedJournalText(const QString& database, const QString& journal, uid_t owner)
