@@ -485,21 +485,30 @@ TEST(DemoDatabase, journals_beside_a_missing_file_are_removed_before_it_is_place
 }
 
 // Other accounts of a shared installation read the demo files: they get the mode SQLite gives
-// the files it makes.
+// the files it makes, under the account's umask, which a stricter one narrows.
 TEST(DemoDatabase, files_are_readable_by_all_under_the_usual_umask)
 {
-    QTemporaryDir dir;
-    const mode_t before = ::umask(022);
+    const struct
+    {
+        mode_t umask;
+        mode_t mode;
+    } rows[] = { { 022, 0644 }, { 027, 0640 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.umask);
+        QTemporaryDir dir;
+        const mode_t before = ::umask(row.umask);
 
-    const QString error = DemoDatabase::write({ dir.path(), 50 });
+        const QString error = DemoDatabase::write({ dir.path(), 50 });
 
-    ::umask(before);
-    EXPECT_EQ(error, QString());
-    for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db" }) {
-        struct stat datos = {};
-        ASSERT_EQ(
-            ::stat(QFile::encodeName(dir.filePath(QLatin1String(name))).constData(), &datos), 0);
-        EXPECT_EQ(datos.st_mode & 07777, 0644u) << name;
+        EXPECT_EQ(::umask(before), row.umask);
+        EXPECT_EQ(error, QString());
+        for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db" }) {
+            struct stat datos = {};
+            ASSERT_EQ(
+                ::stat(QFile::encodeName(dir.filePath(QLatin1String(name))).constData(), &datos),
+                0);
+            EXPECT_EQ(datos.st_mode & 07777, row.mode) << name;
+        }
     }
 }
 
