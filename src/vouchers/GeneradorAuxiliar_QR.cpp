@@ -68,7 +68,6 @@ QString imagenIlegible(const QByteArray& bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
     QImageReader lector(&buffer);
     anteriorManejador = qInstallMessageHandler(sinAvisosDeImagen);
     probandoImagen = true;

@@ -840,12 +840,16 @@ TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bound
     const struct
     {
         const char* label;
-        bool ownersFile;
+        uid_t owner; // of the file at the name before the holder takes it; 0: none there
+        mode_t mode;
         qint64 minMs;
         const char* said;
     } rows[] = {
-        { "another account's file", false, 0, "del usuario 1235, y solo sirve un archivo común" },
-        { "the owner's file, held", true, 29000, "se esperó 30 s" },
+        { "another account's file", 0, 0, 0, "del usuario 1235, y solo sirve un archivo común" },
+        // As a killed run of that account leaves it: the owner cannot even open it.
+        { "another account's private file", 1235, 0600, 0,
+            "del usuario 1235, y solo sirve un archivo común" },
+        { "the owner's file, held", 1234, 0644, 29000, "se esperó 30 s" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -854,13 +858,14 @@ TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bound
         const QString demo = shared.filePath("DEMO.db");
         const QByteArray before = digest(demo);
         const QString turn = shared.filePath(".DEMO.db.colocacion");
-        // A run leaves none behind; the owner's, as earlier runs left it, is put there.
+        // A run leaves none behind; one as earlier runs left it is put there.
         ASSERT_FALSE(QFileInfo::exists(turn));
-        if (row.ownersFile) {
+        if (row.owner != 0) {
             QFile file(turn);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            SharedFolder::give(turn, 1234, 0644);
+            SharedFolder::give(turn, row.owner, row.mode);
         }
+        const bool ownersFile = row.owner == 1234;
         QProcess holder;
         SharedFolder::startAs(holder, 1235,
             { QStringLiteral("/usr/bin/flock"), QStringLiteral("-F"), turn, QStringLiteral("sleep"),
@@ -876,8 +881,8 @@ TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bound
         holder.waitForFinished();
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(row.said))) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(row.ownersFile ? demo : turn)) << run.errors.toStdString();
-        if (row.ownersFile) {
+        EXPECT_TRUE(run.errors.contains(ownersFile ? demo : turn)) << run.errors.toStdString();
+        if (ownersFile) {
             EXPECT_TRUE(run.errors.contains(QStringLiteral("proceso %1 sleep").arg(pid)))
                 << run.errors.toStdString();
         }
@@ -977,6 +982,28 @@ TEST(DemoDatabase, another_account_s_file_in_a_sticky_folder_leaves_every_file_a
         for (const auto& [name, digestBefore] : before)
             EXPECT_EQ(digest(shared.path() + u'/' + name), digestBefore) << name.toStdString();
     }
+}
+
+// A database of another account's that the owner may not even read, in a folder all may write,
+// is not replaced: the writer cannot tell whether a program has it open, and says why in Spanish.
+TEST(DemoDatabase, another_account_s_database_the_owner_cannot_open_is_not_replaced)
+{
+    SKIP_WITHOUT_ACCOUNTS();
+    SharedFolder shared(0777);
+    shared.writeOwnersFiles();
+    const QString demo = shared.filePath("DEMO.db");
+    SharedFolder::give(demo, 1235, 0600);
+    const QByteArray before = digest(demo);
+
+    const SharedFolder::Run run = shared.writeAsOwner();
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors,
+        QStringLiteral("No se pudo generar la base de demostración: No se puede reemplazar %1: No "
+                       "se puede abrir el archivo de la base de datos o su diario (falta el "
+                       "permiso o el lugar para escribirlo). Quedó como estaba.\n")
+            .arg(demo));
+    EXPECT_EQ(digest(demo), before);
 }
 
 namespace {
