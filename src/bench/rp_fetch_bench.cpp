@@ -11,6 +11,7 @@
 #include "platform/AdoRecordset.h"
 #include "platform/qt/QtAdoProvider.h"
 #include "platform/qt/SqlServerFunctions.h"
+#include "platform/qt/SqliteJournalGuard.h"
 #include "platform/qt/SqliteText.h"
 #include "platform/qt/TsqlTranslator.h"
 #include "demo/DemoDatabase.h"
@@ -59,6 +60,7 @@ Run rawRun(const QString& file, const QByteArray& sql)
 {
     Run run;
     sqlite3* db = nullptr;
+    SqliteJournalGuard::install();
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return run;
     registerSqliteText(db);

@@ -145,7 +145,12 @@ void seed(SqliteFile& file, int articulos)
     }
 }
 
-QString escribeComanderas(const QString& folder)
+QString rutaComanderas(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("Comanderas.cfg"));
+}
+
+QString escribeComanderas(OutputFile& archivo, const QString& ruta)
 {
     // The machine and login as the suite stores them: unchanged, compared ignoring case.
     SystemEnvironment maquina;
@@ -161,12 +166,9 @@ QString escribeComanderas(const QString& folder)
     r.ImprimePie = QStringLiteral("S");
     r.Pie = QStringLiteral("Gracias por su visita");
     r.DetallePrecio = QStringLiteral("S");
-    // A file of its own renamed over the name, as the exports are written: a link another account
+    // Renamed over the name when finished, as the exports are written: a link another account
     // put at the name is replaced, never written through.
-    const QString ruta = QDir(folder).filePath(QStringLiteral("Comanderas.cfg"));
-    OutputFile archivo(ruta);
-    if (!archivo.create() || archivo.write(r.aBytes()) != RegistroComandera::Longitud
-        || !archivo.finish())
+    if (!archivo.create() || archivo.write(r.aBytes()) != RegistroComandera::Longitud)
         return QStringLiteral("No se pudo escribir %1: %2").arg(ruta, archivo.reason());
     return QString();
 }

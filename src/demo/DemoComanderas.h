@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class OutputFile;
 class SqliteFile;
 
 // The demo's restaurant side: articles served by the kitchen, the bar, both or neither; table
@@ -18,8 +19,13 @@ inline constexpr const char* kNotaPedido = "000300000201X";
 
 void seed(SqliteFile& file, int articles);
 
-// "Comanderas.cfg" in `folder`: printer "COCINA" on COM3 for this machine and login, with both
-// headers, the number, the customer, the footer and priced detail. Empty on success, else why.
-QString escribeComanderas(const QString& folder);
+// Where "Comanderas.cfg" goes in `folder`.
+QString rutaComanderas(const QString& folder);
+
+// "Comanderas.cfg" written into `archivo`, made on its path `ruta`: printer "COCINA" on COM3
+// for this machine and login, with both headers, the number, the customer, the footer and priced
+// detail. It is put at its name by archivo.finish(), a file of its own renamed over the name, so
+// that the caller knows it can be before anything else is replaced. Empty on success, else why.
+QString escribeComanderas(OutputFile& archivo, const QString& ruta);
 
 } // namespace DemoComanderas

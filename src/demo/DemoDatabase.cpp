@@ -13,6 +13,7 @@
 
 #include "platform/RuntimeError.h"
 #include "platform/Utilidades.h"
+#include "reportengine/OutputFile.h"
 #include "demo/DemoCatalog.h"
 #include "demo/DemoComanderas.h"
 #include "demo/DemoReceipts.h"
@@ -1147,17 +1148,27 @@ QString write(const Options& options)
                         << "DEMO0001" << nullptr;
                     row.done();
                 });
-        // Both names are checked before either file is replaced: a file that cannot be replaced
-        // leaves both as they were. The turns are always taken in this order, so two runs never
-        // wait for each other's.
+        // Every name is checked before any file is replaced: a file that cannot be replaced,
+        // the kitchen-printer file too, leaves all as they were. The turns are always taken in
+        // this order, so two runs never wait for each other's.
         demo->takeTurn(options.keepExisting);
         statistics->takeTurn(options.keepExisting);
+        const QString rutaComanderas = DemoComanderas::rutaComanderas(options.folder);
+        OutputFile comanderas(rutaComanderas);
+        QString error = DemoComanderas::escribeComanderas(comanderas, rutaComanderas);
+        if (error.isEmpty())
+            error = DemoWorkFile::replaceRefusal(rutaComanderas);
+        if (!error.isEmpty())
+            return error;
         demo->putInPlace(options.keepExisting);
         statistics->putInPlace(options.keepExisting);
+        if (!comanderas.finish())
+            return QStringLiteral("No se pudo escribir %1: %2")
+                .arg(rutaComanderas, comanderas.reason());
     } catch (const RuntimeError& error) {
         return error.description();
     }
-    return DemoComanderas::escribeComanderas(options.folder);
+    return QString();
 }
 
 } // namespace DemoDatabase

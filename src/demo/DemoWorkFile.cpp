@@ -17,8 +17,12 @@
 #include <unistd.h>
 
 #include "data/TurnoPuesto.h"
+#include "platform/FileErrorText.h"
 #include "platform/FileNames.h"
 #include "platform/RuntimeError.h"
+#include "platform/qt/SqliteDatabaseFile.h"
+#include "platform/qt/SqliteJournalGuard.h"
+#include "reportengine/OutputFile.h"
 
 namespace {
 
@@ -85,7 +89,7 @@ void removeJournals(const QString& path)
         const QString journal = path + QLatin1String(suffix);
         const QByteArray encoded = QFile::encodeName(journal);
         if (::unlink(encoded.constData()) != 0 && errno != ENOENT)
-            fail(QStringLiteral("No se puede quitar"), journal, qt_error_string(errno));
+            fail(QStringLiteral("No se puede quitar"), journal, FileErrorText::reason(errno));
     }
 }
 
@@ -115,10 +119,13 @@ public:
     explicit ExclusiveLock(const QString& path)
         : m_path(path)
     {
-        if (sqlite3_open_v2(
-                QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr)
-            != SQLITE_OK)
-            refuse(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        // Opened under the judge of every connection of the project's: a journal that another
+        // account put beside the file is refused, not rolled into it.
+        SqliteJournalGuard::install();
+        const int opened = sqlite3_open_v2(
+            QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        if (opened != SQLITE_OK)
+            refuse(reason(opened & 0xff));
         if (sqlite3_db_readonly(m_db, "main") == 1)
             refuse(QStringLiteral("este usuario no puede escribirlo"));
         sqlite3_busy_timeout(m_db, LockWaitMs);
@@ -163,14 +170,31 @@ private:
             refuse(
                 QStringLiteral("otro programa lo tiene abierto; ciérrelo y vuelva a intentarlo"));
         if (rc != SQLITE_OK)
-            refuse(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            refuse(reason(rc));
     }
 
-    [[noreturn]] void refuse(const QString& why) const
+    // Why SQLite failed with `rc`, in the program's words: a file beside the database that the
+    // judge refused is the cause, named; else SQLite's failure of the file.
+    QString reason(int rc) const
+    {
+        const char* name = m_db != nullptr ? sqlite3_db_filename(m_db, "main") : nullptr;
+        const QByteArray database = name != nullptr && *name != '\0'
+            ? QByteArray(name)
+            : QFile::encodeName(QFileInfo(m_path).canonicalFilePath());
+        if (QString planted = SqliteJournalGuard::takeRefusal(database); !planted.isEmpty())
+            return planted;
+        const QString failure = SqliteDatabaseFile().failureText(rc);
+        return !failure.isEmpty() ? failure
+                                  : QStringLiteral("SQLite no puede usarlo (código %1)").arg(rc);
+    }
+
+    [[noreturn]] void refuse(QString why) const
     {
         sqlite3_close(m_db);
+        if (!why.endsWith(u'.'))
+            why += u'.';
         fail(QStringLiteral("No se puede reemplazar"), m_path,
-            why + QStringLiteral(". Quedó como estaba."));
+            why + QStringLiteral(" Quedó como estaba."));
     }
 
     QString m_path;
@@ -219,47 +243,63 @@ int openTurnFile(const QByteArray& path)
     }
 }
 
+// The hidden file beside `finalPath` whose lock is the name's turn.
+QString turnPath(const QString& finalPath)
+{
+    const QFileInfo final(finalPath);
+    return final.absoluteDir().filePath(u'.' + final.fileName() + QStringLiteral(".colocacion"));
+}
+
 // The turn of the writers that place a file at `finalPath`: a lock on a hidden file beside it,
 // which every writer opens (making it when missing) and locks until its file is placed. In a
 // shared folder another account may have put anything at its name: it is judged on what was
 // opened, and used only when it is a regular file of this account's, which no other may open
-// (0600). Another run holding it is waited for a limited time, then named.
+// (0600). Another run holding it is waited for a limited time, then named. The holder removes
+// the file before it lets the lock go (see releaseNameTurn), so that none is left that another
+// account's run would be refused: a lock got on a file no longer at the name is no turn, and the
+// file now there is taken instead.
 int takeNameTurn(const QString& finalPath)
 {
-    const QFileInfo final(finalPath);
-    const QString path
-        = final.absoluteDir().filePath(u'.' + final.fileName() + QStringLiteral(".colocacion"));
+    const QString path = turnPath(finalPath);
     const QByteArray name = QFile::encodeName(path);
-    const int fd = openTurnFile(name);
-    struct stat datos = {};
-    if (fd < 0) {
-        const int error = errno;
-        // What could not be opened is told by its status, read without opening it.
-        if (::lstat(name.constData(), &datos) == 0
-            && (error == ELOOP || error == EACCES || error == EPERM))
-            refuseTurnFile(path, datos);
-        fail(QStringLiteral("No se puede abrir"), path, qt_error_string(error));
-    }
-    if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode) || datos.st_uid != ::geteuid()) {
-        ::close(fd);
-        refuseTurnFile(path, datos);
-    }
-    // Earlier runs left it readable by all.
-    ::fchmod(fd, 0600);
     const QDeadlineTimer limit(qint64(TurnWaitSeconds) * 1000);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return fd;
-        const int error = errno;
-        if (error == EWOULDBLOCK && !limit.hasExpired()) {
+        const int fd = openTurnFile(name);
+        struct stat datos = {};
+        if (fd < 0) {
+            const int error = errno;
+            // What could not be opened is told by its status, read without opening it.
+            if (::lstat(name.constData(), &datos) == 0
+                && (error == ELOOP || error == EACCES || error == EPERM))
+                refuseTurnFile(path, datos);
+            fail(QStringLiteral("No se puede abrir"), path, FileErrorText::reason(error));
+        }
+        if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode) || datos.st_uid != ::geteuid()) {
+            ::close(fd);
+            refuseTurnFile(path, datos);
+        }
+        // Earlier runs left it readable by all.
+        ::fchmod(fd, 0600);
+        int error = 0;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            error = errno;
+            if (error != EWOULDBLOCK || limit.hasExpired())
+                break;
             QThread::msleep(TurnPauseMs);
+            error = 0;
+        }
+        if (error == 0) {
+            if (namesFile(path, fd))
+                return fd;
+            // Its holder removed it when done: the name's file now is the turn.
+            ::close(fd);
             continue;
         }
         const QString holder
             = error == EWOULDBLOCK ? TurnoPuesto::titularDelBloqueo(fd) : QString();
         ::close(fd);
         if (error != EWOULDBLOCK)
-            fail(QStringLiteral("No se puede bloquear"), path, qt_error_string(error));
+            fail(QStringLiteral("No se puede bloquear"), path, FileErrorText::reason(error));
         throw RuntimeError(75,
             QStringLiteral("Otra ejecución coloca %1%2: se esperó %3 s y no se hizo nada; vuelva "
                            "a intentar cuando termine.")
@@ -267,6 +307,32 @@ int takeNameTurn(const QString& finalPath)
                 .arg(TurnWaitSeconds),
             QStringLiteral("DemoDatabase"));
     }
+}
+
+// Gives the turn taken as `fd` back, removing its file first while the lock is held.
+void releaseNameTurn(const QString& finalPath, int fd)
+{
+    const QString path = turnPath(finalPath);
+    if (namesFile(path, fd))
+        ::unlink(QFile::encodeName(path).constData());
+    ::close(fd);
+}
+
+// The permission bits this process gives the files it makes, read without changing them.
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask & 0777);
+            }
+        }
+    }
+    return 022;
 }
 
 } // namespace
@@ -280,14 +346,14 @@ DemoWorkFile::DemoWorkFile(const QString& finalPath)
         auto file
             = std::make_unique<QTemporaryFile>(finalPath + QStringLiteral(".XXXXXX") + WorkSuffix);
         if (!file->open())
-            fail(QStringLiteral("No se puede crear un archivo en"), folder, file->errorString());
+            fail(QStringLiteral("No se puede crear un archivo en"), folder,
+                OutputFile::reasonFor(*file));
         if (::flock(file->handle(), LOCK_EX) != 0)
-            fail(QStringLiteral("No se puede bloquear"), file->fileName(), qt_error_string(errno));
+            fail(QStringLiteral("No se puede bloquear"), file->fileName(),
+                FileErrorText::reason(errno));
         if (namesFile(file->fileName(), file->handle())) {
             // The mode SQLite gives the files it makes: the database is read by other accounts.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(file->handle(), 0644 & ~mask);
+            ::fchmod(file->handle(), 0644 & ~processUmask());
             m_file = std::move(file);
             return;
         }
@@ -302,7 +368,7 @@ DemoWorkFile::~DemoWorkFile()
     m_file->setAutoRemove(!m_placed);
     m_lock.reset();
     if (m_turn >= 0)
-        ::close(m_turn);
+        releaseNameTurn(m_finalPath, m_turn);
 }
 
 QString DemoWorkFile::path() const
@@ -319,19 +385,28 @@ void DemoWorkFile::takeTurn(bool keepExisting)
         return;
     // In a sticky folder a file of another account's cannot be replaced by this one: known now,
     // before any file is replaced, and its database is not touched.
-    struct stat datos = {};
-    const QString folder = QFileInfo(m_finalPath).absolutePath();
-    if (!keepExisting && ::lstat(QFile::encodeName(m_finalPath).constData(), &datos) == 0
-        && !FileNames::mayReplaceIn(datos.st_uid, folder))
-        fail(QStringLiteral("No se puede reemplazar"), m_finalPath,
-            QStringLiteral("es del usuario %1 y la carpeta no deja a otro usuario reemplazarlo; "
-                           "solo puede quitarlo %2. Quedó como estaba.")
-                .arg(FileNames::accountName(datos.st_uid),
-                    FileNames::whoMayRemove(datos.st_uid, folder)));
+    if (!keepExisting) {
+        if (const QString refused = replaceRefusal(m_finalPath); !refused.isEmpty())
+            throw RuntimeError(75, refused, QStringLiteral("DemoDatabase"));
+    }
     // A file that another run placed first is kept: a run may already have it open.
     m_keep = keepExisting;
     if (!m_keep)
         m_lock = std::make_unique<ExclusiveLock>(m_finalPath);
+}
+
+QString DemoWorkFile::replaceRefusal(const QString& path)
+{
+    struct stat datos = {};
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::lstat(QFile::encodeName(path).constData(), &datos) != 0
+        || FileNames::mayReplaceIn(datos.st_uid, folder))
+        return QString();
+    return QStringLiteral(
+        "No se puede reemplazar %1: es del usuario %2 y la carpeta no deja a otro "
+        "usuario reemplazarlo; solo puede quitarlo %3. Quedó como estaba.")
+        .arg(path, FileNames::accountName(datos.st_uid),
+            FileNames::whoMayRemove(datos.st_uid, folder));
 }
 
 void DemoWorkFile::putInPlace(bool keepExisting)
@@ -347,11 +422,19 @@ void DemoWorkFile::putInPlace(bool keepExisting)
     // the journal it has open, apart from the new file's. Those of a file here go under SQLite's
     // exclusive lock, after it took them into the file.
     removeJournals(m_finalPath);
+    // The file replaced passes its permissions and group on, where this account may give them:
+    // in a folder a group shares, the next run of another member still writes the new one.
+    struct stat old = {};
+    if (m_lock && ::stat(final.constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(m_file->handle(), old.st_mode & 0666);
+        // A group this account is not in is not given: the file keeps the one it was made with.
+        [[maybe_unused]] const int grouped = ::fchown(m_file->handle(), uid_t(-1), old.st_gid);
+    }
     const bool placed = m_lock ? std::rename(work.constData(), final.constData()) == 0
                                : renameWhereNone(work, final);
     if (!placed)
         fail(
             m_lock ? QStringLiteral("No se puede reemplazar") : QStringLiteral("No se puede crear"),
-            m_finalPath, qt_error_string(errno));
+            m_finalPath, FileErrorText::reason(errno));
     m_placed = true;
 }

@@ -39,6 +39,11 @@ public:
     // then left as it was.
     void putInPlace(bool keepExisting);
 
+    // Why this account may not put a file of its own at `path` in place of what stands there, in
+    // the user's words, naming it: in a sticky folder another account's file is theirs. Empty
+    // when it may.
+    static QString replaceRefusal(const QString& path);
+
 private:
     class ExclusiveLock;
 

@@ -17,6 +17,12 @@ namespace {
 
 constexpr int Lectura = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
+// Whether a folder whose status is `carpeta` lets its group or every account make names in it.
+bool carpetaCompartida(const struct stat& carpeta)
+{
+    return carpeta.st_mode & (S_IWGRP | S_IWOTH);
+}
+
 // The file a link at `ruta` points at, opened, or -1 with `motivo`. The link itself is judged on
 // its own descriptor and the text read from that same link is followed, so nothing put at the
 // name meanwhile is taken: one whose owner is not this account, root or the folder's owner, in a
@@ -41,7 +47,7 @@ int sigueEnlace(const QString& ruta, QString& motivo)
     if (enlace >= 0 && ::fstat(carpeta, &datosCarpeta) == 0 && ::fstat(enlace, &datosEnlace) == 0
         && S_ISLNK(datosEnlace.st_mode)) {
         const uid_t dueno = datosEnlace.st_uid;
-        if ((datosCarpeta.st_mode & (S_IWGRP | S_IWOTH)) && dueno != ::geteuid() && dueno != 0
+        if (carpetaCompartida(datosCarpeta) && dueno != ::geteuid() && dueno != 0
             && dueno != datosCarpeta.st_uid) {
             motivo = QStringLiteral("es un enlace de otro usuario en una carpeta que otros pueden "
                                     "escribir");
@@ -76,6 +82,9 @@ std::optional<QByteArray> lee(const QString& ruta, QString* porque, qint64 maxim
     // Opened without waiting: a FIFO with no writer would otherwise hold the open for ever. What
     // was opened is then told by the descriptor itself, not by an earlier look at the name.
     int descriptor = ::open(QFile::encodeName(ruta).constData(), Lectura | O_NOFOLLOW);
+    // A file with a second name in a folder others may write may have been given it there by
+    // one of them, as a link would be put, and who did cannot be told: its owner is the file's.
+    const bool porSuNombre = descriptor >= 0;
     if (descriptor < 0 && errno == ELOOP) {
         QString motivo;
         descriptor = sigueEnlace(ruta, motivo);
@@ -100,6 +109,14 @@ std::optional<QByteArray> lee(const QString& ruta, QString* porque, qint64 maxim
         return rechaza(QStringLiteral("es una carpeta, no un archivo"));
     if (!S_ISREG(datos.st_mode))
         return rechaza(QStringLiteral("no es un archivo común"));
+    struct stat datosCarpeta
+    {
+    };
+    if (porSuNombre && datos.st_nlink > 1
+        && ::stat(QFile::encodeName(QFileInfo(ruta).absolutePath()).constData(), &datosCarpeta) == 0
+        && carpetaCompartida(datosCarpeta))
+        return rechaza(QStringLiteral("el archivo tiene otro nombre en el disco (un enlace duro) "
+                                      "en una carpeta que otros pueden escribir"));
     const QString demasiado = QStringLiteral("pesa más de %1 MiB").arg(maximo >> 20);
     if (datos.st_size > maximo)
         return rechaza(demasiado);

@@ -30,8 +30,10 @@ QString reason(int error)
         return QStringLiteral("No es un archivo común");
     case EIO:
         return QStringLiteral("Error de lectura o escritura en el disco");
+    // The system's own text for no number is "Success".
     case 0:
-        return QStringLiteral("Error de escritura");
+        return QStringLiteral(
+            "Error de escritura de causa desconocida (el sistema no dijo por qué)");
     default:
         return QString::fromLocal8Bit(std::strerror(error));
     }

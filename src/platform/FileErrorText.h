@@ -6,7 +6,7 @@
 namespace FileErrorText {
 
 // The system's error number `error` as the operator is told it ("No queda espacio en el disco");
-// 0, a write that stopped short with no number, is "Error de escritura". A number the program
+// 0, a write that stopped short with no number, is told as of unknown cause. A number the program
 // has no words of its own for keeps the system's text.
 QString reason(int error);
 

@@ -5,11 +5,14 @@
 
 #include <memory>
 
+#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QImageReader>
 #include <QScopeGuard>
 
 #include "data/ConsultasDatos.h"
@@ -47,6 +50,43 @@ struct Imagen
     bool leidaAhora = false;
 };
 
+// Qt's own words about a picture it cannot read (English, on the error output) while this thread
+// tries one here: the program says why in its own. Every other message passes on.
+QtMessageHandler anteriorManejador = nullptr;
+thread_local bool probandoImagen = false;
+
+void sinAvisosDeImagen(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto)
+{
+    if (probandoImagen && tipo == QtWarningMsg)
+        return;
+    anteriorManejador(tipo, contexto, texto);
+}
+
+// Why Qt cannot draw the picture `bytes`, in the user's words; empty when it can. A picture that
+// is then left out of the voucher's row is never handed to the printing, which would fail on it
+// with no word to the operator but Qt's.
+QString imagenIlegible(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader lector(&buffer);
+    anteriorManejador = qInstallMessageHandler(sinAvisosDeImagen);
+    probandoImagen = true;
+    const QSize tamano = lector.size();
+    const QImage imagen = lector.read();
+    probandoImagen = false;
+    qInstallMessageHandler(anteriorManejador);
+    if (!imagen.isNull())
+        return QString();
+    if (tamano.isValid()
+        && qint64(tamano.width()) * tamano.height() * 4
+            > qint64(QImageReader::allocationLimit()) * 1024 * 1024)
+        return QStringLiteral("la imagen mide %1 × %2 puntos, más de lo que se puede dibujar")
+            .arg(tamano.width())
+            .arg(tamano.height());
+    return QStringLiteral("no se puede leer como imagen (está dañada o no es una imagen)");
+}
+
 Imagen imagenDeArchivo(const QString& ruta)
 {
     struct Leida
@@ -64,6 +104,11 @@ Imagen imagenDeArchivo(const QString& ruta)
         return leida->imagen;
     Leida nueva { largo, cambio, {} };
     nueva.imagen.bytes = ArchivoImagen::lee(ruta, &nueva.imagen.porque, TamanoMaximoLogo);
+    if (nueva.imagen.bytes) {
+        nueva.imagen.porque = imagenIlegible(*nueva.imagen.bytes);
+        if (!nueva.imagen.porque.isEmpty())
+            nueva.imagen.bytes.reset();
+    }
     leidas.insert(ruta, nueva);
     nueva.imagen.leidaAhora = true;
     return nueva.imagen;

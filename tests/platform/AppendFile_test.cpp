@@ -1,5 +1,7 @@
 #include "platform/AppendFile.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ErrorLog.h"
+#include "platform/FileErrorText.h"
 #include "platform/FileNames.h"
 #include "support/ToolProcess.h"
 
@@ -130,4 +133,24 @@ TEST(AppendFile, an_error_log_that_cannot_be_used_goes_to_the_data_folder)
     };
     ASSERT_EQ(::stat(QFile::encodeName(enDatos).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Every writer tells a failed write in the program's words: a write that stopped with no error
+// number is not "Success" (the system's text for none), and the refusals the system names in
+// English ("Operation not permitted", "Input/output error") are said in Spanish.
+TEST(FileErrorText, a_failure_is_told_in_the_programs_words_also_without_a_number)
+{
+    const struct
+    {
+        int error;
+        const char* said;
+    } rows[] = {
+        { 0, "Error de escritura de causa desconocida (el sistema no dijo por qué)" },
+        { EPERM, "No tiene permiso para escribir allí" },
+        { EIO, "Error de lectura o escritura en el disco" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.error);
+        EXPECT_EQ(FileErrorText::reason(row.error), QString::fromUtf8(row.said));
+    }
 }

@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/ToolProcess.h"
-
 namespace {
 
 // A file of `size` bytes, all zero but the first, without writing them out.
@@ -66,30 +64,58 @@ TEST(ArchivoImagen, reads_only_a_regular_file_within_the_limit_and_says_why_not)
     }
 }
 
-// A link that another account (uid 1235) put in a folder every account writes is not followed: it
-// would print this account's private picture on what it mails. This account's own link there is.
-TEST(ArchivoImagen, another_account_s_link_in_a_shared_folder_is_not_followed)
+// What another account may have put at a picture's name in a folder it may write, every
+// account's (1777) or its group's (02775), is not taken: its link (uid 1235) is not followed, and
+// a second name of this account's private picture (a hard link, whose maker cannot be told) is
+// left out; either would print that picture on what this account mails. This account's own link
+// there is followed.
+TEST(ArchivoImagen, another_account_s_link_or_a_second_name_in_a_shared_folder_is_left_out)
 {
-    if (!testsupport::mayPlayAnotherAccount()) {
+    if (::geteuid() != 0) {
         ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
-        GTEST_SKIP() << "the planting side runs as uid 1235, which needs root and setpriv";
+        GTEST_SKIP() << "the link is given to uid 1235 and the folder to group 1300, as root";
     }
-    QTemporaryDir dir;
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
-    const QString privada = fileOfSize(dir, QStringLiteral("privada.jpg"), 4096);
-    ASSERT_TRUE(QFile::setPermissions(privada, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    const QString suyo = dir.filePath(QStringLiteral("logo.jpg"));
-    ASSERT_TRUE(testsupport::runAsAnotherAccount("ln -s \"$1\" \"$2\"", { privada, suyo }));
-    const QString propio = dir.filePath(QStringLiteral("propio.jpg"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("privada.jpg"), propio));
-    QString porque;
+    const struct
+    {
+        const char* caso;
+        mode_t carpeta;
+        bool duro;
+        const char* porque;
+    } casos[] = {
+        { "a link in a folder all write", 01777, false,
+            "es un enlace de otro usuario en una carpeta que otros pueden escribir" },
+        { "a link in a folder its group writes", 02775, false,
+            "es un enlace de otro usuario en una carpeta que otros pueden escribir" },
+        { "a hard link in a folder its group writes", 02775, true,
+            "el archivo tiene otro nombre en el disco (un enlace duro) en una carpeta que otros "
+            "pueden escribir" },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QByteArray carpeta = QFile::encodeName(dir.path());
+        ASSERT_EQ(::chown(carpeta.constData(), 0, 1300), 0);
+        ASSERT_EQ(::chmod(carpeta.constData(), c.carpeta), 0);
+        const QString privada = fileOfSize(dir, QStringLiteral("privada.jpg"), 4096);
+        ASSERT_TRUE(
+            QFile::setPermissions(privada, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QByteArray suyo = QFile::encodeName(dir.filePath(QStringLiteral("logo.jpg")));
+        if (c.duro) {
+            ASSERT_EQ(::link(QFile::encodeName(privada).constData(), suyo.constData()), 0);
+        } else {
+            ASSERT_TRUE(QFile::link(privada, QFile::decodeName(suyo)));
+            ASSERT_EQ(::lchown(suyo.constData(), 1235, 1300), 0);
+        }
+        const QString propio = dir.filePath(QStringLiteral("propio.jpg"));
+        ASSERT_TRUE(QFile::link(QStringLiteral("privada.jpg"), propio));
+        QString porque;
 
-    const std::optional<QByteArray> delOtro = ArchivoImagen::lee(suyo, &porque);
-    const std::optional<QByteArray> nuestro = ArchivoImagen::lee(propio);
+        const std::optional<QByteArray> delOtro
+            = ArchivoImagen::lee(QFile::decodeName(suyo), &porque);
+        const std::optional<QByteArray> nuestro = ArchivoImagen::lee(propio);
 
-    EXPECT_FALSE(delOtro);
-    EXPECT_EQ(porque,
-        QStringLiteral("es un enlace de otro usuario en una carpeta que otros pueden escribir"));
-    ASSERT_TRUE(nuestro);
-    EXPECT_EQ(nuestro->size(), 4096);
+        EXPECT_FALSE(delOtro);
+        EXPECT_EQ(porque, QString::fromUtf8(c.porque));
+        EXPECT_EQ(nuestro ? nuestro->size() : -1, 4096);
+    }
 }

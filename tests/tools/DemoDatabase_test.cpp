@@ -1,6 +1,7 @@
 #include "demo/DemoDatabase.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -484,21 +485,30 @@ TEST(DemoDatabase, journals_beside_a_missing_file_are_removed_before_it_is_place
 }
 
 // Other accounts of a shared installation read the demo files: they get the mode SQLite gives
-// the files it makes.
+// the files it makes, under the account's umask, which a stricter one narrows.
 TEST(DemoDatabase, files_are_readable_by_all_under_the_usual_umask)
 {
-    QTemporaryDir dir;
-    const mode_t before = ::umask(022);
+    const struct
+    {
+        mode_t umask;
+        mode_t mode;
+    } rows[] = { { 022, 0644 }, { 027, 0640 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.umask);
+        QTemporaryDir dir;
+        const mode_t before = ::umask(row.umask);
 
-    const QString error = DemoDatabase::write({ dir.path(), 50 });
+        const QString error = DemoDatabase::write({ dir.path(), 50 });
 
-    ::umask(before);
-    EXPECT_EQ(error, QString());
-    for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db" }) {
-        struct stat datos = {};
-        ASSERT_EQ(
-            ::stat(QFile::encodeName(dir.filePath(QLatin1String(name))).constData(), &datos), 0);
-        EXPECT_EQ(datos.st_mode & 07777, 0644u) << name;
+        EXPECT_EQ(::umask(before), row.umask);
+        EXPECT_EQ(error, QString());
+        for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db" }) {
+            struct stat datos = {};
+            ASSERT_EQ(
+                ::stat(QFile::encodeName(dir.filePath(QLatin1String(name))).constData(), &datos),
+                0);
+            EXPECT_EQ(datos.st_mode & 07777, row.mode) << name;
+        }
     }
 }
 
@@ -637,6 +647,37 @@ TEST(DemoDatabase, a_file_placed_while_a_writer_waits_for_the_name_keeps_its_jou
         QStringLiteral("200"));
 }
 
+// A run removes its turn file before it lets its lock go: a writer that was waiting then holds a
+// lock on a file no longer at the name, which is no turn, and waits for the file now there.
+TEST(DemoDatabase, a_turn_file_removed_by_its_holder_is_no_turn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral(".DEMO.db.colocacion"));
+    QFile first(path);
+    ASSERT_TRUE(first.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(first.handle(), LOCK_EX), 0);
+    QProcess writer;
+    writer.start(QStringLiteral(RP_DEMO_DB_EXE),
+        { QStringLiteral("--out"), dir.path(), QStringLiteral("--articles"),
+            QStringLiteral("50") });
+    while (!holdsOpen(writer.processId(), path) && !writer.waitForFinished(1)) { }
+    ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
+
+    // The holder is done: its file goes, and the next run's is at the name, held.
+    ASSERT_TRUE(QFile::remove(path));
+    QFile next(path);
+    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::flock(next.handle(), LOCK_EX), 0);
+    first.close();
+    while (!holdsOpen(writer.processId(), path) && !writer.waitForFinished(1)) { }
+
+    EXPECT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
+    next.close();
+    ASSERT_TRUE(writer.waitForFinished(60000));
+    EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 // Runs killed with kill -9 at any moment leave a whole database in the folder. The files they
 // were writing are removed by a later run; the file of a run still writing is left to it.
 TEST(DemoDatabase, killed_writers_leave_a_whole_database_and_their_files_go_with_a_later_run)
@@ -702,7 +743,10 @@ namespace {
 class SharedFolder
 {
 public:
-    SharedFolder() { EXPECT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 01777), 0); }
+    explicit SharedFolder(mode_t mode = 01777)
+    {
+        EXPECT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), mode), 0);
+    }
 
     QString path() const { return m_dir.path(); }
     QString filePath(const char* name) const { return m_dir.filePath(QLatin1String(name)); }
@@ -712,8 +756,6 @@ public:
     {
         ASSERT_EQ(DemoDatabase::write({ path(), 20 }), QString());
         for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db", "Comanderas.cfg" })
-            give(filePath(name), 1234, 0);
-        for (const char* name : { ".DEMO.db.colocacion", ".KZQ_ESTADISTICAS.db.colocacion" })
             give(filePath(name), 1234, 0);
     }
 
@@ -728,10 +770,19 @@ public:
     }
 
     // Starts `command` as `account` through setpriv, a program of ours from a copy that account
-    // may reach.
-    static void startAs(QProcess& process, uid_t account, const QStringList& command)
+    // may reach; with `group` (not 0) among its groups.
+    static void startAs(
+        QProcess& process, uid_t account, const QStringList& command, gid_t group = 0)
     {
-        testsupport::startAsAccount(process, account, command.first(), command.mid(1));
+        if (group == 0) {
+            testsupport::startAsAccount(process, account, command.first(), command.mid(1));
+            return;
+        }
+        process.start(QStringLiteral("setpriv"),
+            QStringList { QStringLiteral("--reuid=%1").arg(account),
+                QStringLiteral("--regid=%1").arg(account), QStringLiteral("--groups=%1").arg(group),
+                testsupport::copyForAnotherAccount(command.first()) }
+                + command.mid(1));
     }
 
     struct Run
@@ -742,14 +793,18 @@ public:
     };
 
     // rp_demo_db into this folder as the owner, killed when it has not ended in `limitMs`.
-    Run writeAsOwner(int limitMs = 60000) const
+    Run writeAsOwner(int limitMs = 60000) const { return writeAs(1234, 0, limitMs); }
+
+    // The same as `account`, with `group` (not 0) among its groups.
+    Run writeAs(uid_t account, gid_t group, int limitMs = 60000) const
     {
         QProcess writer;
         QElapsedTimer clock;
         clock.start();
-        startAs(writer, 1234,
+        startAs(writer, account,
             { QStringLiteral(RP_DEMO_DB_EXE), QStringLiteral("--out"), path(),
-                QStringLiteral("--articles"), QStringLiteral("50") });
+                QStringLiteral("--articles"), QStringLiteral("50") },
+            group);
         Run run;
         if (!writer.waitForFinished(limitMs)) {
             writer.kill();
@@ -785,12 +840,16 @@ TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bound
     const struct
     {
         const char* label;
-        bool ownersFile;
+        uid_t owner; // of the file at the name before the holder takes it; 0: none there
+        mode_t mode;
         qint64 minMs;
         const char* said;
     } rows[] = {
-        { "another account's file", false, 0, "del usuario 1235, y solo sirve un archivo común" },
-        { "the owner's file, held", true, 29000, "se esperó 30 s" },
+        { "another account's file", 0, 0, 0, "del usuario 1235, y solo sirve un archivo común" },
+        // As a killed run of that account leaves it: the owner cannot even open it.
+        { "another account's private file", 1235, 0600, 0,
+            "del usuario 1235, y solo sirve un archivo común" },
+        { "the owner's file, held", 1234, 0644, 29000, "se esperó 30 s" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -799,10 +858,14 @@ TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bound
         const QString demo = shared.filePath("DEMO.db");
         const QByteArray before = digest(demo);
         const QString turn = shared.filePath(".DEMO.db.colocacion");
-        if (row.ownersFile)
-            SharedFolder::give(turn, 1234, 0644);
-        else
-            ASSERT_TRUE(QFile::remove(turn));
+        // A run leaves none behind; one as earlier runs left it is put there.
+        ASSERT_FALSE(QFileInfo::exists(turn));
+        if (row.owner != 0) {
+            QFile file(turn);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            SharedFolder::give(turn, row.owner, row.mode);
+        }
+        const bool ownersFile = row.owner == 1234;
         QProcess holder;
         SharedFolder::startAs(holder, 1235,
             { QStringLiteral("/usr/bin/flock"), QStringLiteral("-F"), turn, QStringLiteral("sleep"),
@@ -818,8 +881,8 @@ TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bound
         holder.waitForFinished();
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.contains(QString::fromUtf8(row.said))) << run.errors.toStdString();
-        EXPECT_TRUE(run.errors.contains(row.ownersFile ? demo : turn)) << run.errors.toStdString();
-        if (row.ownersFile) {
+        EXPECT_TRUE(run.errors.contains(ownersFile ? demo : turn)) << run.errors.toStdString();
+        if (ownersFile) {
             EXPECT_TRUE(run.errors.contains(QStringLiteral("proceso %1 sleep").arg(pid)))
                 << run.errors.toStdString();
         }
@@ -829,23 +892,41 @@ TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bound
     }
 }
 
-// A FIFO of another account's at a killed run's work-file name is no work file: it is neither
-// waited on nor removed.
-TEST(DemoDatabase, a_fifo_at_a_work_file_name_is_left_alone)
+// What another account has at a killed run's work-file name is no work file of this run's: a FIFO
+// is neither waited on nor removed, and a file nobody holds locked, in a folder where the owner
+// could remove it, is left too.
+TEST(DemoDatabase, another_account_s_thing_at_a_work_file_name_is_left_alone)
 {
     SKIP_WITHOUT_ACCOUNTS();
-    SharedFolder shared;
-    const QString fifo = shared.filePath("DEMO.db.AAAAAA.nuevo");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
-    SharedFolder::give(fifo, 1235, 0666);
+    const struct
+    {
+        const char* label;
+        mode_t folder;
+        bool fifo;
+    } rows[] = {
+        { "a FIFO in a sticky folder", 01777, true },
+        { "an unlocked file in a folder all may write", 0777, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        SharedFolder shared(row.folder);
+        const QString planted = shared.filePath("DEMO.db.AAAAAA.nuevo");
+        if (row.fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(planted).constData(), 0666), 0);
+        } else {
+            QFile file(planted);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("suyo") == 4);
+        }
+        SharedFolder::give(planted, 1235, 0666);
 
-    const SharedFolder::Run run = shared.writeAsOwner(20000);
+        const SharedFolder::Run run = shared.writeAsOwner(20000);
 
-    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-    EXPECT_TRUE(QFileInfo(fifo).exists());
-    EXPECT_EQ(Connection(shared.filePath("DEMO.db"))
-                  .scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-        QStringLiteral("50"));
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(QFileInfo(planted).exists());
+        EXPECT_EQ(Connection(shared.filePath("DEMO.db"))
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
+            QStringLiteral("50"));
+    }
 }
 
 // The kitchen-printer file is written as a new file renamed over its name: another account's
@@ -874,29 +955,159 @@ TEST(DemoDatabase, a_link_at_the_kitchen_printer_file_is_not_written_through)
     EXPECT_TRUE(run.errors.contains(link)) << run.errors.toStdString();
 }
 
-// In a sticky folder another account's statistics database cannot be replaced by the owner: the
-// run knows it before replacing either file, says why, and leaves both as they were.
-TEST(DemoDatabase, another_account_s_file_in_a_sticky_folder_leaves_both_files_as_they_were)
+// In a sticky folder another account's statistics database, or its kitchen-printer file, cannot be
+// replaced by the owner: the run knows it before replacing any file, says why, and leaves every
+// one as it was.
+TEST(DemoDatabase, another_account_s_file_in_a_sticky_folder_leaves_every_file_as_it_was)
 {
     SKIP_WITHOUT_ACCOUNTS();
-    SharedFolder shared;
+    for (const char* held : { "KZQ_ESTADISTICAS.db", "Comanderas.cfg" }) {
+        SCOPED_TRACE(held);
+        SharedFolder shared;
+        shared.writeOwnersFiles();
+        const QString theirs = shared.filePath(held);
+        SharedFolder::give(theirs, 1235, 0666);
+        std::map<QString, QByteArray> before;
+        for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db", "Comanderas.cfg" })
+            before[QLatin1String(name)] = digest(shared.filePath(name));
+
+        const SharedFolder::Run run = shared.writeAsOwner();
+
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.errors,
+            QStringLiteral("No se pudo generar la base de demostración: No se puede reemplazar %1: "
+                           "es del usuario 1235 y la carpeta no deja a otro usuario reemplazarlo; "
+                           "solo puede quitarlo 1235 o root. Quedó como estaba.\n")
+                .arg(theirs));
+        for (const auto& [name, digestBefore] : before)
+            EXPECT_EQ(digest(shared.path() + u'/' + name), digestBefore) << name.toStdString();
+    }
+}
+
+// A database of another account's that the owner may not even read, in a folder all may write,
+// is not replaced: the writer cannot tell whether a program has it open, and says why in Spanish.
+TEST(DemoDatabase, another_account_s_database_the_owner_cannot_open_is_not_replaced)
+{
+    SKIP_WITHOUT_ACCOUNTS();
+    SharedFolder shared(0777);
     shared.writeOwnersFiles();
     const QString demo = shared.filePath("DEMO.db");
-    const QString statistics = shared.filePath("KZQ_ESTADISTICAS.db");
-    SharedFolder::give(statistics, 1235, 0666);
-    const QByteArray demoBefore = digest(demo);
-    const QByteArray statisticsBefore = digest(statistics);
+    SharedFolder::give(demo, 1235, 0600);
+    const QByteArray before = digest(demo);
 
     const SharedFolder::Run run = shared.writeAsOwner();
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.errors,
-        QStringLiteral("No se pudo generar la base de demostración: No se puede reemplazar %1: es "
-                       "del usuario 1235 y la carpeta no deja a otro usuario reemplazarlo; solo "
-                       "puede quitarlo 1235 o root. Quedó como estaba.\n")
-            .arg(statistics));
-    EXPECT_EQ(digest(demo), demoBefore);
-    EXPECT_EQ(digest(statistics), statisticsBefore);
+        QStringLiteral("No se pudo generar la base de demostración: No se puede reemplazar %1: No "
+                       "se puede abrir el archivo de la base de datos o su diario (falta el "
+                       "permiso o el lugar para escribirlo). Quedó como estaba.\n")
+            .arg(demo));
+    EXPECT_EQ(digest(demo), before);
+}
+
+namespace {
+
+// Runs `sql` on the file at `path` through SQLite's own interface.
+void execOn(sqlite3* db, const char* sql)
+{
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
+
+// Puts beside `demo` a journal, of SQLite's kind `suffix`, that would set every price to 4242.42:
+// made on a copy of the file in `scratch`, as a program killed in the middle leaves one. A
+// write-ahead journal holds the change as committed; a rollback journal of a transaction never
+// committed holds the changed pages as the ones to put back.
+void plantJournal(const QString& demo, const QString& scratch, const char* suffix)
+{
+    const QString copy = scratch + QStringLiteral("/copia.db");
+    ASSERT_TRUE(QFile::copy(demo, copy));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(copy).constData(), &db), SQLITE_OK);
+    registerSqliteText(db);
+    const bool wal = qstrcmp(suffix, "-wal") == 0;
+    if (wal) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        execOn(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0");
+    }
+    execOn(db, "UPDATE MA_PRECIOS SET PRECIO1 = 4242.42, PRECIO5 = 4242.42");
+    if (!wal)
+        execOn(
+            db, "PRAGMA synchronous = OFF; BEGIN; UPDATE MA_PRECIOS SET PRECIO1 = 1, PRECIO5 = 1");
+    // Taken while the transaction is open: the rollback journal is hot.
+    EXPECT_TRUE(QFile::copy(copy + QLatin1String(suffix), demo + QLatin1String(suffix)));
+    sqlite3_close(db);
+}
+
+} // namespace
+
+// The writer's own connection to the file it replaces is judged as every connection is: a journal
+// another account put beside the owner's database in a sticky folder is refused, not rolled into
+// the file, and the run ends naming it; the file keeps its prices and stays whole.
+TEST(DemoDatabase, another_account_s_journal_beside_the_file_is_refused_and_the_file_kept)
+{
+    SKIP_WITHOUT_ACCOUNTS();
+    for (const char* suffix : { "-wal", "-journal" }) {
+        SCOPED_TRACE(suffix);
+        SharedFolder shared;
+        shared.writeOwnersFiles();
+        const QString demo = shared.filePath("DEMO.db");
+        QTemporaryDir scratch;
+        plantJournal(demo, scratch.path(), suffix);
+        const QString journal = demo + QLatin1String(suffix);
+        SharedFolder::give(journal, 1235, 0666);
+        const QByteArray before = digest(demo);
+
+        const SharedFolder::Run run = shared.writeAsOwner();
+
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.errors.startsWith(
+            QStringLiteral("No se pudo generar la base de demostración: No se puede reemplazar "
+                           "%1: No se abre la base de datos \"%1\": a su lado está \"%2\", del "
+                           "usuario 1235")
+                .arg(demo, journal)))
+            << run.errors.toStdString();
+        EXPECT_EQ(digest(demo), before);
+        ASSERT_TRUE(QFile::remove(journal));
+        Connection db(demo);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        EXPECT_EQ(
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM MA_PRECIOS WHERE PRECIO5 = 4242.42")),
+            QStringLiteral("0"));
+    }
+}
+
+// Accounts of one group take turns writing into the folder their group shares (setgid, 02775):
+// each run ends well, leaves nothing that refuses the next account, and passes the database's
+// permissions on, so the next member writes the file the last one placed.
+TEST(DemoDatabase, accounts_of_a_group_write_into_its_folder_one_after_the_other)
+{
+    SKIP_WITHOUT_ACCOUNTS();
+    constexpr gid_t Shop = 1300;
+    SharedFolder shared(02775);
+    ASSERT_EQ(::chown(QFile::encodeName(shared.path()).constData(), 0, Shop), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 02775), 0);
+    const SharedFolder::Run first = shared.writeAs(1234, Shop);
+    ASSERT_EQ(first.exitCode, 0) << first.errors.toStdString();
+    // The shop lets its group write its databases.
+    for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db" })
+        ASSERT_EQ(::chmod(QFile::encodeName(shared.filePath(name)).constData(), 0664), 0);
+
+    for (const uid_t account : { uid_t(1235), uid_t(1234) }) {
+        SCOPED_TRACE(account);
+
+        const SharedFolder::Run run = shared.writeAs(account, Shop);
+
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        struct stat datos = {};
+        ASSERT_EQ(::stat(QFile::encodeName(shared.filePath("DEMO.db")).constData(), &datos), 0);
+        EXPECT_EQ(datos.st_uid, account);
+        EXPECT_EQ(datos.st_mode & 07777, 0664u);
+        EXPECT_EQ(datos.st_gid, Shop);
+    }
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral("Comanderas.cfg"), QStringLiteral("DEMO.db"),
+            QStringLiteral("KZQ_ESTADISTICAS.db") }));
 }
 
 // A large demo invoice has as many lines as asked, up to a count no invoice reaches.

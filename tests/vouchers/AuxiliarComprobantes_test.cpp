@@ -1,7 +1,11 @@
 #include "vouchers/AuxiliarComprobantes.h"
 
+#include <map>
+
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -1282,6 +1286,13 @@ TEST_F(AuxiliarComprobantesQRTest, a_code_no_whole_number_holds_is_named_and_dra
     }
 }
 
+namespace {
+
+// What Qt said while a test had its messages taken.
+QStringList avisosQt;
+
+} // namespace
+
 TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
 {
     const QByteArray afip = bytesDe(m_dir.filePath(QStringLiteral("AFIP.PNG")));
@@ -1307,7 +1318,19 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         // a device would be read without end.
         { "FIFO en el logo", "2024-12-01", "FIFO", "SI", "NO", arca, {} },
         { "enlace a un dispositivo", "2024-12-01", "CERO", "SI", "NO", arca, {} },
+        // A picture Qt cannot draw is left out too, said in the program's words.
+        { "PNG cortado", "2024-12-01", "CORTADO", "SI", "NO", arca, {} },
+        { "PNG mayor que lo que se dibuja", "2024-12-01", "GRANDE", "SI", "NO", arca, {} },
     };
+    const std::map<QString, QString> porque {
+        { QStringLiteral("FIFO"), QStringLiteral("no es un archivo común") },
+        { QStringLiteral("CERO"), QStringLiteral("no es un archivo común") },
+        { QStringLiteral("CORTADO"),
+            QStringLiteral("no se puede leer como imagen (está dañada o no es una imagen)") },
+        { QStringLiteral("GRANDE"),
+            QStringLiteral("la imagen mide 600 × 600 puntos, más de lo que se puede dibujar") },
+    };
+    const int limite = QImageReader::allocationLimit();
     const QString archivoLogo = m_dir.filePath(QStringLiteral("logo.jpg"));
     for (const auto& c : casos) {
         exec(QStringLiteral("UPDATE V_MV_CPTE SET FECHA = '%1' WHERE IDCOMPROBANTE = "
@@ -1325,13 +1348,31 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         if (logoEmpresa == u"CERO") {
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), archivoLogo));
         }
-        const bool rechazado = logoEmpresa == u"FIFO" || logoEmpresa == u"CERO";
+        if (logoEmpresa == u"CORTADO") {
+            QFile logo(archivoLogo);
+            ASSERT_TRUE(logo.open(QIODevice::WriteOnly) && logo.write(arca.left(1500)) == 1500);
+        }
+        // Drawn it takes 1.4 MB, over a limit of 1 MB.
+        if (logoEmpresa == u"GRANDE") {
+            QImage grande(600, 600, QImage::Format_ARGB32);
+            grande.fill(Qt::blue);
+            ASSERT_TRUE(grande.save(archivoLogo, "PNG"));
+            QImageReader::setAllocationLimit(1);
+        }
+        const auto razon = porque.find(QString(logoEmpresa));
+        const bool rechazado = razon != porque.end();
         messages().clear();
         if (rechazado)
             messages().answer(Msg::Ok);
 
+        const QtMessageHandler anterior = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& texto) { avisosQt << texto; });
         const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+        qInstallMessageHandler(anterior);
 
+        QImageReader::setAllocationLimit(limite);
+        // Qt's own English about the picture is not what the operator reads.
+        EXPECT_EQ(std::exchange(avisosQt, {}), QStringList()) << c.caso;
         const QList<FilaQR> filas = filasQR(QStringLiteral("000200002001A"));
         ASSERT_EQ(filas.size(), 1) << c.caso;
         EXPECT_EQ(filas.first().posicion, QLatin1String(c.posicion)) << c.caso;
@@ -1344,9 +1385,9 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
             EXPECT_TRUE(
                 messages().shown().first().text.startsWith(QStringLiteral("No se usa el logo ")))
                 << c.caso;
-            EXPECT_TRUE(messages().shown().first().text.endsWith(
-                QStringLiteral(": no es un archivo común")))
-                << c.caso;
+            EXPECT_TRUE(
+                messages().shown().first().text.endsWith(QStringLiteral(": ") + razon->second))
+                << c.caso << messages().shown().first().text.toStdString();
         }
     }
     // The default cut-over date is written back the first time it is needed.
