@@ -143,10 +143,17 @@ void ReportEngineControl::set(int id, const Value& value)
         m_archivo = texto;
         break;
     case Seleccion:
-        if (m_subreporte.isEmpty())
+        // No selection given (an empty text) leaves the report's own, as with any formula.
+        if (texto.trimmed().isEmpty()) {
+            if (m_subreporte.isEmpty())
+                m_seleccion.reset();
+            else
+                m_seleccionesSubreporte.erase(m_subreporte);
+        } else if (m_subreporte.isEmpty()) {
             m_seleccion = texto;
-        else
+        } else {
             m_seleccionesSubreporte[m_subreporte] = texto;
+        }
         break;
     case Conexion:
         // Sub-reports read through the main report's connection: one data source per print.
