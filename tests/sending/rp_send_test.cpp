@@ -76,9 +76,9 @@ TEST_F(RpSend, a_report_mailed_without_a_selection_carries_the_definition_s_own)
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(RP_RENDER_EXE),
         { QStringLiteral("--definition"),
-            QStringLiteral(RP_SHARE_DIR "/reports/RP_ListaPreciosRubro.rpt"), QStringLiteral("--db"),
-            m_file, QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"),
-            impreso });
+            QStringLiteral(RP_SHARE_DIR "/reports/RP_ListaPreciosRubro.rpt"),
+            QStringLiteral("--db"), m_file, QStringLiteral("--format"), QStringLiteral("pdf"),
+            QStringLiteral("--out"), impreso });
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
