@@ -80,7 +80,6 @@ bool PreviewDocument::finish(const DeferredValues& deferred)
 void PreviewDocument::beginRecords(const std::vector<RecordColumn>& columns)
 {
     m_columns = columns;
-    m_records.clear();
 }
 
 void PreviewDocument::groupStart(int level, const Value& key, const QString& caption)
@@ -100,11 +99,11 @@ void PreviewDocument::groupEnd(int level, const QString& caption)
 
 void PreviewDocument::endRecords() { }
 
-bool PreviewDocument::replayRecords(
+void PreviewDocument::replayRecords(
     RecordSink& sink, const std::function<void()>& progress) const
 {
     if (!m_columns)
-        return false;
+        return;
     sink.beginRecords(*m_columns);
     std::size_t n = 0;
     for (const KeptRecord& r : m_records) {
@@ -123,7 +122,6 @@ bool PreviewDocument::replayRecords(
             progress();
     }
     sink.endRecords();
-    return true;
 }
 
 bool PreviewDocument::replay(PageSink& sink) const
@@ -457,6 +455,13 @@ bool ReportPreviewWindow::exportTo(const QString& file, QString* error) const
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (suffix == u"xlsx" || suffix == u"csv") {
         // From the records, as the file outputs write them.
+        if (!m_document->keepsRecords()) {
+            if (error)
+                *error = QStringLiteral("Esta vista previa no tiene los datos del informe para "
+                                        "exportar en el formato %1")
+                             .arg(suffix);
+            return false;
+        }
         std::unique_ptr<RecordFileSink> records;
         if (suffix == u"xlsx")
             records = std::make_unique<XlsxSink>(file,
@@ -465,14 +470,7 @@ bool ReportPreviewWindow::exportTo(const QString& file, QString* error) const
         else
             records = std::make_unique<CsvSink>(file);
         AvisoEspera espera;
-        if (!m_document->replayRecords(*records, [&espera] { espera.avanza(); })) {
-            records->close();
-            if (error)
-                *error = QStringLiteral("Esta vista previa no tiene los datos del informe para "
-                                        "exportar en el formato %1")
-                             .arg(suffix);
-            return false;
-        }
+        m_document->replayRecords(*records, [&espera] { espera.avanza(); });
         if (!records->close()) {
             if (error)
                 *error = records->errorString();

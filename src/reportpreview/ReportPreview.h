@@ -54,9 +54,9 @@ public:
     void endRecords() override;
     // Whether the print handed its records over (a report of no rows too).
     bool keepsRecords() const { return m_columns.has_value(); }
-    // Sends the kept records to a data file, calling `progress` now and then; false when none
+    // Sends the kept records to a data file, calling `progress` now and then; nothing when none
     // were kept.
-    bool replayRecords(RecordSink& sink, const std::function<void()>& progress) const;
+    void replayRecords(RecordSink& sink, const std::function<void()>& progress) const;
 
 Q_SIGNALS:
     void begun(); // info() is known

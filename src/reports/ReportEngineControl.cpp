@@ -144,16 +144,12 @@ void ReportEngineControl::set(int id, const Value& value)
         break;
     case Seleccion:
         // No selection given (an empty text) leaves the report's own, as with any formula.
-        if (texto.trimmed().isEmpty()) {
-            if (m_subreporte.isEmpty())
-                m_seleccion.reset();
-            else
-                m_seleccionesSubreporte.erase(m_subreporte);
-        } else if (m_subreporte.isEmpty()) {
+        if (texto.trimmed().isEmpty())
+            break;
+        if (m_subreporte.isEmpty())
             m_seleccion = texto;
-        } else {
+        else
             m_seleccionesSubreporte[m_subreporte] = texto;
-        }
         break;
     case Conexion:
         // Sub-reports read through the main report's connection: one data source per print.

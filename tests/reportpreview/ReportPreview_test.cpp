@@ -143,6 +143,12 @@ TEST(ReportPreview, shows_pages_while_laid_out_then_moves_zooms_finds_and_export
     EXPECT_TRUE(html.readAll().contains("Página 3 de 3"));
     EXPECT_FALSE(window.exportTo(dir.filePath(QStringLiteral("v.doc")), &error));
     EXPECT_EQ(error, QStringLiteral("No se puede exportar en el formato doc"));
+    // Pages alone: no spreadsheet made up of nothing.
+    EXPECT_FALSE(window.exportTo(dir.filePath(QStringLiteral("v.xlsx")), &error));
+    EXPECT_EQ(error,
+        QStringLiteral("Esta vista previa no tiene los datos del informe para exportar en el "
+                       "formato xlsx"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("v.xlsx"))));
 }
 
 TEST(ReportPreview, opens_on_the_screen_moves_by_keys_and_keeps_its_buttons_in_place)
@@ -366,27 +372,37 @@ TEST(ReportPreview, a_print_that_fails_on_its_way_gives_the_window_back_and_says
     }
 }
 
-// A long export shows the banner while the file is written, and gives the window back.
+// A long export shows the banner while the file is written, from the pages or the records, and
+// gives the window back.
 TEST(ReportPreview, exporting_shows_the_banner_until_the_file_is_written)
 {
-    CartelAnotado cartel;
-    const ScopedService<Dll_Display> cartelService(cartel);
-    ReportPreviewWindow window(laidOut(3), dialogs());
+    const std::shared_ptr<PreviewDocument> doc = laidOut(3);
+    doc->beginRecords({ { QStringLiteral("Codigo"), {}, HAlign::Left } });
+    for (int i = 0; i < 5000; ++i)
+        doc->record({ Value(QStringLiteral("A%1").arg(i)) });
+    doc->endRecords();
+    ReportPreviewWindow window(doc, dialogs());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     QTemporaryDir dir;
-    testsupport::fileDialogs().answerSave(
-        SavedFileChoice { dir.filePath(QStringLiteral("lista")), 1 });
+    for (const int format : { 1, 5 }) {
+        SCOPED_TRACE(format);
+        CartelAnotado cartel;
+        const ScopedService<Dll_Display> cartelService(cartel);
+        testsupport::fileDialogs().answerSave(
+            SavedFileChoice { dir.filePath(QStringLiteral("lista")), format });
 
-    buttonOf(window, QStringLiteral("Exportar"))->click();
+        buttonOf(window, QStringLiteral("Exportar"))->click();
 
-    // A slow machine refreshes the banner more than once.
-    cartel.lineas.removeDuplicates();
-    EXPECT_EQ(cartel.lineas,
-        QStringList({ QStringLiteral("[Generando Reporte"), QStringLiteral("Espere Por Favor"),
-            QStringLiteral("]") }));
+        // A slow machine refreshes the banner more than once.
+        cartel.lineas.removeDuplicates();
+        EXPECT_EQ(cartel.lineas,
+            QStringList({ QStringLiteral("[Generando Reporte"), QStringLiteral("Espere Por Favor"),
+                QStringLiteral("]") }));
+        EXPECT_TRUE(window.isEnabled());
+    }
     EXPECT_EQ(PdfTools::pageCount(dir.filePath(QStringLiteral("lista.pdf"))), 3);
-    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(testsupport::readFile(dir.filePath(QStringLiteral("lista.csv"))).count("\r\n"), 5001);
 }
 
 TEST(ReportPreview, an_export_name_takes_the_chosen_formats_extension_unless_it_ends_with_it)
