@@ -225,7 +225,7 @@ void CsvSink::appendValue(const Value& value, std::size_t column)
     default:
         break;
     }
-    if (value.isNumeric() || value.type() == ValueType::Date)
+    if (value.isNumeric())
         appendField(fieldText(value, m_decimal));
     else
         appendText(fieldText(value, m_decimal));

@@ -438,7 +438,7 @@ bool ReportPreviewWindow::find(const QString& text)
 void ReportPreviewWindow::showHighlight()
 {
     auto* scroll = findChild<QScrollArea*>(QStringLiteral("scroll"));
-    if (!scroll || m_highlight.isNull())
+    if (!scroll)
         return;
     const double s = scale();
     const QRectF shown(m_highlight.x() * s, m_highlight.y() * s, m_highlight.width() * s,

@@ -142,7 +142,8 @@ TEST_F(RecordFileSinksTest, csv_writes_each_kind_of_value_as_its_text)
 
     sink.record({ Value(u"Ñandú €"), Value(QStringLiteral("Taza \U0001F600")),
         Value(u"Pala; ancha"), Value(Currency::fromRaw(-25)), Value(Currency::fromRaw(120000)),
-        Value(87.0), Value(-2.5), Value(qint64(-9007)), Value(qint16(3)), Value::null() });
+        Value(87.0), Value(-2.5), Value(qint64(-9007)), Value(qint16(3)), Value::null(),
+        Value(QString()), Value(true) });
 
     ASSERT_TRUE(sink.close()) << sink.errorString().toStdString();
     QFile f(file);
@@ -151,7 +152,7 @@ TEST_F(RecordFileSinksTest, csv_writes_each_kind_of_value_as_its_text)
         QByteArray("\xEF\xBB\xBF"
                    "Artículo\r\n"
                    "Ñandú €;Taza \xF0\x9F\x98\x80;\"Pala; ancha\";-0,0025;12;87,000000;"
-                   "-2,500000;-9007;3;\r\n"));
+                   "-2,500000;-9007;3;;;True\r\n"));
 }
 
 // Texts a spreadsheet would run as formulas (an offer's link, a sum, a sign or an "@" first)
