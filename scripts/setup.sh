@@ -21,7 +21,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
     libx11-dev
     qpdf locales sqlite3 xxd
     clang-14 libclang-rt-14-dev
-    acl libacl1-dev)
+    acl libacl1-dev
+    libreoffice-calc python3-openpyxl mpack)
 
 missing=()
 for p in "${packages[@]}"; do

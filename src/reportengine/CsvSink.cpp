@@ -49,6 +49,18 @@ int numberText(const Value& value, QChar decimalPoint, char16_t (&out)[32],
     return n;
 }
 
+// A text a spreadsheet would run as a formula (or read as a figure with a sign) when it opens the
+// file; such a text is written with an apostrophe first, the spreadsheets' mark for "text as it
+// is". Figures of numeric values never come here, so a negative amount stays a number.
+bool readAsFormula(QStringView text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    return first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t'
+        || first == u'\r';
+}
+
 } // namespace
 
 CsvSink::CsvSink(const QString& path, const QLocale& locale, QChar separator)
@@ -91,6 +103,14 @@ QString CsvSink::fieldText(const Value& value, QChar decimalPoint)
     default:
         return value.toString();
     }
+}
+
+void CsvSink::appendText(const QString& text)
+{
+    if (readAsFormula(text))
+        appendField(u'\'' + text);
+    else
+        appendField(text);
 }
 
 void CsvSink::appendField(const QString& field)
@@ -198,13 +218,17 @@ void CsvSink::appendValue(const Value& value, std::size_t column)
         break;
     }
     case ValueType::Text:
-        if (appendUnquoted(value.toString()))
+        if (!readAsFormula(value.toString()) && appendUnquoted(value.toString()))
             return;
-        break;
+        appendText(value.toString());
+        return;
     default:
         break;
     }
-    appendField(fieldText(value, m_decimal));
+    if (value.isNumeric())
+        appendField(fieldText(value, m_decimal));
+    else
+        appendText(fieldText(value, m_decimal));
 }
 
 void CsvSink::endLine()
@@ -224,7 +248,7 @@ void CsvSink::beginRecords(const std::vector<RecordColumn>& columns)
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0)
             appendBytes(m_separatorUtf8);
-        appendField(columns[i].name);
+        appendText(columns[i].name);
         m_patterns.push_back(
             ValueFormat::decimals(columns[i].format) ? columns[i].format : QString());
     }

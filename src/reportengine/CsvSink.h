@@ -13,7 +13,8 @@
 // ";" between fields and the locale's decimal comma, so numbers are written that way (no
 // grouping; the decimals the column's pattern prints, all of them where it has none); dates as
 // "dd/MM/yyyy" (with the time when there is one). UTF-8 with a byte-order mark, lines ended by CR
-// LF, fields quoted when they need it.
+// LF, fields quoted when they need it. A text that begins as a formula would ("=", "+", "-", "@",
+// a tab, a carriage return) is written after an apostrophe, so a spreadsheet shows it as text.
 class CsvSink final : public RecordFileSink
 {
 public:
@@ -36,6 +37,8 @@ public:
 private:
     // Appends to the buffer; the line's end writes the buffer out when it is full.
     void appendField(const QString& field);
+    // A text cell: one a spreadsheet would run as a formula gets an apostrophe first.
+    void appendText(const QString& text);
     // `column` picks the number pattern of its column.
     void appendValue(const Value& value, std::size_t column);
     // The text as UTF-8; false, with nothing appended, when it needs quoting (or holds a

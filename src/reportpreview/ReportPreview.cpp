@@ -32,12 +32,15 @@
 #include "platform/PrintDialog.h"
 #include "platform/RuntimeError.h"
 #include "platform/Service.h"
+#include "platform/TextWeight.h"
+#include "reportengine/CsvSink.h"
 #include "reportengine/HtmlSink.h"
 #include "reportengine/PagePainter.h"
 #include "reportengine/PageText.h"
 #include "reportengine/PdfSink.h"
 #include "reportengine/PrinterSink.h"
 #include "reportengine/RtfSink.h"
+#include "reportengine/XlsxSink.h"
 #include "reports/AvisoEspera.h"
 #include "reports/AvisoImpresora.h"
 
@@ -72,6 +75,53 @@ bool PreviewDocument::finish(const DeferredValues& deferred)
     m_finished = true;
     Q_EMIT finished(int(m_pages.size()));
     return true;
+}
+
+void PreviewDocument::beginRecords(const std::vector<RecordColumn>& columns)
+{
+    m_columns = columns;
+}
+
+void PreviewDocument::groupStart(int level, const Value& key, const QString& caption)
+{
+    m_records.push_back({ KeptRecord::Kind::GroupStart, level, caption, { key } });
+}
+
+void PreviewDocument::record(const std::vector<Value>& values)
+{
+    m_records.push_back({ KeptRecord::Kind::Record, 0, QString(), values });
+}
+
+void PreviewDocument::groupEnd(int level, const QString& caption)
+{
+    m_records.push_back({ KeptRecord::Kind::GroupEnd, level, caption, {} });
+}
+
+void PreviewDocument::endRecords() { }
+
+void PreviewDocument::replayRecords(
+    RecordSink& sink, const std::function<void()>& progress) const
+{
+    if (!m_columns)
+        return;
+    sink.beginRecords(*m_columns);
+    std::size_t n = 0;
+    for (const KeptRecord& r : m_records) {
+        switch (r.kind) {
+        case KeptRecord::Kind::GroupStart:
+            sink.groupStart(r.level, r.values.front(), r.caption);
+            break;
+        case KeptRecord::Kind::Record:
+            sink.record(r.values);
+            break;
+        case KeptRecord::Kind::GroupEnd:
+            sink.groupEnd(r.level, r.caption);
+            break;
+        }
+        if (++n % 4096 == 0 && progress)
+            progress();
+    }
+    sink.endRecords();
 }
 
 bool PreviewDocument::replay(PageSink& sink) const
@@ -337,10 +387,26 @@ bool ReportPreviewWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// The letters of a text as the suite compares them, case and accents gone ("ñ" stays a letter of
+// its own).
+std::vector<std::uint32_t> primaryWeights(const QString& text)
+{
+    std::vector<std::uint32_t> weights;
+    weights.reserve(std::size_t(text.size()));
+    for (const char32_t c : text.toUcs4())
+        weights.push_back(textWeight(c).primary);
+    return weights;
+}
+
+} // namespace
+
 bool ReportPreviewWindow::find(const QString& text)
 {
     if (text.isEmpty() || m_document->pageCount() == 0)
         return false;
+    const std::vector<std::uint32_t> wanted = primaryWeights(text);
     const int pages = m_document->pageCount();
     int startPage = m_matchPage > 0 ? m_matchPage : std::max(1, m_page);
     int startItem = m_matchPage > 0 ? m_matchItem + 1 : 0;
@@ -350,11 +416,15 @@ bool ReportPreviewWindow::find(const QString& text)
         const PageDisplayList& page = m_document->pageAt(p - 1);
         for (std::size_t i = n == 0 ? std::size_t(startItem) : 0; i < page.items.size(); ++i) {
             const DisplayItem& d = page.items[i];
-            if (displayText(page, d, m_document->deferred()).contains(text, Qt::CaseInsensitive)) {
+            const std::vector<std::uint32_t> shown
+                = primaryWeights(displayText(page, d, m_document->deferred()));
+            if (std::search(shown.cbegin(), shown.cend(), wanted.cbegin(), wanted.cend())
+                != shown.cend()) {
                 goToPage(p);
                 m_matchPage = p;
                 m_matchItem = int(i);
                 m_highlight = QRectF(d.x, d.y, d.w, d.h);
+                showHighlight();
                 m_view->update();
                 return true;
             }
@@ -365,9 +435,49 @@ bool ReportPreviewWindow::find(const QString& text)
     return false;
 }
 
+void ReportPreviewWindow::showHighlight()
+{
+    auto* scroll = findChild<QScrollArea*>(QStringLiteral("scroll"));
+    if (!scroll)
+        return;
+    const double s = scale();
+    const QRectF shown(m_highlight.x() * s, m_highlight.y() * s, m_highlight.width() * s,
+        m_highlight.height() * s);
+    // The whole match with a little of what surrounds it (its middle, if wider than the view).
+    const QSize room = scroll->viewport()->size();
+    scroll->ensureVisible(int(shown.center().x()), int(shown.center().y()),
+        std::min(int(shown.width() / 2) + 16, room.width() / 2),
+        std::min(int(shown.height() / 2) + 16, room.height() / 2));
+}
+
 bool ReportPreviewWindow::exportTo(const QString& file, QString* error) const
 {
     const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == u"xlsx" || suffix == u"csv") {
+        // From the records, as the file outputs write them.
+        if (!m_document->keepsRecords()) {
+            if (error)
+                *error = QStringLiteral("Esta vista previa no tiene los datos del informe para "
+                                        "exportar en el formato %1")
+                             .arg(suffix);
+            return false;
+        }
+        std::unique_ptr<RecordFileSink> records;
+        if (suffix == u"xlsx")
+            records = std::make_unique<XlsxSink>(file,
+                m_document->info().reportName.isEmpty() ? m_document->info().title
+                                                        : m_document->info().reportName);
+        else
+            records = std::make_unique<CsvSink>(file);
+        AvisoEspera espera;
+        m_document->replayRecords(*records, [&espera] { espera.avanza(); });
+        if (!records->close()) {
+            if (error)
+                *error = records->errorString();
+            return false;
+        }
+        return true;
+    }
     std::unique_ptr<PageSink> sink;
     if (suffix == u"pdf")
         sink = std::make_unique<PdfSink>(file);
@@ -490,7 +600,8 @@ void ReportPreviewWindow::print()
 
 void ReportPreviewWindow::exportAsked()
 {
-    const QString filter = QStringLiteral("PDF|*.pdf|HTML|*.html|RTF|*.rtf");
+    const QString filter
+        = QStringLiteral("PDF|*.pdf|HTML|*.html|RTF|*.rtf|Excel|*.xlsx|CSV|*.csv");
     const std::optional<SavedFileChoice> chosen = m_dialogs.files.getSaveFileName(
         SaveFileRequest { QStringLiteral("Exportar"), filter, {} });
     if (!chosen)
@@ -514,6 +625,11 @@ void ReportPreviewWindow::exportAsked()
 
 std::shared_ptr<PageSink> ReportPreviewWindows::open(const QString& title)
 {
+    return openWithRecords(title).pages;
+}
+
+PreviewSinks ReportPreviewWindows::openWithRecords(const QString& title)
+{
     auto document = std::make_shared<PreviewDocument>();
     auto* window = new ReportPreviewWindow(document,
         PreviewDialogs { Service<MessageDialog>::get(), Service<FileDialog>::get(),
@@ -521,5 +637,5 @@ std::shared_ptr<PageSink> ReportPreviewWindows::open(const QString& title)
     if (!title.isEmpty())
         window->setWindowTitle(title);
     window->show();
-    return document;
+    return { document, document };
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QElapsedTimer>
@@ -21,8 +24,9 @@ class PagePainter;
 
 // The pages of one report kept for the preview, filled while the layout runs. It takes the pages
 // as they come (no deferred texts resolved: it receives the values at the end), tells the window
-// about each page and lets the window paint the first ones before the layout has ended.
-class PreviewDocument final : public QObject, public PageSink
+// about each page and lets the window paint the first ones before the layout has ended. Given the
+// records too, it keeps them for the window's spreadsheet and CSV exports.
+class PreviewDocument final : public QObject, public PageSink, public RecordSink
 {
     Q_OBJECT
 
@@ -43,14 +47,42 @@ public:
     // Sends the kept pages to another output (print, export from the window).
     bool replay(PageSink& sink) const;
 
+    void beginRecords(const std::vector<RecordColumn>& columns) override;
+    void groupStart(int level, const Value& key, const QString& caption) override;
+    void record(const std::vector<Value>& values) override;
+    void groupEnd(int level, const QString& caption) override;
+    void endRecords() override;
+    // Whether the print handed its records over (a report of no rows too).
+    bool keepsRecords() const { return m_columns.has_value(); }
+    // Sends the kept records to a data file, calling `progress` now and then; nothing when none
+    // were kept.
+    void replayRecords(RecordSink& sink, const std::function<void()>& progress) const;
+
 Q_SIGNALS:
     void begun(); // info() is known
     void pageAdded(int count);
     void finished(int count);
 
 private:
+    // One call of the record stream after its columns.
+    struct KeptRecord
+    {
+        enum class Kind : std::uint8_t
+        {
+            GroupStart,
+            Record,
+            GroupEnd,
+        };
+        Kind kind = Kind::Record;
+        int level = 0;
+        QString caption;
+        std::vector<Value> values; // a group start's key alone
+    };
+
     DocumentInfo m_info;
     std::vector<PageDisplayList> m_pages;
+    std::optional<std::vector<RecordColumn>> m_columns;
+    std::vector<KeptRecord> m_records;
     DocumentResources m_resources;
     DeferredValues m_deferred;
     bool m_finished = false;
@@ -68,7 +100,8 @@ struct PreviewDialogs
 // The preview window: modeless, shows the pages as they are laid out with "Página N de M+" until
 // the count is final; moves by page, goes to a page, zooms to the width, to the page or by
 // percent (and by Ctrl++, Ctrl+-, Ctrl+0 and Ctrl with the wheel), finds text (highlighted) and
-// prints or exports the report as shown.
+// prints or exports the report: PDF, HTML and RTF as shown, XLSX and CSV from its records, each as
+// the file outputs write it.
 class ReportPreviewWindow final : public QWidget
 {
     Q_OBJECT
@@ -97,8 +130,9 @@ public:
     // Ctrl+-, Ctrl and the wheel); Ctrl+0 fits the page.
     void zoomIn() { zoomBy(1); }
     void zoomOut() { zoomBy(-1); }
-    // Finds `text` (ignoring case) from the page after the current match on; answers whether
-    // found and shows that page with the match highlighted.
+    // Finds `text` (ignoring case and accents, as the suite compares texts) from the page after
+    // the current match on; answers whether found and shows that page with the match
+    // highlighted and in view.
     bool find(const QString& text);
     QRectF highlight() const { return m_highlight; }
     // Pixels per hundredth of a millimetre at the present zoom.
@@ -117,6 +151,8 @@ public:
 private:
     class PageView;
     void refresh();
+    // Scrolls the page so that the highlighted match is in view.
+    void showHighlight();
     void print();
     void exportAsked();
     void zoomBy(int steps);
@@ -144,4 +180,5 @@ class ReportPreviewWindows final : public ReportPreviews
 {
 public:
     std::shared_ptr<PageSink> open(const QString& title) override;
+    PreviewSinks openWithRecords(const QString& title) override;
 };

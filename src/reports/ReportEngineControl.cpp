@@ -143,6 +143,9 @@ void ReportEngineControl::set(int id, const Value& value)
         m_archivo = texto;
         break;
     case Seleccion:
+        // No selection given (an empty text) leaves the report's own, as with any formula.
+        if (texto.trimmed().isEmpty())
+            break;
         if (m_subreporte.isEmpty())
             m_seleccion = texto;
         else

@@ -45,7 +45,8 @@ public:
     // The page sink of this destination; null for data-only outputs (spreadsheet, CSV). Owned by
     // the output.
     virtual PageSink* pageSink() = 0;
-    // The record sink, for data-only outputs; null otherwise. Owned by the output.
+    // The record sink, for data-only outputs and a preview that exports them; null otherwise.
+    // Owned by the output.
     virtual RecordSink* recordSink() { return nullptr; }
     // After the last page: show the preview, release the print, close the file. `pageCount` is
     // the final count. False with *error in the program's words when the output failed; a file

@@ -36,16 +36,17 @@ private:
 class PreviewOutput final : public ReportOutput
 {
 public:
-    explicit PreviewOutput(std::shared_ptr<PageSink> window)
+    explicit PreviewOutput(PreviewSinks window)
         : m_window(std::move(window))
     {
     }
 
-    PageSink* pageSink() override { return m_window.get(); }
+    PageSink* pageSink() override { return m_window.pages.get(); }
+    RecordSink* recordSink() override { return m_window.records.get(); }
     bool finish(int, QString*) override { return true; }
 
 private:
-    std::shared_ptr<PageSink> m_window;
+    PreviewSinks m_window;
 };
 
 } // namespace
@@ -73,7 +74,7 @@ std::unique_ptr<ReportOutput> SinkReportOutputs::create(
         break;
     case ReportOutputTarget::Kind::Screen:
         if (ReportPreviews* previews = Service<ReportPreviews>::tryGet())
-            return std::make_unique<PreviewOutput>(previews->open(target.title));
+            return std::make_unique<PreviewOutput>(previews->openWithRecords(target.title));
         break;
     }
     if (!sink)

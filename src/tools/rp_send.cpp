@@ -39,6 +39,7 @@
 #include "sending/eMailAux.h"
 #include "services/Globales.h"
 #include "services/VariablesInicio.h"
+#include "startup/ConfiguracionRegional.h"
 #include "tools/UltimoRecurso.h"
 #include "tools/ComandosDocumento.h"
 
@@ -466,6 +467,8 @@ static int ejecutaHerramienta(int argc, char* argv[])
             if (a->valores.contains(QStringLiteral("--asunto")))
                 f.setTexto(QStringLiteral("Asunto"), valor("--asunto"));
         };
+        // Figures and dates of the report as the program prints them in this region.
+        ConfiguracionRegional::aplicaLocale(ConfiguracionRegional::Entorno::delProceso());
         reporte.DestinoImpresion(DLL_Print::DestinoArchivo);
         QString sub1, sub2, titulo;
         RT_Crystal2::ImprimirReporteCrystal(valor("--reporte"), {}, QString(), QString(),

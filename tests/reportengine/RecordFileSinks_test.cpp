@@ -1,4 +1,6 @@
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -10,6 +12,8 @@
 #include "reportengine/CsvSink.h"
 #include "reportengine/ReportJob.h"
 #include "reportengine/XlsxSink.h"
+#include "support/ExternalTools.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -138,7 +142,8 @@ TEST_F(RecordFileSinksTest, csv_writes_each_kind_of_value_as_its_text)
 
     sink.record({ Value(u"Ñandú €"), Value(QStringLiteral("Taza \U0001F600")),
         Value(u"Pala; ancha"), Value(Currency::fromRaw(-25)), Value(Currency::fromRaw(120000)),
-        Value(87.0), Value(-2.5), Value(qint64(-9007)), Value(qint16(3)), Value::null() });
+        Value(87.0), Value(-2.5), Value(qint64(-9007)), Value(qint16(3)), Value::null(),
+        Value(QString()), Value(true) });
 
     ASSERT_TRUE(sink.close()) << sink.errorString().toStdString();
     QFile f(file);
@@ -147,7 +152,55 @@ TEST_F(RecordFileSinksTest, csv_writes_each_kind_of_value_as_its_text)
         QByteArray("\xEF\xBB\xBF"
                    "Artículo\r\n"
                    "Ñandú €;Taza \xF0\x9F\x98\x80;\"Pala; ancha\";-0,0025;12;87,000000;"
-                   "-2,500000;-9007;3;\r\n"));
+                   "-2,500000;-9007;3;;;True\r\n"));
+}
+
+// Texts a spreadsheet would run as formulas (an offer's link, a sum, a sign or an "@" first)
+// stay texts when Calc opens the CSV; amounts and quantities, negative ones too, stay numbers.
+TEST_F(RecordFileSinksTest, csv_texts_that_look_like_formulas_open_as_texts_in_a_spreadsheet)
+{
+    QString missing;
+    if (!testsupport::toolsInstalled(
+            { QStringLiteral("soffice") }, { QStringLiteral("openpyxl") }, &missing))
+        GTEST_SKIP() << missing.toStdString();
+    const QStringList descriptions = { QStringLiteral("=HYPERLINK(\"http://x\";\"Ver oferta\")"),
+        QStringLiteral("=1+1"), QStringLiteral("+1+1"), QStringLiteral("-1+1"),
+        QStringLiteral("@SUMA(1;2)"), QStringLiteral("\t=1+1"), QStringLiteral("\r=1+1") };
+    const QString file = path(QStringLiteral("ofertas.csv"));
+    CsvSink sink(file, QLocale(QLocale::Spanish, QLocale::Argentina));
+    sink.beginRecords({ { QStringLiteral("Descripcion"), {}, HAlign::Left },
+        { QStringLiteral("Precio"), QStringLiteral("#,##0.00"), HAlign::Right },
+        { QStringLiteral("Stock"), {}, HAlign::Right } });
+    for (const QString& d : descriptions)
+        sink.record({ Value(d), Value(*Currency::fromString(u"-12.5")), Value(-2.5) });
+    ASSERT_TRUE(sink.close()) << sink.errorString().toStdString();
+    const QString written = QString::fromUtf8(testsupport::readFile(file));
+    for (const QString& d : descriptions)
+        EXPECT_TRUE(written.contains(u'\'' + QString(d).replace(u'"', QStringLiteral("\"\""))))
+            << d.toStdString();
+
+    // Opened as this country's spreadsheet opens it: ";" between fields, UTF-8, decimal comma.
+    const QString xlsx = testsupport::officeConvert(
+        file, QStringLiteral("xlsx"), m_dir.path(), QStringLiteral("CSV:59,34,76,1,,11274"));
+    ASSERT_FALSE(xlsx.isEmpty());
+    const QStringList cells = QString::fromUtf8(testsupport::runPython(R"PY(
+import json, sys, openpyxl
+for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(min_row=2):
+    print(json.dumps([[c.data_type, c.value] for c in row]))
+)PY",
+                                                    { xlsx }))
+                                  .split(u'\n', Qt::SkipEmptyParts);
+
+    ASSERT_EQ(cells.size(), descriptions.size());
+    for (qsizetype i = 0; i < descriptions.size(); ++i) {
+        SCOPED_TRACE(descriptions[i].toStdString());
+        const QJsonArray row = QJsonDocument::fromJson(cells[i].toUtf8()).array();
+        EXPECT_EQ(row[0][0].toString(), QStringLiteral("s")) << cells[i].toStdString();
+        EXPECT_TRUE(row[0][1].toString().endsWith(descriptions[i].mid(1)))
+            << cells[i].toStdString();
+        EXPECT_EQ(row[1], QJsonArray({ QStringLiteral("n"), -12.5 }));
+        EXPECT_EQ(row[2], QJsonArray({ QStringLiteral("n"), -2.5 }));
+    }
 }
 
 // Longer than the sink's buffer: every line once, in order, across the flushes.

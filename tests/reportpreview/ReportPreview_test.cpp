@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -13,11 +15,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/RuntimeError.h"
+#include "reportengine/CsvSink.h"
+#include "reportengine/MemoryDataSource.h"
 #include "reportengine/PdfTools.h"
+#include "reportengine/RecordFileSink.h"
+#include "reportengine/ReportJob.h"
+#include "reportengine/XlsxSink.h"
+#include "reportengine/XlsxTools.h"
 #include "reportpreview/ReportPreview.h"
 #include "services/Dll_Display.h"
 #include "support/FakeDialogs.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -134,6 +143,12 @@ TEST(ReportPreview, shows_pages_while_laid_out_then_moves_zooms_finds_and_export
     EXPECT_TRUE(html.readAll().contains("Página 3 de 3"));
     EXPECT_FALSE(window.exportTo(dir.filePath(QStringLiteral("v.doc")), &error));
     EXPECT_EQ(error, QStringLiteral("No se puede exportar en el formato doc"));
+    // Pages alone: no spreadsheet made up of nothing.
+    EXPECT_FALSE(window.exportTo(dir.filePath(QStringLiteral("v.xlsx")), &error));
+    EXPECT_EQ(error,
+        QStringLiteral("Esta vista previa no tiene los datos del informe para exportar en el "
+                       "formato xlsx"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("v.xlsx"))));
 }
 
 TEST(ReportPreview, opens_on_the_screen_moves_by_keys_and_keeps_its_buttons_in_place)
@@ -357,27 +372,37 @@ TEST(ReportPreview, a_print_that_fails_on_its_way_gives_the_window_back_and_says
     }
 }
 
-// A long export shows the banner while the file is written, and gives the window back.
+// A long export shows the banner while the file is written, from the pages or the records, and
+// gives the window back.
 TEST(ReportPreview, exporting_shows_the_banner_until_the_file_is_written)
 {
-    CartelAnotado cartel;
-    const ScopedService<Dll_Display> cartelService(cartel);
-    ReportPreviewWindow window(laidOut(3), dialogs());
+    const std::shared_ptr<PreviewDocument> doc = laidOut(3);
+    doc->beginRecords({ { QStringLiteral("Codigo"), {}, HAlign::Left } });
+    for (int i = 0; i < 5000; ++i)
+        doc->record({ Value(QStringLiteral("A%1").arg(i)) });
+    doc->endRecords();
+    ReportPreviewWindow window(doc, dialogs());
     window.setAttribute(Qt::WA_DeleteOnClose, false);
     window.show();
     QTemporaryDir dir;
-    testsupport::fileDialogs().answerSave(
-        SavedFileChoice { dir.filePath(QStringLiteral("lista")), 1 });
+    for (const int format : { 1, 5 }) {
+        SCOPED_TRACE(format);
+        CartelAnotado cartel;
+        const ScopedService<Dll_Display> cartelService(cartel);
+        testsupport::fileDialogs().answerSave(
+            SavedFileChoice { dir.filePath(QStringLiteral("lista")), format });
 
-    buttonOf(window, QStringLiteral("Exportar"))->click();
+        buttonOf(window, QStringLiteral("Exportar"))->click();
 
-    // A slow machine refreshes the banner more than once.
-    cartel.lineas.removeDuplicates();
-    EXPECT_EQ(cartel.lineas,
-        QStringList({ QStringLiteral("[Generando Reporte"), QStringLiteral("Espere Por Favor"),
-            QStringLiteral("]") }));
+        // A slow machine refreshes the banner more than once.
+        cartel.lineas.removeDuplicates();
+        EXPECT_EQ(cartel.lineas,
+            QStringList({ QStringLiteral("[Generando Reporte"), QStringLiteral("Espere Por Favor"),
+                QStringLiteral("]") }));
+        EXPECT_TRUE(window.isEnabled());
+    }
     EXPECT_EQ(PdfTools::pageCount(dir.filePath(QStringLiteral("lista.pdf"))), 3);
-    EXPECT_TRUE(window.isEnabled());
+    EXPECT_EQ(testsupport::readFile(dir.filePath(QStringLiteral("lista.csv"))).count("\r\n"), 5001);
 }
 
 TEST(ReportPreview, an_export_name_takes_the_chosen_formats_extension_unless_it_ends_with_it)
@@ -400,4 +425,144 @@ TEST(ReportPreview, an_export_name_takes_the_chosen_formats_extension_unless_it_
         EXPECT_EQ(ReportPreviewWindow::exportFileName(
                       QString::fromLatin1(c.typed), QString::fromLatin1(c.filter)),
             QString::fromLatin1(c.file));
+}
+
+namespace {
+
+// Two lists of articles, each with its total below it; a text, an amount with its pattern and a
+// date.
+const char* const Lista = R"RPT(<report version="1" name="RP_Lista" title="Lista">
+  <page paper="A4" left="15" top="12" right="15" bottom="12"/>
+  <styles><style name="default" font="Arial" size="8"/></styles>
+  <data><table name="P"/></data>
+  <group name="Lista" by="{P.Lista}">
+    <footer height="6">
+      <field x="0" y="0" width="40" height="5" expr="{P.Lista}"/>
+      <summary x="95" y="0" width="30" height="5" function="sum" expr="{P.Precio}" scope="Lista" format="#,##0.00"/>
+    </footer>
+  </group>
+  <detail height="5">
+    <field name="Codigo" x="0" y="0" width="30" height="5" expr="{P.Codigo}"/>
+    <field name="Descripcion" x="32" y="0" width="60" height="5" expr="{P.Descripcion}"/>
+    <field name="Precio" x="95" y="0" width="30" height="5" expr="{P.Precio}" format="#,##0.00" align="right"/>
+    <field name="Alta" x="130" y="0" width="30" height="5" expr="{P.Alta}" format="dd/MM/yyyy"/>
+  </detail>
+</report>)RPT";
+
+ReportPreviewWindow* openPreview()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* preview = qobject_cast<ReportPreviewWindow*>(w))
+            return preview;
+    return nullptr;
+}
+
+} // namespace
+
+// A print on the screen exports to every format the engine writes: PDF, HTML and RTF from the
+// pages shown, the spreadsheet and CSV from its records, each as the file outputs write them.
+TEST(ReportPreview, exports_every_format_and_the_data_ones_as_the_file_outputs_write_them)
+{
+    QTemporaryDir dir;
+    testsupport::writeFile(dir.filePath(QStringLiteral("RP_Lista.rpt")), Lista);
+    MemoryDataSource data;
+    QList<QList<Value>> rows;
+    for (int i = 1; i <= 120; ++i)
+        rows.append({ Value(i <= 70 ? u"Minorista" : u"Mayorista"),
+            Value(QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0'))),
+            Value(i == 3 ? QStringLiteral("=1+1") : QStringLiteral("Ferretería %1").arg(i)),
+            Value(Currency::fromRaw(qint64(i) * -1250)), Value(QDate(2026, 1, 1).addDays(i)) });
+    data.addTable(QStringLiteral("P"),
+        { QStringLiteral("P.Lista"), QStringLiteral("P.Codigo"), QStringLiteral("P.Descripcion"),
+            QStringLiteral("P.Precio"), QStringLiteral("P.Alta") },
+        rows);
+    const auto run = [&](PageSink& pages, RecordSink& records) {
+        ReportJobRequest r;
+        r.definitionFile = dir.filePath(QStringLiteral("RP_Lista.rpt"));
+        r.connection = &data;
+        r.destination = ReportDestination::Sink;
+        r.sink = &pages;
+        r.records = &records;
+        ReportJob job;
+        EXPECT_TRUE(job.run(r)) << job.errorString().toStdString();
+    };
+    // The file outputs of the same print.
+    for (const char* name : { "archivo.xlsx", "archivo.csv" }) {
+        const QString file = dir.filePath(QLatin1String(name));
+        std::unique_ptr<RecordFileSink> records = QLatin1String(name).endsWith(u"xlsx")
+            ? std::unique_ptr<RecordFileSink>(std::make_unique<XlsxSink>(file, QStringLiteral("RP_Lista")))
+            : std::make_unique<CsvSink>(file);
+        NullPageSink pages(records.get());
+        run(pages, *records);
+        ASSERT_TRUE(records->close()) << records->errorString().toStdString();
+    }
+
+    ReportPreviewWindows previews;
+    const PreviewSinks window = previews.openWithRecords(QStringLiteral("Lista"));
+    ASSERT_TRUE(window.records);
+    run(*window.pages, *window.records);
+    ReportPreviewWindow* preview = openPreview();
+    ASSERT_NE(preview, nullptr);
+    const auto closeIt = qScopeGuard([preview] { preview->close(); });
+    const QStringList formats = { QStringLiteral("pdf"), QStringLiteral("html"),
+        QStringLiteral("rtf"), QStringLiteral("xlsx"), QStringLiteral("csv") };
+    for (int i = 0; i < formats.size(); ++i) {
+        testsupport::fileDialogs().answerSave(
+            SavedFileChoice { dir.filePath(QStringLiteral("vista")), i + 1 });
+        buttonOf(*preview, QStringLiteral("Exportar"))->click();
+    }
+
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+    const auto exported = [&](const char* extension) {
+        return dir.filePath(QStringLiteral("vista.") + QLatin1String(extension));
+    };
+    EXPECT_EQ(PdfTools::pageCount(exported("pdf")), preview->findChild<QSpinBox*>()->maximum());
+    EXPECT_TRUE(PdfTools::text(exported("pdf")).contains(QStringLiteral("Ferretería 120")));
+    for (const char* extension : { "html", "rtf" })
+        EXPECT_GT(QFileInfo(exported(extension)).size(), 0) << extension;
+    EXPECT_EQ(testsupport::readFile(exported("csv")),
+        testsupport::readFile(dir.filePath(QStringLiteral("archivo.csv"))));
+    const XlsxTools::SheetCells sheet = XlsxTools::readSheet(exported("xlsx"));
+    EXPECT_EQ(sheet.cells, XlsxTools::readSheet(dir.filePath(QStringLiteral("archivo.xlsx"))).cells);
+    EXPECT_EQ(sheet.rows, XlsxTools::readSheet(dir.filePath(QStringLiteral("archivo.xlsx"))).rows);
+    EXPECT_TRUE(sheet.cells.contains(QStringLiteral("A3=A0001"))) << sheet.cells.mid(0, 8).join(u' ').toStdString();
+}
+
+// A search typed without its accents or in capitals finds the word, and at 200 % the view
+// moves to the match, wherever it lies on the page.
+TEST(ReportPreview, finds_a_word_typed_without_its_accents_and_shows_it_at_any_zoom)
+{
+    auto doc = std::make_shared<PreviewDocument>();
+    ASSERT_TRUE(
+        doc->begin(DocumentInfo { QStringLiteral("Lista"), {}, QStringLiteral("RP_Lista") }));
+    feed(*doc, 1, 2);
+    PageDisplayList page;
+    page.number = 3;
+    DisplayItem& far = page.addText(QStringLiteral("Rubro: Ferretería y Bazar"));
+    far.x = mmToCoord(150);
+    far.y = mmToCoord(270);
+    far.w = mmToCoord(45);
+    far.h = mmToCoord(5);
+    DocumentResources resources;
+    resources.addFont(FontSpec());
+    ASSERT_TRUE(doc->page(page, resources, nullptr));
+    ASSERT_TRUE(doc->finish(DeferredValues { { QStringLiteral("3") } }));
+    ReportPreviewWindow window(doc, dialogs());
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.setZoom(ReportPreviewWindow::Zoom::Percent, 200);
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("scroll"));
+
+    ASSERT_TRUE(window.find(QStringLiteral("FERRETERIA")));
+
+    EXPECT_EQ(window.currentPage(), 3);
+    const double s = window.scale();
+    const QRectF hit(window.highlight().x() * s, window.highlight().y() * s,
+        window.highlight().width() * s, window.highlight().height() * s);
+    const QPoint topLeft = scroll->widget()->mapTo(scroll->viewport(), hit.topLeft().toPoint());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(topLeft, hit.size().toSize())))
+        << "the match at " << topLeft.x() << "," << topLeft.y() << " of a view of "
+        << scroll->viewport()->width() << "x" << scroll->viewport()->height();
+    EXPECT_FALSE(window.find(QStringLiteral("Ferreterian")));
 }

@@ -66,14 +66,29 @@ public:
         bool finish(const DeferredValues&) override { return true; }
     };
 
+    class Records final : public RecordSink
+    {
+    public:
+        void beginRecords(const std::vector<RecordColumn>&) override { }
+        void groupStart(int, const Value&, const QString&) override { }
+        void record(const std::vector<Value>&) override { }
+        void groupEnd(int, const QString&) override { }
+        void endRecords() override { }
+    };
+
     std::shared_ptr<PageSink> open(const QString& title) override
     {
         titles << title;
         return sink;
     }
+    PreviewSinks openWithRecords(const QString& title) override
+    {
+        return { open(title), records };
+    }
 
     QStringList titles;
     std::shared_ptr<PageSink> sink = std::make_shared<Pages>();
+    std::shared_ptr<RecordSink> records = std::make_shared<Records>();
 };
 
 } // namespace
@@ -93,6 +108,8 @@ TEST(SinkReportOutputs, the_screen_opens_the_installed_preview_and_without_one_i
     const std::unique_ptr<ReportOutput> output = SinkReportOutputs().create(screen, &error);
     ASSERT_TRUE(output) << error.toStdString();
     EXPECT_EQ(output->pageSink(), previews.sink.get());
+    // The window keeps the records for its spreadsheet and CSV exports.
+    EXPECT_EQ(output->recordSink(), previews.records.get());
     EXPECT_EQ(previews.titles, QStringList { QStringLiteral("Lista de precios") });
     EXPECT_TRUE(output->finish(1, &error));
 }

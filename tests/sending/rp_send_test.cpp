@@ -63,6 +63,44 @@ TEST_F(RpSend, sends_as_an_automatic_caller_prints_the_log_row_and_exits_by_outc
     EXPECT_EQ(p.exitCode(), 2);
 }
 
+// A report mailed with no selection of the caller's carries the rows its definition selects
+// (the sales lists of the articles not suspended), as rp_render prints it, not every row.
+TEST_F(RpSend, a_report_mailed_without_a_selection_carries_the_definition_s_own)
+{
+    SmtpPeer peer({});
+    ASSERT_TRUE(peer.iniciado());
+    const QString impreso = m_dir.filePath(QStringLiteral("impreso.pdf"));
+    QProcess p;
+    QProcessEnvironment env = testsupport::toolEnvironment();
+    env.insert(QStringLiteral("TEMP"), temporal());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(RP_RENDER_EXE),
+        { QStringLiteral("--definition"),
+            QStringLiteral(RP_SHARE_DIR "/reports/RP_ListaPreciosRubro.rpt"),
+            QStringLiteral("--db"), m_file, QStringLiteral("--format"), QStringLiteral("pdf"),
+            QStringLiteral("--out"), impreso });
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    p.start(QStringLiteral(RP_SEND_EXE),
+        { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"), QStringLiteral("ADMIN"),
+            QStringLiteral("--smtp"), QStringLiteral("127.0.0.1:") + QString::number(peer.puerto()),
+            QStringLiteral("informe"), QStringLiteral("--reporte"),
+            QStringLiteral("RP_ListaPreciosRubro"), QStringLiteral("--para"),
+            QStringLiteral("uno@example.com") });
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString salida = QString::fromUtf8(p.readAllStandardOutput());
+
+    EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
+    ASSERT_EQ(peer.mensajes().size(), 1);
+    const QString adjunto = salida.section(QStringLiteral("Adjunto="), 1).section(u';', 0, 0);
+    ASSERT_TRUE(adjunto.endsWith(QStringLiteral(".PDF"))) << salida.toStdString();
+    const int paginas = PdfTools::pageCount(impreso);
+    EXPECT_GT(paginas, 1);
+    EXPECT_EQ(PdfTools::pageCount(adjunto), paginas);
+    EXPECT_EQ(PdfTools::text(adjunto), PdfTools::text(impreso));
+}
+
 } // namespace
 
 namespace {

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Prints one received .eml as JSON for the mail tests: decoded headers, and for each leaf part its
-content type, file name, the text (text parts) or the SHA-256 and size of the bytes (others)."""
+"""Prints one received .eml as JSON for the mail tests: decoded headers (and the sender's display
+name as parsed), and for each leaf part its content type, charset, file name and the "name" of its
+type, the text (text parts) or the SHA-256 and size of the bytes (others)."""
 
 import email
 import email.policy
+import email.utils
 import hashlib
 import json
 import sys
@@ -11,12 +13,15 @@ import sys
 with open(sys.argv[1], "rb") as f:
     msg = email.message_from_binary_file(f, policy=email.policy.default)
 out = {h: str(msg[h]) for h in ("From", "Reply-To", "To", "Subject", "Date") if msg[h] is not None}
+if msg["From"] is not None and msg["From"].addresses:
+    out["from_name"] = msg["From"].addresses[0].display_name
 out["content_type"] = msg.get_content_type()
 parts = []
 for part in msg.walk():
     if part.is_multipart():
         continue
-    entry = {"type": part.get_content_type(), "filename": part.get_filename() or ""}
+    entry = {"type": part.get_content_type(), "filename": part.get_filename() or "",
+             "charset": part.get_content_charset() or "", "name": email.utils.collapse_rfc2231_value(part.get_param("name") or "")}
     if part.get_content_maintype() == "text" and not entry["filename"]:
         entry["text"] = part.get_content()
     else:

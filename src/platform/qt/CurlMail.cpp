@@ -121,10 +121,15 @@ QByteArray fechaCabecera(const QDateTime& ahora)
 }
 
 // The type an attachment carries, from its name's extension, so that the recipient's mail program
-// opens it with the right program; an extension nobody knows stays plain bytes.
+// opens it with the right program; an extension nobody knows stays plain bytes. The texts the
+// program writes for a mail (CSV, HTML) are UTF-8, and say so: a reader would guess otherwise.
 QByteArray tipoAdjunto(const QString& ruta)
 {
-    return QMimeDatabase().mimeTypeForFile(ruta, QMimeDatabase::MatchExtension).name().toLatin1();
+    const QByteArray tipo
+        = QMimeDatabase().mimeTypeForFile(ruta, QMimeDatabase::MatchExtension).name().toLatin1();
+    if (tipo == "text/csv" || tipo == "text/html")
+        return tipo + "; charset=UTF-8";
+    return tipo;
 }
 
 size_t descarta(char*, size_t size, size_t nmemb, void*)
@@ -244,16 +249,22 @@ public:
                     = archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
                 curl_mime_data(parte, datos.constData(), size_t(datos.size()));
             }
-            curl_mime_type(parte, tipoAdjunto(ruta).constData());
             curl_mime_encoder(parte, "base64");
             const QString nombre = QFileInfo(ruta).fileName();
             const QByteArray ascii = textoDeCabecera(nombre);
             if (ascii.startsWith("=?")) {
+                // The standard form, and beside it the encoded words most mail programs read
+                // (some only those, in the type's "name").
+                const QByteArray palabras = '"' + ascii + '"';
+                curl_mime_type(
+                    parte, (tipoAdjunto(ruta) + ";" + Pliegue + "name=" + palabras).constData());
                 curl_mime_filename(parte, nullptr);
-                QByteArray disposicion = "Content-Disposition: attachment; filename*="
-                    + nombreArchivoExtendido(nombre);
+                const QByteArray disposicion = "Content-Disposition: attachment;" + Pliegue
+                    + "filename*=" + nombreArchivoExtendido(nombre) + ";" + Pliegue
+                    + "filename=" + palabras;
                 curl_mime_headers(parte, curl_slist_append(nullptr, disposicion.constData()), 1);
             } else {
+                curl_mime_type(parte, tipoAdjunto(ruta).constData());
                 curl_mime_filename(parte, ascii.constData());
             }
         }
