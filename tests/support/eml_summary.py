@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints one received .eml as JSON for the mail tests: decoded headers (and the sender's display
 name as parsed), and for each leaf part its content type, charset, file name and the "name" of its
-type, the text (text parts) or the SHA-256 and size of the bytes (others)."""
+type, what a strict reader finds wrong in its disposition, the text (text parts) or the SHA-256 and size of the bytes (others)."""
 
 import email
 import email.policy
@@ -22,6 +22,8 @@ for part in msg.walk():
         continue
     entry = {"type": part.get_content_type(), "filename": part.get_filename() or "",
              "charset": part.get_content_charset() or "", "name": email.utils.collapse_rfc2231_value(part.get_param("name") or "")}
+    if part["Content-Disposition"] is not None:
+        entry["disposition_defects"] = [str(d) for d in part["Content-Disposition"].defects]
     if part.get_content_maintype() == "text" and not entry["filename"]:
         entry["text"] = part.get_content()
     else:

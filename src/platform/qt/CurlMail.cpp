@@ -253,15 +253,15 @@ public:
             const QString nombre = QFileInfo(ruta).fileName();
             const QByteArray ascii = textoDeCabecera(nombre);
             if (ascii.startsWith("=?")) {
-                // The standard form, and beside it the encoded words most mail programs read
-                // (some only those, in the type's "name").
+                // The standard form in the disposition, and the encoded words most mail programs
+                // also read (some only those) in the type's "name". A plain "filename" beside
+                // "filename*" would be a duplicate parameter to strict readers.
                 const QByteArray palabras = '"' + ascii + '"';
                 curl_mime_type(
                     parte, (tipoAdjunto(ruta) + ";" + Pliegue + "name=" + palabras).constData());
                 curl_mime_filename(parte, nullptr);
                 const QByteArray disposicion = "Content-Disposition: attachment;" + Pliegue
-                    + "filename*=" + nombreArchivoExtendido(nombre) + ";" + Pliegue
-                    + "filename=" + palabras;
+                    + "filename*=" + nombreArchivoExtendido(nombre);
                 curl_mime_headers(parte, curl_slist_append(nullptr, disposicion.constData()), 1);
             } else {
                 curl_mime_type(parte, tipoAdjunto(ruta).constData());
