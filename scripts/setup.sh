@@ -20,7 +20,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
     xdg-utils libwmf-bin
     libx11-dev
     qpdf locales sqlite3 xxd
-    clang-14 libclang-rt-14-dev)
+    clang-14 libclang-rt-14-dev
+    libreoffice-calc libreoffice-writer python3-openpyxl)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -200,7 +200,9 @@ TEST_F(PageSinksTest, rtf_has_a_table_row_per_band_with_cells_at_the_columns)
     const QString rtf = QString::fromLatin1(f.readAll());
     EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf1\\ansi"))) << rtf.toStdString();
     EXPECT_TRUE(rtf.trimmed().endsWith(u'}'));
-    EXPECT_EQ(rtf.count(QStringLiteral("\\page\n")), 1);
+    // The next page begins on its first paragraph, not at a bare break after a table.
+    EXPECT_EQ(rtf.count(QStringLiteral("\\page")), 1);
+    EXPECT_EQ(rtf.count(QStringLiteral("\\pard\\plain\\pagebb")), 1);
     expectInOrder(rtf,
         { QStringLiteral("\\paperw11906\\paperh16838"), QStringLiteral(" LISTA DE PRECIOS}\\cell"),
             QStringLiteral("\\b Lista: L1}\\cell"),
@@ -208,7 +210,7 @@ TEST_F(PageSinksTest, rtf_has_a_table_row_per_band_with_cells_at_the_columns)
             QStringLiteral("\\cellx567\\clvertalt\\cellx2268\\cellx9071\\clvertalt\\cellx11339"),
             QStringLiteral(" A<1>}\\cell"), QStringLiteral("\\qr{"),
             QStringLiteral(" 1.234,50}\\cell"), QStringLiteral(" P\\u225?gina 1 de 2}"),
-            QStringLiteral("\\page"), QStringLiteral(" B2}"), QStringLiteral("gina 2 de 2}") });
+            QStringLiteral("\\pagebb"), QStringLiteral(" B2}"), QStringLiteral("gina 2 de 2}") });
 }
 
 TEST(RtfText, escapes_controls_and_writes_unicode)

@@ -100,10 +100,11 @@ TEST_F(RecordFileSinksTest, xlsx_holds_typed_cells_with_formats_a_header_and_out
         QStringLiteral("A3=A;1"), QStringLiteral("B3=1234.5 [#,##0.00]"),
         QStringLiteral("C3=45418 [dd/mm/yyyy]"), QStringLiteral("D3=7"),
         QStringLiteral("A4=Tornillo \"6\""), QStringLiteral("B4=0.25 [#,##0.00]"),
-        QStringLiteral("C4=45291 [dd/mm/yyyy]"), QStringLiteral("A5=2 artículos"),
+        QStringLiteral("C4=45291 [dd/mm/yyyy]"), QStringLiteral("A5=2"),
+        QStringLiteral("B5=artículos"),
         QStringLiteral("A6=L2"), QStringLiteral("A7=Clavo\nlargo"),
         QStringLiteral("B7=10 [#,##0.00]"), QStringLiteral("C7=45293.75 [dd/mm/yyyy]"),
-        QStringLiteral("D7=-3"), QStringLiteral("A8=1 artículos") };
+        QStringLiteral("D7=-3"), QStringLiteral("A8=1"), QStringLiteral("B8=artículos") };
     EXPECT_EQ(sheet.cells, expected);
     // A list's count folds away with its articles, under the list's own row.
     EXPECT_EQ(sheet.rows,
