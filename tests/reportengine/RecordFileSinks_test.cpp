@@ -213,6 +213,64 @@ TEST_F(RecordFileSinksTest, xlsx_goes_on_in_a_new_sheet_with_the_headers_when_on
             QStringLiteral("A2=A7"), QStringLiteral("B2=7") + format }));
 }
 
+// A sheet that goes on with a group's rows starts with the group's heading again; a key its
+// header does not print (a label sheet's list) is written without the padding it is stored with.
+TEST_F(RecordFileSinksTest, xlsx_continued_group_is_headed_again_with_its_key_trimmed)
+{
+    const QString file = path(QStringLiteral("etiquetas.xlsx"));
+    XlsxSink sink(file, QStringLiteral("Lista"), 4);
+    sink.beginRecords({ { QStringLiteral("Código"), {}, HAlign::Left } });
+    sink.groupStart(0, Value(QStringLiteral("   1")), QString());
+    for (int i = 1; i <= 4; ++i)
+        sink.record({ Value(QStringLiteral("A%1").arg(i)) });
+    sink.groupEnd(0, QString());
+    ASSERT_TRUE(sink.close()) << sink.errorString().toStdString();
+
+    EXPECT_EQ(readSheet(file, 1).cells,
+        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("A2=1"),
+            QStringLiteral("A3=A1"), QStringLiteral("A4=A2") }));
+    const SheetCells second = readSheet(file, 2);
+    EXPECT_EQ(second.cells,
+        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("A2=1"),
+            QStringLiteral("A3=A3"), QStringLiteral("A4=A4") }));
+    EXPECT_EQ(second.rows,
+        (QStringList { QStringLiteral("1:0"), QStringLiteral("2:0"), QStringLiteral("3:1"),
+            QStringLiteral("4:1") }));
+}
+
+// The margin printed under each price is headed as a margin of that price, not as the price
+// again.
+TEST_F(RecordFileSinksTest, xlsx_heads_each_margin_by_its_price)
+{
+    QFile f(path(QStringLiteral("datos.rpt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(R"RPT(<report version="1" name="RP_Margenes" title="Margenes">
+  <data><table name="P"/></data>
+  <pageHeader height="6">
+    <text x="40" y="0" width="30" height="5">Contado</text>
+    <text x="80" y="0" width="30" height="5">Lista 4</text>
+  </pageHeader>
+  <detail height="5">
+    <field x="0" y="0" width="30" height="5" expr="{P.Codigo}"/>
+    <field x="40" y="0" width="30" height="5" expr="{P.Precio}"/>
+    <field x="80" y="0" width="30" height="5" expr="{P.Precio} * 2"/>
+  </detail>
+  <detail height="4">
+    <field name="Margen" x="40" y="0" width="30" height="4" expr="{P.Stock}"/>
+    <field name="Margen" x="80" y="0" width="30" height="4" expr="{P.Stock}"/>
+  </detail>
+</report>)RPT");
+    f.close();
+    const QString file = path(QStringLiteral("margenes.xlsx"));
+    XlsxSink sink(file, QStringLiteral("Margenes"));
+    ASSERT_TRUE(run(sink)) << sink.errorString().toStdString();
+
+    EXPECT_EQ(readSheet(file).cells.mid(0, 5),
+        (QStringList { QStringLiteral("A1={P.Codigo}"), QStringLiteral("B1=Contado"),
+            QStringLiteral("C1=Margen Contado"), QStringLiteral("D1=Lista 4"),
+            QStringLiteral("E1=Margen Lista 4") }));
+}
+
 TEST_F(RecordFileSinksTest, an_unwritable_file_fails_the_job_and_leaves_nothing)
 {
     const QString missingFolder = path(QStringLiteral("no/existe/datos"));
