@@ -185,7 +185,8 @@ std::unique_ptr<CompiledReport> ReportCompiler::compile(const ReportDefinition& 
     const auto holds = [](const std::vector<CompiledSection>& sections) {
         for (const CompiledSection& s : sections) {
             for (const CompiledItem& ci : s.items) {
-                if (ci.def->kind == ItemKind::Field || ci.def->kind == ItemKind::Subreport)
+                if (ci.def->kind == ItemKind::Field || ci.def->kind == ItemKind::Summary
+                    || ci.def->kind == ItemKind::Subreport)
                     return true;
             }
         }

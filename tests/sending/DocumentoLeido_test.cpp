@@ -128,7 +128,7 @@ TEST_F(DocumentoLeidoTest, a_voucher_s_spreadsheet_holds_its_identity_and_totals
         for (const auto& [donde, valor] : hoja) {
             if (valor.first != u's'
                 || !QStringList { QStringLiteral("Cantidad"), QStringLiteral("Precio"),
-                                  QStringLiteral("Total") }
+                    QStringLiteral("Total") }
                         .contains(valor.second))
                 continue;
             for (int fila = donde.first + 1; filas.count(fila); ++fila) {
