@@ -22,7 +22,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
     qpdf locales sqlite3 xxd
     clang-14 libclang-rt-14-dev
     acl libacl1-dev
-    libreoffice-calc python3-openpyxl mpack)
+    libreoffice-calc libreoffice-writer python3-openpyxl mpack)
 
 missing=()
 for p in "${packages[@]}"; do

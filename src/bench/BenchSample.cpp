@@ -54,6 +54,12 @@ void BenchSample::record(const std::vector<Value>& values)
         m_next->record(values);
 }
 
+void BenchSample::groupFooter(int level, const std::vector<PrintedPiece>& pieces)
+{
+    if (m_next)
+        m_next->groupFooter(level, pieces);
+}
+
 void BenchSample::groupEnd(int level, const QString& caption)
 {
     if (m_next)

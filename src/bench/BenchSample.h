@@ -25,6 +25,7 @@ public:
     void beginRecords(const std::vector<RecordColumn>& columns) override;
     void groupStart(int level, const Value& key, const QString& caption) override;
     void record(const std::vector<Value>& values) override;
+    void groupFooter(int level, const std::vector<PrintedPiece>& pieces) override;
     void groupEnd(int level, const QString& caption) override;
     void endRecords() override;
 

@@ -55,4 +55,6 @@ struct LayoutShared
     // The last of pageCountTexts of each item's tree: the next page's text takes its slot when
     // it is the same (a formula of the count alone).
     QHash<const FormulaNode*, std::size_t> lastPageCountText {};
+    // The main report is a document: its sub-reports' bands go to the record stream as its lines.
+    bool document = false;
 };

@@ -44,6 +44,14 @@ struct RecordColumn
     HAlign align = HAlign::Left;
 };
 
+// A text or a figure as a heading or a footer prints it: figures and dates keep their type, with
+// the pattern they print with.
+struct PrintedPiece
+{
+    Value value;
+    QString format;
+};
+
 // The data rows as printed, for data-only outputs (spreadsheet, CSV) and the saved report:
 // group starts and ends around the detail records, values typed as the database gave them. A
 // record whose detail sections are all hidden is not printed and not in the stream either.
@@ -62,4 +70,11 @@ public:
     // empty when the footer prints none.
     virtual void groupEnd(int level, const QString& caption) = 0;
     virtual void endRecords() = 0;
+    // The group's footer piece by piece, just before groupEnd() gives it as one text: its counts
+    // and totals as numbers, each text beside them. Not called for a footer that prints nothing.
+    virtual void groupFooter(int, const std::vector<PrintedPiece>&) { }
+    // A document (a voucher: its identity in its headings, its totals in its footers) gives the
+    // lines those print, each line's pieces left to right: a `heading` line before its records,
+    // the others after them. A list gives none.
+    virtual void documentLine(const std::vector<PrintedPiece>&, bool) { }
 };

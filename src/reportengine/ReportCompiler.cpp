@@ -182,6 +182,18 @@ std::unique_ptr<CompiledReport> ReportCompiler::compile(const ReportDefinition& 
     }
     markFixedTrees(*r);
     buildQuery(*r, selectionTree, sortFields, linkFields);
+    const auto holds = [](const std::vector<CompiledSection>& sections) {
+        for (const CompiledSection& s : sections) {
+            for (const CompiledItem& ci : s.items) {
+                if (ci.def->kind == ItemKind::Field || ci.def->kind == ItemKind::Summary
+                    || ci.def->kind == ItemKind::Subreport)
+                    return true;
+            }
+        }
+        return false;
+    };
+    r->document = (holds(r->reportHeaders) || holds(r->pageHeaders))
+        && (holds(r->reportFooters) || holds(r->pageFooters));
     return r;
 }
 

@@ -211,6 +211,7 @@ bool ReportRenderer::run(ReportDataSource& data, PageSink& pages, RecordSink* re
     LayoutShared shared { m_options, data, *m_resources, measurer, {}, nullptr, &pages, records, {},
         {}, 0, {}, {}, -1 };
     shared.deferred.slots.emplace_back(); // slot 0: total pages
+    shared.document = m_compiled->document;
     shared.onPage = [this](int page) {
         m_pageCount = page;
         if (onPage)

@@ -1,6 +1,7 @@
 #include "reportengine/ReportRun.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/RuntimeError.h"
 #include "reportengine/FormulaEvaluator.h"
@@ -91,9 +92,17 @@ void ReportRun::execute(const QList<Value>& linkParameters)
     bool have = nextSelected(*rows);
     const bool labels = m_report.def->labels.enabled();
     const bool layout = m_shared.paginator != nullptr;
+    if (linesOnly())
+        writeLines(m_report.reportHeaders, false, false);
     if (!labels && layout) {
         for (const CompiledSection& s : m_report.reportHeaders)
             placeSection(s, Role::ReportHeader);
+    }
+    // A document's identity: what its first page's heading prints.
+    const bool document = m_main && m_report.document && m_shared.records;
+    if (document && have) {
+        writeLines(m_report.reportHeaders, false, true);
+        writeLines(m_report.pageHeaders, false, true);
     }
     bool first = true;
     while (have) {
@@ -145,8 +154,11 @@ void ReportRun::execute(const QList<Value>& linkParameters)
         m_record = nullptr;
         if (!layout && m_recordNumber % 1024 == 0)
             checkPageSink();
-        if (m_shared.records && printed && !record.empty())
-            m_shared.records->record(shownValues(record));
+        if (m_shared.records && printed && linesOnly())
+            writeLines(m_report.details, false, false);
+        else if (m_shared.records && printed && !record.empty())
+            m_shared.records->record(
+                document ? figuresAsNumbers(shownValues(record)) : shownValues(record));
         lastKeys.swap(keys);
         std::swap(m_cur, m_prev);
         first = false;
@@ -161,10 +173,17 @@ void ReportRun::execute(const QList<Value>& linkParameters)
         m_row = &m_cur; // no record: fields read as Null
     if (first && layout && m_main)
         placeNoData();
-    if (!labels && layout) {
-        for (const CompiledSection& s : m_report.reportFooters)
+    // A document's foot goes to the record stream as it prints, its sub-reports' lines (the
+    // totals) in their place.
+    const bool footLines = (document && !first) || linesOnly();
+    for (const CompiledSection& s : m_report.reportFooters) {
+        if (footLines)
+            writeLines({ &s, 1 }, true, false);
+        if (!labels && layout)
             placeSection(s, Role::Body);
     }
+    if (document && !first)
+        writeLines(m_report.pageFooters, false, false);
     resolvePending(-1);
 }
 
@@ -293,6 +312,7 @@ FormulaFolding::Known ReportRun::known() const
 std::vector<RecordColumn> ReportRun::shownColumns()
 {
     std::vector<RecordColumn> columns;
+    std::vector<QString> captions;
     m_columnMap.clear();
     bool all = true;
     for (std::size_t i = 0; i < m_report.recordItems.size(); ++i) {
@@ -304,12 +324,24 @@ std::vector<RecordColumn> ReportRun::shownColumns()
         m_columnMap.push_back(i);
         // A field the definition names keeps its name.
         RecordColumn column = m_report.recordColumns[i];
-        const QString caption = item->def->name.isEmpty() ? captionOf(*item->def) : QString();
-        if (!caption.isEmpty())
+        const QString caption = captionOf(*item->def);
+        if (!caption.isEmpty() && item->def->name.isEmpty())
             column.name = caption;
         columns.push_back(std::move(column));
+        captions.push_back(caption);
     }
-    // A caption twice (the margin printed under its price): the later one says what it is.
+    // A name several fields share (the margin printed under each price) takes the caption over
+    // each ("Margen Contado").
+    std::vector<QString> names;
+    for (const RecordColumn& column : columns)
+        names.push_back(column.name);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const ReportItem& item = *m_report.recordItems[m_columnMap[i]].second->def;
+        if (!item.name.isEmpty() && !captions[i].isEmpty() && captions[i] != item.name
+            && std::count(names.begin(), names.end(), item.name) > 1)
+            columns[i].name += u' ' + captions[i];
+    }
+    // A heading twice: the later one says which.
     for (std::size_t i = 0; i < columns.size(); ++i) {
         int same = 1;
         for (std::size_t j = 0; j < i; ++j)
@@ -425,17 +457,21 @@ QString ReportRun::captionIn(const std::vector<CompiledSection>& sections, const
             }
         }
     }
+    m_captionItems.insert(best);
+    if (spanner)
+        m_captionItems.insert(spanner);
     const QString heading = spanner ? textOf(*spanner) : QString();
     return heading.isEmpty() ? textOf(*best) : heading + u' ' + textOf(*best);
 }
 
-QString ReportRun::printedText(const std::vector<CompiledSection>& sections, bool totals) const
+std::vector<std::vector<PrintedPiece>> ReportRun::printedLines(
+    std::span<const CompiledSection> sections, bool totals, bool heading) const
 {
     struct Piece
     {
         double y;
         double x;
-        QString text;
+        PrintedPiece piece;
     };
     std::vector<Piece> pieces;
     double sectionTop = 0;
@@ -446,39 +482,104 @@ QString ReportRun::printedText(const std::vector<CompiledSection>& sections, boo
             continue;
         for (const CompiledItem& ci : s.items) {
             const ReportItem& item = *ci.def;
-            QString text;
+            PrintedPiece piece;
             if (item.kind == ItemKind::Text) {
-                text = item.text;
+                piece.value = Value(item.text);
             } else if (item.kind == ItemKind::Field && ci.expr) {
-                text = ValueFormat::format(eval(*ci.expr, ci.fixedExpr, ci.formulaName),
-                    item.format, m_shared.options.locale);
+                piece = { eval(*ci.expr, ci.fixedExpr, ci.formulaName), item.format };
             } else if (item.kind == ItemKind::Summary && totals) {
-                text = ValueFormat::format(
-                    summaryTotal(ci.summary), item.format, m_shared.options.locale);
+                piece = { summaryTotal(ci.summary), item.format };
             } else {
                 continue;
             }
-            text = text.simplified();
-            if (text.isEmpty() || isTrue(ci.suppress, ci.fixedSuppress, ci.formulaName))
+            if (heading && m_captionItems.contains(&ci))
                 continue;
-            pieces.push_back({ top + item.yMm, item.xMm, text });
+            if (piece.value.type() == ValueType::Text)
+                piece.value = Value(piece.value.toString().simplified());
+            if (printedText(piece).isEmpty()
+                || isTrue(ci.suppress, ci.fixedSuppress, ci.formulaName))
+                continue;
+            pieces.push_back({ top + item.yMm, item.xMm, std::move(piece) });
         }
     }
     // Items a little lower on the same line (a caption set a size smaller) still read left to
     // right: a line takes what starts within 2 mm below its first item.
     std::stable_sort(
         pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.y < b.y; });
+    std::vector<std::vector<PrintedPiece>> lines;
     for (auto line = pieces.begin(); line != pieces.end();) {
         auto end = line;
         while (end != pieces.end() && end->y < line->y + 2)
             ++end;
         std::stable_sort(line, end, [](const Piece& a, const Piece& b) { return a.x < b.x; });
+        lines.emplace_back();
+        for (auto p = line; p != end; ++p)
+            lines.back().push_back(std::move(p->piece));
         line = end;
     }
+    return lines;
+}
+
+QString ReportRun::printedText(const PrintedPiece& piece) const
+{
+    if (piece.value.type() == ValueType::Text)
+        return piece.value.toString();
+    return ValueFormat::format(piece.value, piece.format, m_shared.options.locale).simplified();
+}
+
+QString ReportRun::printedText(const std::vector<CompiledSection>& sections, bool totals) const
+{
     QStringList texts;
-    for (const Piece& p : pieces)
-        texts << p.text;
+    for (const std::vector<PrintedPiece>& line : printedLines(sections, totals)) {
+        for (const PrintedPiece& piece : line)
+            texts << printedText(piece);
+    }
     return texts.join(u' ');
+}
+
+void ReportRun::writeLines(std::span<const CompiledSection> sections, bool totals, bool heading)
+{
+    for (const std::vector<PrintedPiece>& line : printedLines(sections, totals, heading))
+        m_shared.records->documentLine(line, heading);
+}
+
+void ReportRun::writeGroupEnd(int level, const CompiledGroup& g)
+{
+    if (!m_shared.records)
+        return;
+    if (linesOnly()) {
+        writeLines(g.footers, true, false);
+        return;
+    }
+    std::vector<PrintedPiece> pieces;
+    QStringList texts;
+    for (std::vector<PrintedPiece>& line : printedLines(g.footers, true)) {
+        for (PrintedPiece& piece : line) {
+            texts << printedText(piece);
+            pieces.push_back(std::move(piece));
+        }
+    }
+    if (!pieces.empty())
+        m_shared.records->groupFooter(level, pieces);
+    m_shared.records->groupEnd(level, texts.join(u' '));
+}
+
+const std::vector<Value>& ReportRun::figuresAsNumbers(const std::vector<Value>& record)
+{
+    m_figures = record;
+    for (std::size_t i = 0; i < m_figures.size(); ++i) {
+        const std::size_t column = m_columnMap.empty() ? i : m_columnMap[i];
+        const CompiledItem* item = m_report.recordItems[column].second;
+        Value& v = m_figures[i];
+        if (v.type() != ValueType::Text
+            || (item->flags & DisplayFlag::AlignMask) != DisplayFlag::AlignRight)
+            continue;
+        bool ok = false;
+        const double number = m_shared.options.locale.toDouble(v.toString().trimmed(), &ok);
+        if (ok && std::isfinite(number))
+            v = Value(number);
+    }
+    return m_figures;
 }
 
 int ReportRun::currentPage() const
@@ -687,7 +788,9 @@ void ReportRun::openGroups(int from, const std::vector<Value>& keys)
             if (m_report.summaries[i].level >= level)
                 m_acc[i].reset();
         }
-        if (m_shared.records)
+        if (linesOnly())
+            writeLines(g.headers, false, false);
+        else if (m_shared.records)
             m_shared.records->groupStart(
                 level, keys[std::size_t(level)], printedText(g.headers, false));
         if (!m_shared.paginator)
@@ -729,8 +832,7 @@ void ReportRun::closeGroups(int downTo, bool atEnd)
     for (int level = int(m_report.groups.size()) - 1; level >= downTo; --level) {
         const CompiledGroup& g = m_report.groups[std::size_t(level)];
         if (!m_shared.paginator) {
-            if (m_shared.records)
-                m_shared.records->groupEnd(level, printedText(g.footers, true));
+            writeGroupEnd(level, g);
             continue;
         }
         Paginator& p = *m_shared.paginator;
@@ -739,8 +841,7 @@ void ReportRun::closeGroups(int downTo, bool atEnd)
                 placeSection(s, Role::Body);
         }
         resolvePending(level);
-        if (m_shared.records)
-            m_shared.records->groupEnd(level, printedText(g.footers, true));
+        writeGroupEnd(level, g);
         p.groupClosed(level);
         if (!labels && g.def->keepTogether)
             p.endKeep();

@@ -2,10 +2,12 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include "reportengine/BandBuilder.h"
@@ -114,9 +116,25 @@ private:
     QString captionOf(const ReportItem& field);
 
     QString captionIn(const std::vector<CompiledSection>& sections, const ReportItem& field);
+    // What the sections print, for the record stream: their shown texts, fields and (with
+    // `totals`) totals, line by line in reading order, each value with its pattern. A document's
+    // `heading` leaves out the column captions found by shownColumns().
+    std::vector<std::vector<PrintedPiece>> printedLines(
+        std::span<const CompiledSection> sections, bool totals, bool heading = false) const;
+    // A piece as printed.
+    QString printedText(const PrintedPiece& piece) const;
     // What a group's header or footer prints as text, for the record stream: its shown texts,
     // fields and (in a footer) totals in reading order, blank separated.
     QString printedText(const std::vector<CompiledSection>& sections, bool totals) const;
+    // True when this run's bands go to the record stream as a document's lines: a sub-report of
+    // a document.
+    bool linesOnly() const { return m_shared.records && m_shared.document && !m_main; }
+    void writeLines(std::span<const CompiledSection> sections, bool totals, bool heading);
+    void writeGroupEnd(int level, const CompiledGroup& g);
+    // A document's figures that print as texts (a quantity as the buffer wrote it, a price
+    // with the decimals it was given: right-aligned texts that read whole as numbers) are
+    // numbers in the record.
+    const std::vector<Value>& figuresAsNumbers(const std::vector<Value>& record);
 
     void placeNoData();
 
@@ -184,6 +202,8 @@ private:
     mutable std::vector<std::optional<Value>> m_fixedValues;
     std::vector<std::size_t> m_columnMap; // shown record column -> column; empty: all shown
     std::vector<Value> m_shownValues;
+    std::vector<Value> m_figures;
+    QSet<const CompiledItem*> m_captionItems; // the headings of the record columns
     mutable std::vector<CachedFormula> m_formulaCache; // by formula index
     std::vector<Value> m_recordValues; // the record being read, for the record stream
     mutable std::vector<FormulaNodePtr> m_runTrees; // by formula index, see runTree()

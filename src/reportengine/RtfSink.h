@@ -9,7 +9,8 @@
 
 // Writes the pages as an RTF document a word processor can edit: each band of a page (the
 // texts and images that share a line on paper) becomes a table row whose cells sit at the
-// items' columns, with exact row heights and the vertical gaps kept, one page per printed page.
+// items' columns (items one over the other share their column's cell, a paragraph each, at its
+// own width), with exact row heights and the vertical gaps kept, one page per printed page.
 // Lines and boxes are not carried over: they would pin the text in drawing objects.
 class RtfSink final : public PageSink
 {

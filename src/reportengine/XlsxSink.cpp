@@ -119,7 +119,7 @@ void XlsxSink::writeHeader()
 
 void XlsxSink::fits(int column, qsizetype characters)
 {
-    if (column < 0 || std::size_t(column) >= m_widths.size())
+    if (!m_measuring || column < 0 || std::size_t(column) >= m_widths.size())
         return;
     qsizetype& widest = m_widths[std::size_t(column)];
     widest = std::max(widest, characters);
@@ -239,6 +239,14 @@ lxw_format* XlsxSink::format(const QString& code, bool bold)
 
 void XlsxSink::startRow(int level)
 {
+    const auto outline = [this](int rowLevel) {
+        if (rowLevel <= 0)
+            return;
+        lxw_row_col_options options {};
+        options.level = uint8_t(std::min(rowLevel, MaxOutlineLevel));
+        check(worksheet_set_row_opt(
+            m_sheet, lxw_row_t(m_row), LXW_DEF_ROW_HEIGHT, nullptr, &options));
+    };
     if (m_row + 1 >= m_rowsPerSheet) {
         if (!addSheet()) {
             if (m_error.isEmpty())
@@ -246,14 +254,66 @@ void XlsxSink::startRow(int level)
             return;
         }
         writeHeader();
+        // The rows that go on say which groups they belong to.
+        const int open = std::min(level, int(m_groupHeadings.size()));
+        for (int l = 0; l < open; ++l) {
+            ++m_row;
+            outline(l);
+            writeValue(0, m_groupHeadings[std::size_t(l)], m_bold, nullptr, true);
+        }
     }
     ++m_row;
-    if (level > 0) {
-        lxw_row_col_options options {};
-        options.level = uint8_t(std::min(level, MaxOutlineLevel));
-        check(worksheet_set_row_opt(
-            m_sheet, lxw_row_t(m_row), LXW_DEF_ROW_HEIGHT, nullptr, &options));
+    outline(level);
+}
+
+void XlsxSink::headerDue()
+{
+    if (!m_headerDue)
+        return;
+    m_headerDue = false;
+    if (m_row >= 0)
+        ++m_row; // a blank row under a document's heading
+    writeHeader();
+}
+
+void XlsxSink::writePieces(const std::vector<PrintedPiece>& pieces, bool bold)
+{
+    for (std::size_t c = 0; c < pieces.size(); ++c) {
+        const PrintedPiece& piece = pieces[c];
+        const QString code = numberFormat(piece.format);
+        const bool date = isDatePattern(piece.format);
+        Value value = piece.value;
+        const ValueType type = value.type();
+        if (type == ValueType::Currency || type == ValueType::Double || type == ValueType::Single) {
+            if (const std::optional<ValueFormat::Decimals> d = ValueFormat::decimals(piece.format))
+                value = printed(value, d->most);
+        }
+        lxw_format* numberFormat = date ? nullptr : format(code, bold);
+        if (!date && value.isNumeric() && value.toDouble() == std::floor(value.toDouble())) {
+            if (const QString whole = wholeNumberFormat(code); !whole.isEmpty())
+                numberFormat = format(whole, bold);
+        }
+        writeValue(int(c), value, numberFormat, date ? format(code, bold) : nullptr, bold);
     }
+}
+
+void XlsxSink::documentLine(const std::vector<PrintedPiece>& line, bool heading)
+{
+    if (!m_sheet || !m_error.isEmpty())
+        return;
+    if (!heading || !m_headerDue) {
+        headerDue();
+        if (!m_footLines)
+            ++m_row; // a blank row above a document's foot
+        m_footLines = true;
+    }
+    startRow(0);
+    if (!m_error.isEmpty())
+        return;
+    // A document's long texts (an amount in words, a legend) are not the columns' values.
+    m_measuring = false;
+    writePieces(line, false);
+    m_measuring = true;
 }
 
 void XlsxSink::writeValue(
@@ -338,23 +398,32 @@ void XlsxSink::beginRecords(const std::vector<RecordColumn>& columns)
             m_decimals[c] = d->most;
         m_headers.push_back(column.name);
     }
-    writeHeader();
+    m_headerDue = true;
 }
 
 void XlsxSink::groupStart(int level, const Value& key, const QString& caption)
 {
     if (!m_sheet || !m_error.isEmpty())
         return;
-    m_openGroups = level + 1;
+    headerDue();
+    m_groupHeadings.resize(std::size_t(std::max(level, 0)));
+    m_openGroups = level;
     startRow(level);
+    m_openGroups = level + 1;
+    // A key the heading does not print is as the database keeps it, maybe padded ("   1").
+    const Value heading = !caption.isEmpty() ? Value(caption)
+        : key.type() == ValueType::Text      ? Value(key.toString().trimmed())
+                                             : key;
+    m_groupHeadings.push_back(heading);
     if (m_error.isEmpty())
-        writeValue(0, caption.isEmpty() ? key : Value(caption), m_bold, nullptr, true);
+        writeValue(0, heading, m_bold, nullptr, true);
 }
 
 void XlsxSink::record(const std::vector<Value>& values)
 {
     if (!m_sheet || !m_error.isEmpty())
         return;
+    headerDue();
     startRow(m_openGroups);
     if (!m_error.isEmpty())
         return;
@@ -376,14 +445,24 @@ void XlsxSink::record(const std::vector<Value>& values)
     }
 }
 
+void XlsxSink::groupFooter(int, const std::vector<PrintedPiece>& pieces)
+{
+    m_footer = pieces;
+}
+
 void XlsxSink::groupEnd(int level, const QString& caption)
 {
     if (m_sheet && m_error.isEmpty() && !caption.isEmpty()) {
+        headerDue();
         startRow(level + 1);
-        if (m_error.isEmpty())
+        if (m_error.isEmpty() && !m_footer.empty())
+            writePieces(m_footer, true);
+        else if (m_error.isEmpty())
             writeValue(0, Value(caption), m_bold, nullptr, true);
     }
+    m_footer.clear();
     m_openGroups = level;
+    m_groupHeadings.resize(std::size_t(std::min(std::max(level, 0), int(m_groupHeadings.size()))));
 }
 
 void XlsxSink::copyIntoTarget()
@@ -425,6 +504,8 @@ bool XlsxSink::close()
             m_error = QStringLiteral("No se pudo escribir el archivo %1: %2")
                           .arg(m_path, OutputFile::reasonFor(errno));
     }
+    if (m_book && m_error.isEmpty())
+        headerDue();
     if (m_book && m_error.isEmpty())
         setColumnWidths();
     if (m_book) {

@@ -22,8 +22,12 @@ struct lxw_format;
 // deeper) so the spreadsheet can fold the groups. Values keep their types: numbers are numbers
 // with the column's number format, dates are dates, texts are texts; numbers rounded to the
 // decimals their column prints, whole numbers of a column whose decimals are optional without
-// the decimal separator. Each column is as wide as its widest value. A list longer than a sheet
-// holds goes on in further sheets ("Informe (2)", ...), each with the header row.
+// the decimal separator. A group's footer has a cell for each of its pieces (a count is a number,
+// its text in the next cell). Each column is as wide as its widest value. A list longer than a
+// sheet holds goes on in further sheets ("Informe (2)", ...), each with the header row and the
+// headings of the groups still open. A document (a voucher) has its heading's lines above the
+// header row and its foot's lines below its records, a row for each line and a cell for each of
+// its texts and figures, figures as numbers beside their texts.
 class XlsxSink final : public RecordFileSink
 {
 public:
@@ -40,6 +44,8 @@ public:
     void record(const std::vector<Value>& values) override;
     void groupEnd(int level, const QString& caption) override;
     void endRecords() override { }
+    void groupFooter(int level, const std::vector<PrintedPiece>& pieces) override;
+    void documentLine(const std::vector<PrintedPiece>& line, bool heading) override;
 
     bool close() override;
     QString errorString() const override { return m_error; }
@@ -58,10 +64,14 @@ private:
     lxw_format* format(const QString& code, bool bold);
     void writeValue(int column, const Value& value, lxw_format* numberFormat,
         lxw_format* dateFormat, bool bold);
+    // Each piece in a cell of the row, from the first column.
+    void writePieces(const std::vector<PrintedPiece>& pieces, bool bold);
     void startRow(int level);
     // Adds the next sheet and writes the header row in it.
     bool addSheet();
     void writeHeader();
+    // Writes the header row where it is still due: after a document's heading, before the rest.
+    void headerDue();
     void check(int error);
     // Widens the column's record of its widest value to `characters`.
     void fits(int column, qsizetype characters);
@@ -92,6 +102,11 @@ private:
     std::vector<qsizetype> m_widths; // per column: characters of its widest value
     int m_row = -1;
     int m_openGroups = 0;
+    std::vector<Value> m_groupHeadings; // by level: the heading written for each open group
+    std::vector<PrintedPiece> m_footer; // the pieces of the footer groupEnd() writes next
+    bool m_headerDue = false;
+    bool m_footLines = false; // a document's foot has begun
+    bool m_measuring = true; // values widen their columns
     QString m_error;
     bool m_closed = false;
 };

@@ -200,7 +200,9 @@ TEST_F(PageSinksTest, rtf_has_a_table_row_per_band_with_cells_at_the_columns)
     const QString rtf = QString::fromLatin1(f.readAll());
     EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf1\\ansi"))) << rtf.toStdString();
     EXPECT_TRUE(rtf.trimmed().endsWith(u'}'));
-    EXPECT_EQ(rtf.count(QStringLiteral("\\page\n")), 1);
+    // The next page begins on its first paragraph, not at a bare break after a table.
+    EXPECT_EQ(rtf.count(QStringLiteral("\\page")), 1);
+    EXPECT_EQ(rtf.count(QStringLiteral("\\pard\\plain\\pagebb")), 1);
     expectInOrder(rtf,
         { QStringLiteral("\\paperw11906\\paperh16838"), QStringLiteral(" LISTA DE PRECIOS}\\cell"),
             QStringLiteral("\\b Lista: L1}\\cell"),
@@ -208,7 +210,51 @@ TEST_F(PageSinksTest, rtf_has_a_table_row_per_band_with_cells_at_the_columns)
             QStringLiteral("\\cellx567\\clvertalt\\cellx2268\\cellx9071\\clvertalt\\cellx11339"),
             QStringLiteral(" A<1>}\\cell"), QStringLiteral("\\qr{"),
             QStringLiteral(" 1.234,50}\\cell"), QStringLiteral(" P\\u225?gina 1 de 2}"),
-            QStringLiteral("\\page"), QStringLiteral(" B2}"), QStringLiteral("gina 2 de 2}") });
+            QStringLiteral("\\pagebb"), QStringLiteral(" B2}"), QStringLiteral("gina 2 de 2}") });
+}
+
+// Texts one over the other share a cell, a paragraph each; texts side by side whose boxes
+// overlap get a cell each: the first ends where the next begins, one at the same place follows.
+TEST(RtfColumns, stacked_texts_share_a_cell_and_overlapping_ones_get_their_own)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cpte.rtf"));
+    DocumentResources resources;
+    resources.addFont(FontSpec());
+    PageDisplayList page;
+    const struct
+    {
+        const char* text;
+        Coord x, y, w, h;
+    } items[] = { { "A", 0, 0, 1000, 500 }, { "Cod 1", 0, 600, 1000, 500 },
+        { "TOTAL", 2000, 0, 2000, 1200 }, { "42.532,33", 3500, 0, 1500, 500 },
+        { "X", 6000, 0, 1000, 500 }, { "Y", 6000, 0, 500, 500 } };
+    for (const auto& i : items) {
+        DisplayItem& d = page.addText(QString::fromLatin1(i.text));
+        d.x = i.x;
+        d.y = i.y;
+        d.w = i.w;
+        d.h = i.h;
+    }
+    RtfSink sink(file);
+    ASSERT_TRUE(sink.begin(DocumentInfo()));
+    ASSERT_TRUE(sink.page(page, resources, nullptr));
+    ASSERT_TRUE(sink.finish(DeferredValues()));
+
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString rtf = QString::fromLatin1(f.readAll());
+    // 1000 = 567 twips: the letter's column, a gap, TOTAL up to its amount, the amount, a gap,
+    // X and Y after it at its own width.
+    EXPECT_TRUE(rtf.contains(QStringLiteral(
+        "\\clvertalt\\cellx567\\cellx1134\\clvertalt\\cellx1984\\clvertalt\\cellx2835"
+        "\\cellx3402\\clvertalt\\cellx3969\\clvertalt\\cellx4252\n")))
+        << rtf.toStdString();
+    expectInOrder(rtf,
+        { QStringLiteral(" A}\\par"), QStringLiteral("\\sb57\\sl-283\\slmult0"),
+            QStringLiteral(" Cod 1}\\cell"), QStringLiteral(" TOTAL}\\cell"),
+            QStringLiteral(" 42.532,33}\\cell"), QStringLiteral(" X}\\cell"),
+            QStringLiteral(" Y}\\cell") });
 }
 
 TEST(RtfText, escapes_controls_and_writes_unicode)

@@ -104,10 +104,10 @@ TEST_F(RecordFileSinksTest, xlsx_holds_typed_cells_with_formats_a_header_and_out
         QStringLiteral("A3=A;1"), QStringLiteral("B3=1234.5 [#,##0.00]"),
         QStringLiteral("C3=45418 [dd/mm/yyyy]"), QStringLiteral("D3=7"),
         QStringLiteral("A4=Tornillo \"6\""), QStringLiteral("B4=0.25 [#,##0.00]"),
-        QStringLiteral("C4=45291 [dd/mm/yyyy]"), QStringLiteral("A5=2 artículos"),
-        QStringLiteral("A6=L2"), QStringLiteral("A7=Clavo\nlargo"),
+        QStringLiteral("C4=45291 [dd/mm/yyyy]"), QStringLiteral("A5=2"),
+        QStringLiteral("B5=artículos"), QStringLiteral("A6=L2"), QStringLiteral("A7=Clavo\nlargo"),
         QStringLiteral("B7=10 [#,##0.00]"), QStringLiteral("C7=45293.75 [dd/mm/yyyy]"),
-        QStringLiteral("D7=-3"), QStringLiteral("A8=1 artículos") };
+        QStringLiteral("D7=-3"), QStringLiteral("A8=1"), QStringLiteral("B8=artículos") };
     EXPECT_EQ(sheet.cells, expected);
     // A list's count folds away with its articles, under the list's own row.
     EXPECT_EQ(sheet.rows,
@@ -263,6 +263,144 @@ TEST_F(RecordFileSinksTest, xlsx_goes_on_in_a_new_sheet_with_the_headers_when_on
     EXPECT_EQ(readSheet(file, 3).cells,
         (QStringList { QStringLiteral("A1=Código"), QStringLiteral("B1=Precio"),
             QStringLiteral("A2=A7"), QStringLiteral("B2=7") + format }));
+}
+
+// A sheet that goes on with a group's rows starts with the group's heading again; a key its
+// header does not print (a label sheet's list) is written without the padding it is stored with.
+TEST_F(RecordFileSinksTest, xlsx_continued_group_is_headed_again_with_its_key_trimmed)
+{
+    const QString file = path(QStringLiteral("etiquetas.xlsx"));
+    XlsxSink sink(file, QStringLiteral("Lista"), 4);
+    sink.beginRecords({ { QStringLiteral("Código"), {}, HAlign::Left } });
+    sink.groupStart(0, Value(QStringLiteral("   1")), QString());
+    for (int i = 1; i <= 4; ++i)
+        sink.record({ Value(QStringLiteral("A%1").arg(i)) });
+    // A footer known only as its text (a saved report's) is written as it is.
+    sink.groupEnd(0, QStringLiteral("4 artículos"));
+    ASSERT_TRUE(sink.close()) << sink.errorString().toStdString();
+
+    EXPECT_EQ(readSheet(file, 3).cells,
+        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("A2=1"),
+            QStringLiteral("A3=4 artículos") }));
+    EXPECT_EQ(readSheet(file, 1).cells,
+        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("A2=1"), QStringLiteral("A3=A1"),
+            QStringLiteral("A4=A2") }));
+    const SheetCells second = readSheet(file, 2);
+    EXPECT_EQ(second.cells,
+        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("A2=1"), QStringLiteral("A3=A3"),
+            QStringLiteral("A4=A4") }));
+    EXPECT_EQ(second.rows,
+        (QStringList { QStringLiteral("1:0"), QStringLiteral("2:0"), QStringLiteral("3:1"),
+            QStringLiteral("4:1") }));
+}
+
+// A report whose heading and foot print fields is a document (a voucher): its spreadsheet has
+// the lines they print above and below its records, figures as numbers rounded as printed, and
+// its right-aligned texts that read as numbers are numbers while a code stays a text. A list,
+// whose foot only numbers the pages, keeps its records alone.
+TEST_F(RecordFileSinksTest, xlsx_of_a_document_has_its_heading_and_foot_and_a_list_none)
+{
+    const char* const detail = R"RPT(<detail height="5">
+    <field name="Codigo" x="0" y="0" width="30" height="5" expr="{P.Codigo}"/>
+    <field name="Precio" x="40" y="0" width="30" height="5" expr="ToText({P.Precio}, 2)" align="right"/>
+    <field name="Lote" x="80" y="0" width="20" height="5" expr="'007'"/>
+  </detail>)RPT";
+    // The records with their prices as the cells hold them.
+    const auto records = [](const QStringList& prices) {
+        QStringList cells
+            = { QStringLiteral("Codigo"), QStringLiteral("Precio"), QStringLiteral("Lote") };
+        const QStringList codes = { QStringLiteral("A;1"), QStringLiteral("Tornillo \"6\""),
+            QStringLiteral("Clavo\nlargo") };
+        for (qsizetype i = 0; i < codes.size(); ++i)
+            cells << codes[i] << prices[i] << QStringLiteral("007");
+        return cells;
+    };
+    const struct
+    {
+        const char* name;
+        const char* heading;
+        const char* foot;
+        QStringList above; // cells above the records' header row
+        QStringList below;
+    } cases[] = {
+        { "a voucher's page heading and totals",
+            R"RPT(<pageHeader height="6"><text x="120" y="0" width="20" height="5">Cliente:</text>
+                 <field x="140" y="0" width="60" height="5" expr="'Constructora'"/></pageHeader>)RPT",
+            R"RPT(<reportFooter height="5"><text x="0" y="0" width="20" height="5">Total</text>
+                 <summary x="40" y="0" width="30" height="5" function="sum" expr="{P.Precio}" format="#,##0.0"/></reportFooter>)RPT",
+            { QStringLiteral("Cliente:"), QStringLiteral("Constructora") },
+            { QStringLiteral("Total"), QStringLiteral("1244.8 [#,##0.0]") } },
+        { "a report heading and a page foot",
+            R"RPT(<reportHeader height="6"><field x="0" y="0" width="60" height="5" expr="'FACTURA'"/></reportHeader>)RPT",
+            R"RPT(<pageFooter height="5"><field x="0" y="0" width="60" height="5" expr="'ORIGINAL'"/>
+                 <special x="100" y="0" width="60" height="5" kind="pageNofM"/></pageFooter>)RPT",
+            { QStringLiteral("FACTURA") }, { QStringLiteral("ORIGINAL") } },
+        { "a list: its foot numbers the pages",
+            R"RPT(<pageHeader height="6"><field x="0" y="0" width="60" height="5" expr="'Lista de precios'"/></pageHeader>)RPT",
+            R"RPT(<pageFooter height="5"><text x="0" y="0" width="20" height="5">Hoja</text>
+                 <special x="100" y="0" width="60" height="5" kind="pageNofM"/></pageFooter>)RPT",
+            {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(path(QStringLiteral("datos.rpt")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(R"RPT(<report version="1" name="RP_Cpte" title="Cpte">
+  <data><table name="P"/></data>)RPT")
+            + c.heading + detail + c.foot + "</report>");
+        f.close();
+        const QString file = path(QStringLiteral("cpte.xlsx"));
+        XlsxSink sink(file, QStringLiteral("Cpte"));
+        ASSERT_TRUE(run(sink)) << sink.errorString().toStdString();
+
+        QStringList values;
+        const QRegularExpression cell(QStringLiteral("^[A-Z]+\\d+="));
+        for (const QString& c : readSheet(file).cells)
+            values << QString(c).remove(cell);
+        QStringList expected = c.above;
+        expected += records(c.above.isEmpty() ? QStringList { QStringLiteral("1.234,50"),
+                                QStringLiteral("0,25"), QStringLiteral("10,00") }
+                                              : QStringList { QStringLiteral("1234.5"),
+                                                  QStringLiteral("0.25"), QStringLiteral("10") });
+        expected += c.below;
+        EXPECT_EQ(values, expected);
+        // A blank row between the heading, the records and the foot.
+        const QString first = readSheet(file).cells.value(c.above.size());
+        EXPECT_EQ(first, QStringLiteral("A%1=Codigo").arg(c.above.isEmpty() ? 1 : 3));
+    }
+}
+
+// The margin printed under each price is headed as a margin of that price, not as the price
+// again.
+TEST_F(RecordFileSinksTest, xlsx_heads_each_margin_by_its_price)
+{
+    QFile f(path(QStringLiteral("datos.rpt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(R"RPT(<report version="1" name="RP_Margenes" title="Margenes">
+  <data><table name="P"/></data>
+  <pageHeader height="6">
+    <text x="40" y="0" width="30" height="5">Contado</text>
+    <text x="80" y="0" width="30" height="5">Lista 4</text>
+  </pageHeader>
+  <detail height="5">
+    <field x="0" y="0" width="30" height="5" expr="{P.Codigo}"/>
+    <field x="40" y="0" width="30" height="5" expr="{P.Precio}"/>
+    <field x="80" y="0" width="30" height="5" expr="{P.Precio} * 2"/>
+  </detail>
+  <detail height="4">
+    <field name="Margen" x="40" y="0" width="30" height="4" expr="{P.Stock}"/>
+    <field name="Margen" x="80" y="0" width="30" height="4" expr="{P.Stock}"/>
+  </detail>
+</report>)RPT");
+    f.close();
+    const QString file = path(QStringLiteral("margenes.xlsx"));
+    XlsxSink sink(file, QStringLiteral("Margenes"));
+    ASSERT_TRUE(run(sink)) << sink.errorString().toStdString();
+
+    EXPECT_EQ(readSheet(file).cells.mid(0, 5),
+        (QStringList { QStringLiteral("A1={P.Codigo}"), QStringLiteral("B1=Contado"),
+            QStringLiteral("C1=Margen Contado"), QStringLiteral("D1=Lista 4"),
+            QStringLiteral("E1=Margen Lista 4") }));
 }
 
 TEST_F(RecordFileSinksTest, an_unwritable_file_fails_the_job_and_leaves_nothing)

@@ -70,14 +70,23 @@ QString officeConvert(
     office.setProcessChannelMode(QProcess::MergedChannels);
     office.start(QStringLiteral("soffice"), arguments);
     const bool ended = office.waitForFinished(300000);
-    const QString converted
-        = QDir(folder).filePath(QFileInfo(input).completeBaseName() + u'.' + format);
+    const QString converted = QDir(folder).filePath(
+        QFileInfo(input).completeBaseName() + u'.' + format.section(u':', 0, 0));
     if (!ended || !QFileInfo::exists(converted)) {
         ADD_FAILURE() << "soffice did not convert " << input.toStdString() << ": "
                       << office.readAll().toStdString();
         return QString();
     }
     return converted;
+}
+
+QStringList workbookCells(const QString& xlsx)
+{
+    QProcess python;
+    python.start(Python, { QStringLiteral(RP_TEST_SUPPORT_DIR "/workbook_cells.py"), xlsx });
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 } // namespace testsupport
