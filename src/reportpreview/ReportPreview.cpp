@@ -99,8 +99,17 @@ void PreviewDocument::groupEnd(int level, const QString& caption)
 
 void PreviewDocument::endRecords() { }
 
-void PreviewDocument::replayRecords(
-    RecordSink& sink, const std::function<void()>& progress) const
+void PreviewDocument::groupFooter(int level, const std::vector<PrintedPiece>& pieces)
+{
+    m_records.push_back({ KeptRecord::Kind::GroupFooter, level, QString(), {}, pieces });
+}
+
+void PreviewDocument::documentLine(const std::vector<PrintedPiece>& pieces, bool heading)
+{
+    m_records.push_back({ KeptRecord::Kind::DocumentLine, heading ? 1 : 0, QString(), {}, pieces });
+}
+
+void PreviewDocument::replayRecords(RecordSink& sink, const std::function<void()>& progress) const
 {
     if (!m_columns)
         return;
@@ -116,6 +125,12 @@ void PreviewDocument::replayRecords(
             break;
         case KeptRecord::Kind::GroupEnd:
             sink.groupEnd(r.level, r.caption);
+            break;
+        case KeptRecord::Kind::GroupFooter:
+            sink.groupFooter(r.level, r.pieces);
+            break;
+        case KeptRecord::Kind::DocumentLine:
+            sink.documentLine(r.pieces, r.level == 1);
             break;
         }
         if (++n % 4096 == 0 && progress)
@@ -600,8 +615,7 @@ void ReportPreviewWindow::print()
 
 void ReportPreviewWindow::exportAsked()
 {
-    const QString filter
-        = QStringLiteral("PDF|*.pdf|HTML|*.html|RTF|*.rtf|Excel|*.xlsx|CSV|*.csv");
+    const QString filter = QStringLiteral("PDF|*.pdf|HTML|*.html|RTF|*.rtf|Excel|*.xlsx|CSV|*.csv");
     const std::optional<SavedFileChoice> chosen = m_dialogs.files.getSaveFileName(
         SaveFileRequest { QStringLiteral("Exportar"), filter, {} });
     if (!chosen)

@@ -52,6 +52,8 @@ public:
     void record(const std::vector<Value>& values) override;
     void groupEnd(int level, const QString& caption) override;
     void endRecords() override;
+    void groupFooter(int level, const std::vector<PrintedPiece>& pieces) override;
+    void documentLine(const std::vector<PrintedPiece>& pieces, bool heading) override;
     // Whether the print handed its records over (a report of no rows too).
     bool keepsRecords() const { return m_columns.has_value(); }
     // Sends the kept records to a data file, calling `progress` now and then; nothing when none
@@ -72,11 +74,14 @@ private:
             GroupStart,
             Record,
             GroupEnd,
+            GroupFooter,
+            DocumentLine,
         };
         Kind kind = Kind::Record;
-        int level = 0;
+        int level = 0; // a document line's: 1 for a heading
         QString caption;
         std::vector<Value> values; // a group start's key alone
+        std::vector<PrintedPiece> pieces; // a footer's or a document line's
     };
 
     DocumentInfo m_info;
