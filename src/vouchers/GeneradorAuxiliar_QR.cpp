@@ -254,8 +254,8 @@ void GeneradorAuxiliar::grabaFilaQR(const std::optional<QByteArray>& qr, const L
         if (guardado && avisos.Count() > 0
             && avisos.Item(0).NativeError() == SqlNativeError::StringTruncated) {
             guardado = false;
-            error = RuntimeError(avisos.Item(0).Number(), avisos.Item(0).Description(),
-                avisos.Item(0).Source());
+            error = RuntimeError(
+                avisos.Item(0).Number(), avisos.Item(0).Description(), avisos.Item(0).Source());
         }
         gDB().CierraRecordset(rs);
         if (!guardado)
