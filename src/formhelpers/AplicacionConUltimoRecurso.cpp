@@ -1,7 +1,5 @@
 #include "formhelpers/AplicacionConUltimoRecurso.h"
 
-#include <exception>
-
 #include "platform/ErrorNoPrevisto.h"
 #include "platform/MessageDialog.h"
 #include "platform/Service.h"
@@ -13,14 +11,8 @@ AplicacionConUltimoRecurso::AplicacionConUltimoRecurso(int& argc, char** argv)
 
 bool AplicacionConUltimoRecurso::notify(QObject* receptor, QEvent* evento)
 {
-    try {
-        return QApplication::notify(receptor, evento);
-    } catch (const std::exception& error) {
-        termina(QString::fromUtf8(error.what()));
-    } catch (...) {
-        termina(QString());
-    }
-    return false;
+    return atrapaErrorNoPrevisto([&] { return QApplication::notify(receptor, evento); },
+        [this](const QString& texto) { termina(texto); });
 }
 
 void AplicacionConUltimoRecurso::termina(const QString& texto)

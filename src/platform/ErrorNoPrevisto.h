@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+
 #include <QString>
 
 // How the window and every tool tell an error no step caught, and end on it.
@@ -17,3 +19,21 @@ QString cuentaErrorNoPrevisto(const QString& texto);
 // running loops, and the code after a nested one (a dialog's, the wait of a transfer) would go
 // on with the error's work half done.
 [[noreturn]] void terminaPorErrorNoPrevisto();
+
+// Runs `cuerpo`; an exception out of it is handed to `termina` as its text, empty for one that
+// is no std::exception. As the body of an application's notify() it keeps exceptions off Qt's
+// event dispatch, which does not support them: inside a modal dialog's loop they end the process
+// with a signal, elsewhere they come out of the code that ran the loop, which may take them for
+// errors of its own.
+template <typename Cuerpo, typename Termina>
+bool atrapaErrorNoPrevisto(Cuerpo&& cuerpo, Termina&& termina)
+{
+    try {
+        return cuerpo();
+    } catch (const std::exception& error) {
+        termina(QString::fromUtf8(error.what()));
+    } catch (...) {
+        termina(QString());
+    }
+    return false;
+}

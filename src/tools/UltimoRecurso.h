@@ -1,7 +1,5 @@
 #pragma once
 
-#include <exception>
-
 #include <QString>
 
 #include "platform/ErrorNoPrevisto.h"
@@ -10,20 +8,18 @@
 // tool ends with a failure status (3), where it would abort without a word of what it was doing.
 template <typename Cuerpo> int conUltimoRecurso(Cuerpo&& cuerpo) noexcept
 {
-    try {
-        return cuerpo();
-    } catch (const std::exception& error) {
-        cuentaErrorNoPrevisto(QString::fromUtf8(error.what()));
-    } catch (...) {
-        cuentaErrorNoPrevisto(QString());
-    }
-    return SalidaErrorNoPrevisto;
+    int salida = SalidaErrorNoPrevisto;
+    atrapaErrorNoPrevisto(
+        [&] {
+            salida = cuerpo();
+            return true;
+        },
+        [](const QString& texto) { cuentaErrorNoPrevisto(texto); });
+    return salida;
 }
 
 // A tool's application (QCoreApplication or the one its work needs) whose event handlers end
-// the tool as an error that reaches its main does: the line alone, status 3, at once. An
-// exception must not pass through Qt's event dispatch: inside a dialog's loop it ends the process
-// with a signal, elsewhere the code that ran the loop may take it for an error of its own.
+// the tool as an error that reaches its main does: the line alone, status 3, at once.
 template <typename Aplicacion> class AplicacionHerramienta final : public Aplicacion
 {
 public:
@@ -34,13 +30,10 @@ public:
 
     bool notify(QObject* receptor, QEvent* evento) override
     {
-        try {
-            return Aplicacion::notify(receptor, evento);
-        } catch (const std::exception& error) {
-            cuentaErrorNoPrevisto(QString::fromUtf8(error.what()));
-        } catch (...) {
-            cuentaErrorNoPrevisto(QString());
-        }
-        terminaPorErrorNoPrevisto();
+        return atrapaErrorNoPrevisto([&] { return Aplicacion::notify(receptor, evento); },
+            [](const QString& texto) {
+                cuentaErrorNoPrevisto(texto);
+                terminaPorErrorNoPrevisto();
+            });
     }
 };

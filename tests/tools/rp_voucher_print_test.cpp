@@ -150,6 +150,17 @@ protected:
         return pdfs;
     }
 
+    // One copy of voucher `tc` `id` printed into `carpeta`, with the options `extra`.
+    Corrida imprimeUnaCopia(
+        const char* tc, const char* id, const QString& carpeta, const QStringList& extra) const
+    {
+        return rpVoucher(
+            QStringList { QStringLiteral("print"), QStringLiteral("--db"), m_db,
+                QStringLiteral("--tc"), QLatin1String(tc), QStringLiteral("--id"),
+                QLatin1String(id), QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta }
+            + extra);
+    }
+
     // The PDFs of a form printed by rp_voucher (the subcommand and its arguments, without the
     // database and the folder) or rendered by rp_render (`comando` opening with "rp_render"),
     // into `carpeta`; none when the print fails.
@@ -2027,12 +2038,7 @@ TEST_F(RpVoucherPrint, prints_stored_under_another_type_and_fails_when_nothing_p
         SCOPED_TRACE(f.tc);
         const QString carpeta = m_dir.filePath(QLatin1String(f.tc));
 
-        const Corrida c
-            = rpVoucher(QStringList { QStringLiteral("print"), QStringLiteral("--db"), m_db,
-                            QStringLiteral("--tc"), QLatin1String(f.tc), QStringLiteral("--id"),
-                            QLatin1String(f.id), QStringLiteral("--una-copia"),
-                            QStringLiteral("--pdf"), carpeta }
-                + f.extra);
+        const Corrida c = imprimeUnaCopia(f.tc, f.id, carpeta, f.extra);
 
         const QString texto = textoPdf(carpeta + u'/' + QLatin1String(f.archivo));
         if (f.texto) {
@@ -2413,12 +2419,7 @@ TEST_F(RpVoucherPrint, a_voucher_without_its_form_or_its_qr_is_named_as_not_prin
             base.ejecuta(sql);
         const QString carpeta = m_dir.filePath(QStringLiteral("caso%1").arg(n++));
 
-        const Corrida r
-            = rpVoucher(QStringList { QStringLiteral("print"), QStringLiteral("--db"), m_db,
-                            QStringLiteral("--tc"), QLatin1String(c.tc), QStringLiteral("--id"),
-                            QLatin1String(c.id), QStringLiteral("--una-copia"),
-                            QStringLiteral("--pdf"), carpeta }
-                + c.extra);
+        const Corrida r = imprimeUnaCopia(c.tc, c.id, carpeta, c.extra);
 
         EXPECT_EQ(r.salida, 1) << r.errores.toStdString();
         EXPECT_TRUE(
