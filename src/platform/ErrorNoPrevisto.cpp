@@ -11,7 +11,6 @@ QString cuentaErrorNoPrevisto(const QString& texto)
     const QString mensaje = QStringLiteral("Error no previsto")
         + (texto.isEmpty() ? QString() : QStringLiteral(": ") + texto);
     std::fprintf(stderr, "%s\n", mensaje.toLocal8Bit().constData());
-    std::fflush(stderr);
     return mensaje;
 }
 
@@ -19,6 +18,5 @@ void terminaPorErrorNoPrevisto()
 {
     if (Service<ProgramEnd>::installed())
         endProgram(SalidaErrorNoPrevisto);
-    std::fflush(nullptr);
     std::exit(SalidaErrorNoPrevisto);
 }

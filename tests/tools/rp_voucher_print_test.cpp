@@ -2152,17 +2152,21 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
     }
 }
 
+// The last month and the first number are an entry's own: asked for, they print it.
 TEST_F(RpVoucherPrint, prints_an_entry_to_the_capture_folder)
 {
+    BaseDemo(m_db).ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET MES_OPERATIVO = 12, "
+                                          "[NUMERO ASIENTO] = 1 WHERE [NUMERO ASIENTO] = 5001"));
     const Corrida c = rpVoucher({ QStringLiteral("asiento"), QStringLiteral("--db"), m_db,
         QStringLiteral("--tc"), QStringLiteral("AS"), QStringLiteral("--id"),
-        QStringLiteral("000200000001X"), QStringLiteral("--mes"), QStringLiteral("11"),
-        QStringLiteral("--numero"), QStringLiteral("5001"), QStringLiteral("--periodo"),
+        QStringLiteral("000200000001X"), QStringLiteral("--mes"), QStringLiteral("12"),
+        QStringLiteral("--numero"), QStringLiteral("1"), QStringLiteral("--periodo"),
         QStringLiteral("2026"), QStringLiteral("--80mm"), QStringLiteral("--pdf"), m_pdf });
 
     EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
     const QString texto = textoPdf(m_pdf + QStringLiteral("/01-Asientos_80mm.pdf"));
-    EXPECT_TRUE(texto.contains(QStringLiteral("Asiento Nº 5001"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Asiento Nº 1\\b"))))
+        << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("5002")));
 }
 
