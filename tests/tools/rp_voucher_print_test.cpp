@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,14 +56,15 @@ Corrida rpVoucher(
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess herramienta;
     herramienta.setProcessEnvironment(entorno);
-    if (descriptores > 0)
-        herramienta.start(QStringLiteral("/bin/sh"),
-            QStringList { QStringLiteral("-c"),
-                QStringLiteral("ulimit -n %1 && exec \"$0\" \"$@\"").arg(descriptores),
-                QStringLiteral(RP_VOUCHER_EXE) }
-                + argumentos);
-    else
-        herramienta.start(QStringLiteral(RP_VOUCHER_EXE), argumentos);
+    if (descriptores > 0) {
+        // The tool starts with its standard files alone, whatever the test's runner left open.
+        herramienta.setChildProcessModifier([descriptores] {
+            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+            const rlimit limite { rlim_t(descriptores), rlim_t(descriptores) };
+            ::setrlimit(RLIMIT_NOFILE, &limite);
+        });
+    }
+    herramienta.start(QStringLiteral(RP_VOUCHER_EXE), argumentos);
     Corrida corrida;
     if (!herramienta.waitForFinished(120000) || herramienta.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << "rp_voucher did not end";
