@@ -30,14 +30,13 @@ bool ComprobantesImpresos::llenaRecibo(const QString& tc, const QString& suc, co
     return completo;
 }
 
-void ComprobantesImpresos::imprime(const QString& tc, const QString& id, QString& reporte,
+int ComprobantesImpresos::imprime(const QString& tc, const QString& id, QString& reporte,
     QStringList& orden, QString& seleccion, const QStringList& formulas, int& destino,
     QString& formulario, bool& esContable)
 {
-    const ImpresionCpte::ResultadoImpresion resultado
-        = ImpresionCpte::ImprimirComprobante(tc, id, QStringLiteral("0"), reporte, orden, seleccion,
-            formulas, destino, false, QString(), formulario, esContable, true);
-    m_formulariosNoEncontrados += resultado.formulariosNoEncontrados;
+    return ImpresionCpte::ImprimirComprobante(tc, id, QStringLiteral("0"), reporte, orden,
+        seleccion, formulas, destino, false, QString(), formulario, esContable, true)
+        .formulariosNoEncontrados;
 }
 
 QString ComprobantesImpresos::importeEnLetras(const Currency& importe)

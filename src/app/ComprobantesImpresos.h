@@ -11,15 +11,8 @@ public:
     bool llenaRecibo(const QString& tc, const QString& suc, const QString& nro,
         const QString& letra, const QString& cuenta, QStringList& formulas, int copias,
         int items) override;
-    void imprime(const QString& tc, const QString& id, QString& reporte, QStringList& orden,
+    int imprime(const QString& tc, const QString& id, QString& reporte, QStringList& orden,
         QString& seleccion, const QStringList& formulas, int& destino, QString& formulario,
         bool& esContable) override;
     QString importeEnLetras(const Currency& importe) override;
-
-    // How many forms the prints of this object looked for and did not find: a caller compares it
-    // before and after a document to know that a part of it was not produced.
-    int formulariosNoEncontrados() const { return m_formulariosNoEncontrados; }
-
-private:
-    int m_formulariosNoEncontrados = 0;
 };

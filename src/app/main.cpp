@@ -37,7 +37,7 @@ int main(int argc, char* argv[])
 {
     ProcessTuning::apply();
     // An error no step of an event caught is told in a box and ends the program.
-    AplicacionConUltimoRecurso app(argc, argv, AplicacionConUltimoRecurso::Aviso::ConCaja);
+    AplicacionConUltimoRecurso app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rp_Tarifolio"));
     // Amounts and dates as the workstation writes them, Spanish (Argentina) where it names no
     // region; Qt's own buttons and dialogs in Spanish.

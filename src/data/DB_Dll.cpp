@@ -25,6 +25,9 @@ constexpr int DefaultButtons = Msg::AbortRetryIgnore + Msg::Critical;
 constexpr int TitleMark = 5;
 // The reconnect procedure's attempt counter gives up when it reaches this.
 constexpr int AttemptLimit = 3;
+// The program ended for a lost connection ends with a failure: whoever started it (a tool's
+// caller, a script) must not take the run for one that did its work.
+constexpr int SalidaConexionPerdida = 1;
 // Local files: how many refused database passwords before giving up.
 constexpr int PasswordAttempts = 3;
 
@@ -257,7 +260,7 @@ bool DB_Dll::reconnectAndRetry(int& attempts, bool askAtOnce)
         // Yes keeps trying, asking again after every failed attempt.
         if (MsgBox(text, Msg::YesNo + Msg::Critical, QStringLiteral("AVISO AL OPERADOR"))
             != Msg::Yes)
-            endProgram();
+            endProgram(SalidaConexionPerdida);
     }
 }
 

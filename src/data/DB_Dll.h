@@ -263,7 +263,8 @@ public:
 private:
     bool isOracleConnection() const;
     // Reconnects after a lost link; true when the failed step is to run again. `attempts` is the
-    // caller's attempt counter. Asks the operator once attempts run out; No ends the program.
+    // caller's attempt counter. Asks the operator once attempts run out; No ends the program with
+    // status 1.
     // With `askAtOnce` (the existence tests) a reconnect that works also counts towards the limit,
     // and the operator is asked as soon as a second reconnect fails.
     bool reconnectAndRetry(int& attempts, bool askAtOnce = false);

@@ -1,38 +1,18 @@
 #include "formhelpers/AplicacionConUltimoRecurso.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-
+#include "platform/ErrorNoPrevisto.h"
 #include "platform/MessageDialog.h"
-#include "platform/ProgramEnd.h"
 #include "platform/Service.h"
 
-AplicacionConUltimoRecurso::AplicacionConUltimoRecurso(int& argc, char** argv, Aviso aviso)
+AplicacionConUltimoRecurso::AplicacionConUltimoRecurso(int& argc, char** argv)
     : QApplication(argc, argv)
-    , m_aviso(aviso)
 {
 }
 
 bool AplicacionConUltimoRecurso::notify(QObject* receptor, QEvent* evento)
 {
-    try {
-        return QApplication::notify(receptor, evento);
-    } catch (const std::exception& error) {
-        termina(QString::fromUtf8(error.what()));
-    } catch (...) {
-        termina(QString());
-    }
-    return false;
-}
-
-QString AplicacionConUltimoRecurso::cuentaErrorNoPrevisto(const QString& texto)
-{
-    const QString mensaje = QStringLiteral("Error no previsto")
-        + (texto.isEmpty() ? QString() : QStringLiteral(": ") + texto);
-    std::fprintf(stderr, "%s\n", mensaje.toLocal8Bit().constData());
-    std::fflush(stderr);
-    return mensaje;
+    return atrapaErrorNoPrevisto([&] { return QApplication::notify(receptor, evento); },
+        [this](const QString& texto) { termina(texto); });
 }
 
 void AplicacionConUltimoRecurso::termina(const QString& texto)
@@ -43,13 +23,8 @@ void AplicacionConUltimoRecurso::termina(const QString& texto)
         return;
     m_terminando = true;
     const QString mensaje = cuentaErrorNoPrevisto(texto);
-    if (m_aviso == Aviso::ConCaja && Service<MessageDialog>::installed())
+    if (Service<MessageDialog>::installed())
         MsgBox(mensaje, Msg::Critical, QStringLiteral("Rp_Tarifolio"));
-    // Not QApplication::exit(): it only leaves the running loops, and the code after a nested
-    // one (a dialog's, the wait of a transfer) would go on with the error's work half done; the
-    // main loop, not yet running while the window loads, would not end at all.
-    if (Service<ProgramEnd>::installed())
-        endProgram(Salida);
-    std::fflush(nullptr);
-    std::exit(Salida);
+    // The main loop, not yet running while the window loads, would not end by leaving loops.
+    terminaPorErrorNoPrevisto();
 }

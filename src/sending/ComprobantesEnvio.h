@@ -30,7 +30,9 @@ public:
 
     // Prints voucher `tc` `id` once, through the report object, with the caller's report,
     // selection, formulas, destination and form; they come back as the print resolved them.
-    virtual void imprime(const QString& tc, const QString& id, QString& reporte, QStringList& orden,
+    // Returns how many forms the print looked for and did not find (each told in a box): a part
+    // of the document the caller asked for was not produced.
+    virtual int imprime(const QString& tc, const QString& id, QString& reporte, QStringList& orden,
         QString& seleccion, const QStringList& formulas, int& destino, QString& formulario,
         bool& esContable)
         = 0;

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QTextStream>
 
-#include "app/ComprobantesImpresos.h"
 #include "data/DataObjects.h"
 #include "formhelpers/FormularioModal.h"
 #include "formhelpers/FrmMsgBox.h"
@@ -16,6 +15,7 @@
 #include "platform/Utilidades.h"
 #include "reports/RT_Crystal2.h"
 #include "reports/ReportEngineControl.h"
+#include "sending/ComprobantesEnvio.h"
 #include "sending/FrmEnviar.h"
 #include "services/ConfiguracionGlobal.h"
 #include "services/Globales.h"
@@ -62,6 +62,46 @@ private:
     QTextStream& m_salida;
 };
 
+// The installed voucher printing, counting the forms its prints did not find.
+class FormulariosContados final : public ComprobantesEnvio
+{
+public:
+    explicit FormulariosContados(ComprobantesEnvio& impresion)
+        : m_impresion(impresion)
+    {
+    }
+    QString llenaComprobante(
+        QString& tc, const QString& suc, const QString& nro, const QString& letra) override
+    {
+        return m_impresion.llenaComprobante(tc, suc, nro, letra);
+    }
+    bool llenaRecibo(const QString& tc, const QString& suc, const QString& nro,
+        const QString& letra, const QString& cuenta, QStringList& formulas, int copias,
+        int items) override
+    {
+        return m_impresion.llenaRecibo(tc, suc, nro, letra, cuenta, formulas, copias, items);
+    }
+    int imprime(const QString& tc, const QString& id, QString& reporte, QStringList& orden,
+        QString& seleccion, const QStringList& formulas, int& destino, QString& formulario,
+        bool& esContable) override
+    {
+        const int faltan = m_impresion.imprime(
+            tc, id, reporte, orden, seleccion, formulas, destino, formulario, esContable);
+        m_faltantes += faltan;
+        return faltan;
+    }
+    QString importeEnLetras(const Currency& importe) override
+    {
+        return m_impresion.importeEnLetras(importe);
+    }
+
+    int faltantes() const { return m_faltantes; }
+
+private:
+    ComprobantesEnvio& m_impresion;
+    int m_faltantes = 0;
+};
+
 QString valor(const QHash<QString, QStringList>& valores, const char* nombre)
 {
     return valores.value(QString::fromLatin1(nombre)).value(0);
@@ -103,12 +143,10 @@ int documento(const QHash<QString, QStringList>& valores,
         control->capturaEn(capturas);
     }
 
+    FormulariosContados impresion(Service<ComprobantesEnvio>::get());
+    const ScopedService<ComprobantesEnvio> impresionServicio(impresion);
     FrmEnviar f;
     prepara(f);
-    // The tool prints the sender's documents through the program's voucher printing.
-    const auto* impresos
-        = dynamic_cast<ComprobantesImpresos*>(Service<ComprobantesEnvio>::tryGet());
-    const int faltantesAntes = impresos ? impresos->formulariosNoEncontrados() : 0;
     QString cuenta = valor(valores, "--cuenta");
     f.VerificaeMail(cuenta, valor(valores, "--tc"), valor(valores, "--id"), pantalla,
         bandera(valores, "--forzar"), valor(valores, "--para"));
@@ -122,8 +160,9 @@ int documento(const QHash<QString, QStringList>& valores,
         control->capturaEn(QString());
     }
     const bool ok = registro();
-    // A form not found leaves its part of the document unwritten, on the screen as well.
-    if (impresos && impresos->formulariosNoEncontrados() > faltantesAntes)
+    // A form not found leaves its part of the document unwritten, on the screen as well; a
+    // document not rendered at all (no such voucher, no rule for its type) was told by its box.
+    if (impresion.faltantes() > 0 || (pantalla && f.carpetaDocumento().isEmpty()))
         return 1;
     return ok || pantalla ? 0 : 1;
 }

@@ -211,7 +211,8 @@ static int ejecutaHerramienta(int argc, char* argv[])
     // The PDF writer lays text out with the platform's fonts; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // An error of an event handler ends the tool as one that reaches main does.
+    AplicacionHerramienta<QGuiApplication> app(argc, argv);
     // Figures and dates as the program prints them.
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
     QTextStream out(stdout);

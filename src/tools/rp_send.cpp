@@ -14,7 +14,6 @@
 #include "app/ComprobantesImpresos.h"
 #include "data/ConsultasDatos.h"
 #include "data/DataObjects.h"
-#include "formhelpers/AplicacionConUltimoRecurso.h"
 #include "formhelpers/FormularioModal.h"
 #include "formhelpers/FrmMsgBox.h"
 #include "platform/AdoRecordset.h"
@@ -320,7 +319,7 @@ static int ejecutaHerramienta(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // An error of an event handler (a preview's, a dialog's) ends the tool as one that reaches
     // main does.
-    AplicacionConUltimoRecurso app(argc, argv, AplicacionConUltimoRecurso::Aviso::SoloLinea);
+    AplicacionHerramienta<QApplication> app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rp_Tarifolio"));
 
     if (QCoreApplication::arguments().mid(1).contains(QStringLiteral("--help"))) {

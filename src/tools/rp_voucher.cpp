@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QTextStream>
 
-#include "formhelpers/AplicacionConUltimoRecurso.h"
 #include "platform/ProcessTuning.h"
 #include "startup/TextosQt.h"
 #include "tools/UltimoRecurso.h"
@@ -57,7 +56,7 @@ static int ejecutaHerramienta(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // An error of an event handler (a preview's, a dialog's) ends the tool as one that reaches
     // main does.
-    AplicacionConUltimoRecurso app(argc, argv, AplicacionConUltimoRecurso::Aviso::SoloLinea);
+    AplicacionHerramienta<QApplication> app(argc, argv);
     // Its previews offer Qt's print and file dialogs.
     const TextosQt textosQt;
     QTextStream salida(stdout);

@@ -2,6 +2,8 @@
 // with --hasta every voucher of the type up to that one, one after another in the same run.
 // rp_voucher asiento: prints one accounting entry.
 
+#include <climits>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -93,6 +95,14 @@ QStringList comprobantesEntre(const QString& tc, const QString& desde, const QSt
         ids.append(gUtilidades().ValorCampo(rs.Fields(0).Value()).trimmed());
     gDB().CierraRecordset(rs);
     return ids;
+}
+
+// `texto` is a whole number from `desde` to `hasta`.
+bool enteroEntre(const QString& texto, int desde, int hasta)
+{
+    bool entero = false;
+    const int n = texto.trimmed().toInt(&entero);
+    return entero && n >= desde && n <= hasta;
 }
 
 // The process's resident memory and its peak, in kB ("VmRSS", "VmHWM" of /proc/self/status).
@@ -253,6 +263,13 @@ int imprime(const OpcionesVoucher& o, QTextStream& errores, QString& enCurso)
             incompletos.append(actual);
             continue;
         }
+        // An order's ticket printer that could not be reached printed nothing of it.
+        if (resultado.ticketNoImpreso) {
+            avisaNoImpreso(
+                errores, tc, actual, QStringLiteral("el ticket no salió por la comandera"));
+            incompletos.append(actual);
+            continue;
+        }
         if (impresion.fallas() > fallasAntes)
             avisaNoImpreso(errores, tc, actual, impresion.ultimaFalla());
         else if (resultado.formulariosNoEncontrados > 0) {
@@ -292,6 +309,17 @@ int subcomandoAsiento(const QStringList& argumentos, QTextStream&, QTextStream& 
     if (!o.error.isEmpty() || !o.tiene("--db") || !o.tiene("--tc") || !o.tiene("--id")
         || !o.tiene("--pdf"))
         return usoSubcomando(errores, o.error, kUsoAsiento);
+    // A month or an entry number no entry can have would select nothing and print an empty
+    // form; both go into the entry's selection as they are.
+    if (o.tiene("--mes") && !enteroEntre(o.valor("--mes"), 1, 12)) {
+        errores << "El mes " << o.valor("--mes") << " no es un mes: --mes va de 1 a 12\n";
+        return 2;
+    }
+    if (o.tiene("--numero") && !enteroEntre(o.valor("--numero"), 1, INT_MAX)) {
+        errores << "El número de asiento " << o.valor("--numero")
+                << " no es válido: --numero es un entero desde 1\n";
+        return 2;
+    }
     int fallaSesion = 2;
     const auto sesion = abreSesion(o, errores, fallaSesion);
     if (!sesion)

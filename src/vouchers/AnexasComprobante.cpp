@@ -77,11 +77,12 @@ QString DiaIso(const QString& Fecha)
 
 } // namespace ReglasPedido
 
-void AnexasComprobante::ImprimeEnComandera(const QString& TC, const QString& IdComprobante,
+bool AnexasComprobante::ImprimeEnComandera(const QString& TC, const QString& IdComprobante,
     const QString& DestinoDefault, bool Cocina, bool Barra)
 {
     // The ticket reports its own failures; the voucher print goes on either way.
-    ModImprimeEnComandera::ImprimeEnComandera(TC, IdComprobante, DestinoDefault, Cocina, Barra);
+    return ModImprimeEnComandera::ImprimeEnComandera(
+        TC, IdComprobante, DestinoDefault, Cocina, Barra);
 }
 
 void AnexasComprobante::ImprimeSegunReglas(const QString& TC, const QString& IdComprobante,

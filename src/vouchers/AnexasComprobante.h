@@ -11,7 +11,7 @@
 class AnexasComprobante final : public ImpresionesAnexas
 {
 public:
-    void ImprimeEnComandera(const QString& TC, const QString& IdComprobante,
+    bool ImprimeEnComandera(const QString& TC, const QString& IdComprobante,
         const QString& DestinoDefault, bool Cocina, bool Barra) override;
     void ImprimeSegunReglas(const QString& TC, const QString& IdComprobante,
         const QString& Formulario, const QStringList& OrdenReporte, const QString& FormulaSeleccion,

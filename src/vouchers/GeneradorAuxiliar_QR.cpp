@@ -17,6 +17,8 @@
 
 #include "data/ConsultasDatos.h"
 #include "data/DataObjects.h"
+#include "platform/AdoErrors.h"
+#include "platform/AdoTypes.h"
 #include "platform/ArchivoImagen.h"
 #include "platform/CampoLeido.h"
 #include "platform/ComponenteQR.h"
@@ -290,8 +292,17 @@ void GeneradorAuxiliar::grabaFilaQR(const std::optional<QByteArray>& qr, const L
                 rs.Fields(QStringLiteral("LOGO_EMPRESA")).setValue(Value(*logos.empresa));
         } else
             rs.Fields(QStringLiteral("muestra_logo")).setValue(Value(QStringLiteral("NO")));
-        const bool guardado = rs.Update();
-        const RuntimeError error = rs.LastError();
+        bool guardado = rs.Update();
+        RuntimeError error = rs.LastError();
+        // A row cut to a narrow column keeps neither the voucher's key nor the whole symbol: the
+        // form would find no QR, or a wrong one. The suite takes the cut as a warning elsewhere.
+        const AdoErrors& avisos = gDB().gCnn().Errors();
+        if (guardado && avisos.Count() > 0
+            && avisos.Item(0).NativeError() == SqlNativeError::StringTruncated) {
+            guardado = false;
+            error = RuntimeError(
+                avisos.Item(0).Number(), avisos.Item(0).Description(), avisos.Item(0).Source());
+        }
         gDB().CierraRecordset(rs);
         if (!guardado)
             throw error;

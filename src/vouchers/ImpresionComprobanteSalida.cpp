@@ -76,8 +76,9 @@ bool ImpresionComprobante::salida()
             if (!anexas)
                 return;
             const bool pedido = m_tc.left(2).compare(QLatin1String("PE"), Qt::CaseInsensitive) == 0;
-            anexas->ImprimeEnComandera(pedido ? QStringLiteral("PE") : m_tc, m_idComprobante,
-                m_destinoDefault, tcEs({ "PECO" }), tcEs({ "PEBA", "PEBR" }));
+            if (!anexas->ImprimeEnComandera(pedido ? QStringLiteral("PE") : m_tc, m_idComprobante,
+                    m_destinoDefault, tcEs({ "PECO" }), tcEs({ "PEBA", "PEBR" })))
+                m_resultado.ticketNoImpreso = true;
         });
     } else {
         const QString formulario = m_formulario.trimmed();

@@ -16,8 +16,9 @@ public:
     virtual ~ImpresionesAnexas() = default;
 
     // The voucher's items on the workstation's kitchen-ticket printer. `TC` is "PE" for every
-    // order type; `Cocina` and `Barra` select the kitchen or the bar items.
-    virtual void ImprimeEnComandera(const QString& TC, const QString& IdComprobante,
+    // order type; `Cocina` and `Barra` select the kitchen or the bar items. False when the
+    // ticket did not leave whole (the failure was told to the operator).
+    virtual bool ImprimeEnComandera(const QString& TC, const QString& IdComprobante,
         const QString& DestinoDefault, bool Cocina, bool Barra)
         = 0;
 

@@ -15,6 +15,9 @@ struct ResultadoImpresion
     // un importe"): a figure read from the voucher's data that is not what its column holds stops
     // the print whatever the operator answers, for printed it would be wrong.
     QStringList datosInvalidos;
+    // A kitchen or bar ticket the voucher went to that did not leave whole (told to the operator
+    // by the ticket printing): the voucher was not printed.
+    bool ticketNoImpreso = false;
 };
 
 // Prints one voucher of the suite through the report object gReporte(): it decides by the voucher

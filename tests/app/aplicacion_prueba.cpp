@@ -39,7 +39,7 @@ public:
 
 int main(int argc, char* argv[])
 {
-    AplicacionConUltimoRecurso app(argc, argv, AplicacionConUltimoRecurso::Aviso::ConCaja);
+    AplicacionConUltimoRecurso app(argc, argv);
     CajaEnSalida caja;
     const ScopedService<MessageDialog> cajaServicio(caja);
     const QString caso = QApplication::arguments().value(1);

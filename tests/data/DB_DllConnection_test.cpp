@@ -274,8 +274,13 @@ TEST_F(DB_DllConnectionTest, a_lost_link_that_stays_lost_asks_the_operator_and_n
     cnn().failNext(Command::Open, { unreachable() }, 4);
     testsupport::messages().answer(Msg::No);
 
-    EXPECT_THROW(db().EjecutaConsultaSQL(QStringLiteral("INSERT INTO T VALUES (1)")),
-        testsupport::ProgramEnded);
+    // The program ends with a failure: a caller must not take the run for one that did its work.
+    try {
+        db().EjecutaConsultaSQL(QStringLiteral("INSERT INTO T VALUES (1)"));
+        ADD_FAILURE() << "the program went on";
+    } catch (const testsupport::ProgramEnded& fin) {
+        EXPECT_EQ(fin.exitCode, 1);
+    }
 
     EXPECT_EQ(testsupport::programEnd().calls(), 1);
     // The first reconnect and three more before the question.

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
@@ -170,6 +171,50 @@ TEST_F(RpSend, renders_and_mails_a_document_exports_a_saved_report_and_shows_a_t
     EXPECT_TRUE(orden.contains(QStringLiteral("2110001_OPG1.PDF;"))) << orden.toStdString();
     for (const char* certificado : { "2110001_IBR1.PDF", "2110001_GAN1.PDF", "2110001_IVA1.PDF" })
         EXPECT_TRUE(orden.contains(QLatin1String(certificado))) << certificado;
+}
+
+// A document shown on the screen that was not rendered whole ends with a failure and its box:
+// the voucher is not in the database, or a form its print looked for is missing.
+TEST_F(RpSend, a_document_not_rendered_whole_ends_with_a_failure)
+{
+    const QString programa = m_dir.filePath(QStringLiteral("programa"));
+    QDir().mkpath(programa + QStringLiteral("/reports"));
+    QDirIterator formularios(QStringLiteral(RP_SHARE_DIR "/reports"), { QStringLiteral("*.rpt") });
+    while (formularios.hasNext()) {
+        formularios.next();
+        if (formularios.fileName() != u"FC-A.rpt" && formularios.fileName() != u"FC.rpt")
+            QFile::copy(formularios.filePath(),
+                programa + QStringLiteral("/reports/") + formularios.fileName());
+    }
+    QProcessEnvironment env = testsupport::toolEnvironment();
+    env.insert(QStringLiteral("TEMP"), temporal());
+    env.insert(QStringLiteral("RP_TARIFOLIO_HOME"), programa);
+    const struct
+    {
+        const char* id;
+        QString aviso;
+    } casos[] = {
+        { "000200099999A",
+            QStringLiteral("Aviso al Operador | No se encontró el comprobante FC 000200099999A") },
+        { "000200001201A",
+            QStringLiteral("Atención | No se encuentra el Formulario %1/reports/FC-A.rpt")
+                .arg(programa) },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.id);
+        QProcess p;
+        p.setProcessEnvironment(env);
+
+        p.start(QStringLiteral(RP_SEND_EXE),
+            { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"), QStringLiteral("ADMIN"),
+                QStringLiteral("documento"), QStringLiteral("--tc"), QStringLiteral("FC"),
+                QStringLiteral("--id"), QLatin1String(c.id), QStringLiteral("--pantalla") });
+        ASSERT_TRUE(p.waitForFinished(120000));
+
+        const QString salida = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
+        EXPECT_TRUE(salida.split(u'\n').contains(c.aviso)) << salida.toStdString();
+    }
 }
 
 // In a folder every account writes (1777, as /tmp), the run's TEMP and TMPDIR, another account

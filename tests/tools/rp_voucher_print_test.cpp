@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,8 +43,10 @@ struct Corrida
     QString errores;
 };
 
-// `carpetaPrograma`, when given, is the program folder the tool reads its files from.
-Corrida rpVoucher(const QStringList& argumentos, const QString& carpetaPrograma = QString())
+// `carpetaPrograma`, when given, is the program folder the tool reads its files from;
+// `descriptores`, when given, the most files the tool may hold open at once.
+Corrida rpVoucher(
+    const QStringList& argumentos, const QString& carpetaPrograma = QString(), int descriptores = 0)
 {
     static QTemporaryDir runtime;
     QProcessEnvironment entorno = testsupport::toolEnvironment();
@@ -53,6 +56,14 @@ Corrida rpVoucher(const QStringList& argumentos, const QString& carpetaPrograma 
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess herramienta;
     herramienta.setProcessEnvironment(entorno);
+    if (descriptores > 0) {
+        // The tool starts with its standard files alone, whatever the test's runner left open.
+        herramienta.setChildProcessModifier([descriptores] {
+            ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+            const rlimit limite { rlim_t(descriptores), rlim_t(descriptores) };
+            ::setrlimit(RLIMIT_NOFILE, &limite);
+        });
+    }
     herramienta.start(QStringLiteral(RP_VOUCHER_EXE), argumentos);
     Corrida corrida;
     if (!herramienta.waitForFinished(120000) || herramienta.exitStatus() != QProcess::NormalExit) {
@@ -139,6 +150,17 @@ protected:
         for (const QString& pdf : QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files))
             pdfs << QDir(carpeta).filePath(pdf);
         return pdfs;
+    }
+
+    // One copy of voucher `tc` `id` printed into `carpeta`, with the options `extra`.
+    Corrida imprimeUnaCopia(
+        const char* tc, const char* id, const QString& carpeta, const QStringList& extra) const
+    {
+        return rpVoucher(
+            QStringList { QStringLiteral("print"), QStringLiteral("--db"), m_db,
+                QStringLiteral("--tc"), QLatin1String(tc), QStringLiteral("--id"),
+                QLatin1String(id), QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta }
+            + extra);
     }
 
     // The PDFs of a form printed by rp_voucher (the subcommand and its arguments, without the
@@ -2036,12 +2058,7 @@ TEST_F(RpVoucherPrint, prints_stored_under_another_type_and_fails_when_nothing_p
         SCOPED_TRACE(f.tc);
         const QString carpeta = m_dir.filePath(QLatin1String(f.tc));
 
-        const Corrida c
-            = rpVoucher(QStringList { QStringLiteral("print"), QStringLiteral("--db"), m_db,
-                            QStringLiteral("--tc"), QLatin1String(f.tc), QStringLiteral("--id"),
-                            QLatin1String(f.id), QStringLiteral("--una-copia"),
-                            QStringLiteral("--pdf"), carpeta }
-                + f.extra);
+        const Corrida c = imprimeUnaCopia(f.tc, f.id, carpeta, f.extra);
 
         const QString texto = textoPdf(carpeta + u'/' + QLatin1String(f.archivo));
         if (f.texto) {
@@ -2078,35 +2095,98 @@ TEST_F(RpVoucherPrint, a_print_that_fails_ends_with_a_failure)
 }
 
 // The demo's kitchen printer on a device given with --puerto that does not open: the operator is
-// told that device, not the port the printer is set up on.
+// told that device, not the port the printer is set up on, and the order was not printed, by its
+// ticket or by the voucher print that sends the order's kitchen print there.
 TEST_F(RpVoucherPrint, a_ticket_port_that_does_not_open_is_named_as_given)
 {
     const QString dispositivo = m_dir.filePath(QStringLiteral("tty-nada"));
-    const Corrida c = rpVoucher(
-        { QStringLiteral("ticket"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
-            QStringLiteral("PE"), QStringLiteral("--id"), QStringLiteral("000300000101X"),
-            QStringLiteral("--cocina"), QStringLiteral("--puerto"), dispositivo },
-        m_dir.path());
+    const struct
+    {
+        QStringList argumentos;
+        const char* linea; // nullptr: the port's line alone
+    } casos[] = {
+        { { QStringLiteral("ticket"), QStringLiteral("--tc"), QStringLiteral("PE"),
+              QStringLiteral("--cocina") },
+            nullptr },
+        { { QStringLiteral("print"), QStringLiteral("--tc"), QStringLiteral("PEC"),
+              QStringLiteral("--una-copia"), QStringLiteral("--pdf"), m_pdf },
+            "No se imprimió el comprobante PEC 000300000101X: el ticket no salió por la "
+            "comandera" },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.argumentos[0].toStdString());
+        const Corrida r
+            = rpVoucher(QStringList { QStringLiteral("--puerto"), dispositivo } + c.argumentos
+                    + QStringList { QStringLiteral("--db"), m_db, QStringLiteral("--id"),
+                        QStringLiteral("000300000101X") },
+                m_dir.path());
 
-    EXPECT_EQ(c.salida, 1);
-    EXPECT_TRUE(c.errores.contains(
-        QStringLiteral("Error de Comunicacion con el Puerto seleccionado (%1) verifiquelo y "
-                       "vuelva a intentarlo. EL COMPROBANTE NO SE HA IMPRESO")
-            .arg(dispositivo)))
-        << c.errores.toStdString();
+        EXPECT_EQ(r.salida, 1);
+        EXPECT_TRUE(r.errores.contains(
+            QStringLiteral("Error de Comunicacion con el Puerto seleccionado (%1) verifiquelo y "
+                           "vuelva a intentarlo. EL COMPROBANTE NO SE HA IMPRESO")
+                .arg(dispositivo)))
+            << r.errores.toStdString();
+        if (c.linea) {
+            EXPECT_TRUE(r.errores.split(u'\n').contains(QString::fromUtf8(c.linea)))
+                << r.errores.toStdString();
+        }
+    }
 }
 
+// A run stopped short or asked for what cannot be ends with a failure and says why: the database
+// lost in the middle (no descriptor left for its journal), a month or an entry number no entry
+// can have.
+TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_says_why)
+{
+    const QStringList asiento { QStringLiteral("asiento"), QStringLiteral("--db"), m_db,
+        QStringLiteral("--tc"), QStringLiteral("AS"), QStringLiteral("--id"),
+        QStringLiteral("000200000001X"), QStringLiteral("--periodo"), QStringLiteral("2026"),
+        QStringLiteral("--pdf"), m_pdf };
+    const struct
+    {
+        const char* caso;
+        QStringList argumentos;
+        int descriptores;
+        int salida;
+        const char* mensaje;
+    } casos[] = {
+        { "connection lost",
+            { QStringLiteral("print"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
+                QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
+                QStringLiteral("--una-copia"), QStringLiteral("--pdf"), m_pdf },
+            6, 1, "Se perdio la conexion con la base de datos " },
+        { "month", asiento + QStringList { "--mes", "13", "--numero", "5001" }, 0, 2,
+            "El mes 13 no es un mes: --mes va de 1 a 12" },
+        { "number", asiento + QStringList { "--mes", "11", "--numero", "-1" }, 0, 2,
+            "El número de asiento -1 no es válido: --numero es un entero desde 1" },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+
+        const Corrida r = rpVoucher(c.argumentos, QString(), c.descriptores);
+
+        EXPECT_EQ(r.salida, c.salida) << r.errores.toStdString();
+        EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.mensaje))) << r.errores.toStdString();
+        EXPECT_TRUE(QDir(m_pdf).entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty());
+    }
+}
+
+// The last month and the first number are an entry's own: asked for, they print it.
 TEST_F(RpVoucherPrint, prints_an_entry_to_the_capture_folder)
 {
+    BaseDemo(m_db).ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET MES_OPERATIVO = 12, "
+                                          "[NUMERO ASIENTO] = 1 WHERE [NUMERO ASIENTO] = 5001"));
     const Corrida c = rpVoucher({ QStringLiteral("asiento"), QStringLiteral("--db"), m_db,
         QStringLiteral("--tc"), QStringLiteral("AS"), QStringLiteral("--id"),
-        QStringLiteral("000200000001X"), QStringLiteral("--mes"), QStringLiteral("11"),
-        QStringLiteral("--numero"), QStringLiteral("5001"), QStringLiteral("--periodo"),
+        QStringLiteral("000200000001X"), QStringLiteral("--mes"), QStringLiteral("12"),
+        QStringLiteral("--numero"), QStringLiteral("1"), QStringLiteral("--periodo"),
         QStringLiteral("2026"), QStringLiteral("--80mm"), QStringLiteral("--pdf"), m_pdf });
 
     EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
     const QString texto = textoPdf(m_pdf + QStringLiteral("/01-Asientos_80mm.pdf"));
-    EXPECT_TRUE(texto.contains(QStringLiteral("Asiento Nº 5001"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Asiento Nº 1\\b"))))
+        << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("5002")));
 }
 
@@ -2318,6 +2398,65 @@ TEST_F(RpVoucherPrint, a_voucher_that_failed_is_named_and_leaves_no_file)
             = QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Name);
         ASSERT_EQ(hechos.size(), 2);
         EXPECT_EQ(textoPdf(carpeta + u'/' + hechos[1]), textoPdf(sola + u'/' + nombres[2]));
+    }
+}
+
+// A voucher printed without a part of it is named as not printed, with what was missing: its
+// form (by the box that names it, never as a voucher without data, an order's kitchen or bar
+// print too) or its QR row, refused by the database or cut to a narrow column.
+TEST_F(RpVoucherPrint, a_voucher_without_its_form_or_its_qr_is_named_as_not_printed)
+{
+    const BaseDemo base(m_db);
+    const QString falta = m_dir.filePath(QStringLiteral("NOESTA.rpt"));
+    const QString sinFormulario = QStringLiteral("no se encuentra el formulario");
+    const QString filaQR = QStringLiteral("AgregaQRFactura fila: ");
+    const struct
+    {
+        const char* tc;
+        const char* id;
+        QStringList preparacion; // statements run on the database before the print
+        QStringList extra;
+        QString motivo;
+    } casos[] = {
+        { "FC", "000200001201A", {}, { QStringLiteral("--formulario"), falta }, sinFormulario },
+        { "PEBR", "000300000101X", {},
+            { QStringLiteral("--formulario"), falta, QStringLiteral("--destino"),
+                QStringLiteral("pantalla") },
+            sinFormulario },
+        { "FC", "000200001201A",
+            { QStringLiteral("CREATE TRIGGER rechaza_qr BEFORE INSERT ON AUX_MV_CPTEQR BEGIN "
+                             "SELECT RAISE(ABORT, 'qr rechazado'); END") },
+            {}, filaQR },
+        { "FC", "000200001201A",
+            { QStringLiteral("DROP TABLE AUX_MV_CPTEQR"),
+                QStringLiteral("CREATE TABLE AUX_MV_CPTEQR (ID INTEGER PRIMARY KEY, Usuario "
+                               "varchar(50) COLLATE TEXTO, TC varchar(4) COLLATE TEXTO, "
+                               "IdComprobante varchar(10) COLLATE TEXTO, muestra_logo varchar(2) "
+                               "COLLATE TEXTO, QR_AFIP image, IMG_AFIP image, LOGO_EMPRESA "
+                               "image)") },
+            {}, filaQR },
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(n);
+        for (const QString& sql : c.preparacion)
+            base.ejecuta(sql);
+        const QString carpeta = m_dir.filePath(QStringLiteral("caso%1").arg(n++));
+
+        const Corrida r = imprimeUnaCopia(c.tc, c.id, carpeta, c.extra);
+
+        EXPECT_EQ(r.salida, 1) << r.errores.toStdString();
+        EXPECT_TRUE(
+            r.errores.contains(QStringLiteral("No se imprimió el comprobante %1 %2: %3")
+                                   .arg(QLatin1String(c.tc), QLatin1String(c.id), c.motivo)))
+            << r.errores.toStdString();
+        EXPECT_FALSE(r.errores.contains(QStringLiteral("no hay datos"))) << r.errores.toStdString();
+        if (c.motivo == sinFormulario) {
+            EXPECT_TRUE(
+                r.errores.contains(QStringLiteral("No se encuentra el Formulario ") + falta))
+                << r.errores.toStdString();
+        }
+        EXPECT_TRUE(QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty());
     }
 }
 

@@ -19,13 +19,14 @@ class AnexasAnotadas final : public ImpresionesAnexas
 public:
     QStringList llamadas;
 
-    void ImprimeEnComandera(const QString& TC, const QString& IdComprobante,
+    bool ImprimeEnComandera(const QString& TC, const QString& IdComprobante,
         const QString& DestinoDefault, bool Cocina, bool Barra) override
     {
         llamadas << QStringLiteral("comandera %1 %2 %3 %4 %5")
                         .arg(TC, IdComprobante, DestinoDefault)
                         .arg(Cocina)
                         .arg(Barra);
+        return true;
     }
     void ImprimeSegunReglas(const QString& TC, const QString& IdComprobante,
         const QString& Formulario, const QStringList&, const QString&,
