@@ -1346,6 +1346,8 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
     const QString archivoLogo = m_dir.filePath(QStringLiteral("logo.jpg"));
     const QString archivoArca = m_dir.filePath(QStringLiteral("ARCA.PNG"));
     const QString salidaDeErrores = m_dir.filePath(QStringLiteral("salida-de-errores.txt"));
+    const QtMessageHandler tomaAvisos
+        = [](QtMsgType, const QMessageLogContext&, const QString& texto) { avisosQt << texto; };
     for (const auto& c : casos) {
         exec(QStringLiteral("UPDATE V_MV_CPTE SET FECHA = '%1' WHERE IDCOMPROBANTE = "
                             "'000200002001A'")
@@ -1389,8 +1391,7 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         if (rechazado)
             messages().answer(Msg::Ok);
 
-        const QtMessageHandler anterior = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& texto) { avisosQt << texto; });
+        const QtMessageHandler anterior = qInstallMessageHandler(tomaAvisos);
         // What the picture libraries write on the error output themselves is taken too.
         std::fflush(stderr);
         const int errores = ::dup(STDERR_FILENO);
@@ -1399,11 +1400,13 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         ASSERT_GE(archivoErrores, 0);
         ::dup2(archivoErrores, STDERR_FILENO);
         const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+        // Both are given back as they were found: what follows still reaches them.
+        EXPECT_EQ(::write(STDERR_FILENO, "sigue\n", 6), 6);
         std::fflush(stderr);
         ::dup2(errores, STDERR_FILENO);
         ::close(errores);
         ::close(archivoErrores);
-        qInstallMessageHandler(anterior);
+        EXPECT_EQ(qInstallMessageHandler(anterior), tomaAvisos) << c.caso;
 
         QImageReader::setAllocationLimit(limite);
         if (logoEmpresa == u"ARCA_CORTADO") {
@@ -1413,7 +1416,7 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         }
         // Qt's own English about the picture is not what the operator reads, nor libpng's.
         EXPECT_EQ(std::exchange(avisosQt, {}), QStringList()) << c.caso;
-        EXPECT_EQ(bytesDe(salidaDeErrores), QByteArray()) << c.caso;
+        EXPECT_EQ(bytesDe(salidaDeErrores), QByteArray("sigue\n")) << c.caso;
         const QList<FilaQR> filas = filasQR(QStringLiteral("000200002001A"));
         ASSERT_EQ(filas.size(), 1) << c.caso;
         EXPECT_EQ(filas.first().posicion, QLatin1String(c.posicion)) << c.caso;
