@@ -3,7 +3,13 @@
 
 #include "vouchers/GeneradorAuxiliar.h"
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QDate>
@@ -53,16 +59,53 @@ struct Imagen
 };
 
 // Qt's own words about a picture it cannot read (English, on the error output) while this thread
-// tries one here: the program says why in its own. Every other message passes on.
+// tries one here: the program says why in its own. Every other message passes on. A picture its
+// reader reads only with a complaint (a cut-short JPEG) would be drawn half: it counts as damaged.
+std::mutex probandoImagenes;
 QtMessageHandler anteriorManejador = nullptr;
 thread_local bool probandoImagen = false;
+thread_local bool quejaDelLector = false;
 
 void sinAvisosDeImagen(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto)
 {
-    if (probandoImagen && tipo == QtWarningMsg)
+    if (probandoImagen && tipo == QtWarningMsg) {
+        if (contexto.category && std::strncmp(contexto.category, "qt.gui.imageio", 14) == 0)
+            quejaDelLector = true;
         return;
+    }
     anteriorManejador(tipo, contexto, texto);
 }
+
+// The error output (descriptor 2) sent nowhere while it lives: libpng writes its errors there
+// itself, past Qt's messages.
+class SalidaDeErroresRetenida
+{
+public:
+    SalidaDeErroresRetenida()
+    {
+        std::fflush(stderr);
+        m_nula = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        m_guardada = m_nula >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+        if (m_guardada >= 0)
+            ::dup2(m_nula, STDERR_FILENO);
+    }
+    ~SalidaDeErroresRetenida()
+    {
+        std::fflush(stderr);
+        if (m_guardada >= 0) {
+            ::dup2(m_guardada, STDERR_FILENO);
+            ::close(m_guardada);
+        }
+        if (m_nula >= 0)
+            ::close(m_nula);
+    }
+    SalidaDeErroresRetenida(const SalidaDeErroresRetenida&) = delete;
+    SalidaDeErroresRetenida& operator=(const SalidaDeErroresRetenida&) = delete;
+
+private:
+    int m_nula = -1;
+    int m_guardada = -1;
+};
 
 // Why Qt cannot draw the picture `bytes`, in the user's words; empty when it can. A picture that
 // is then left out of the voucher's row is never handed to the printing, which would fail on it
@@ -72,15 +115,24 @@ QString imagenIlegible(const QByteArray& bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader lector(&buffer);
-    anteriorManejador = qInstallMessageHandler(sinAvisosDeImagen);
-    probandoImagen = true;
-    const QSize tamano = lector.size();
-    const QImage imagen = lector.read();
-    probandoImagen = false;
-    qInstallMessageHandler(anteriorManejador);
-    if (!imagen.isNull())
+    QSize tamano;
+    QImage imagen;
+    bool queja = false;
+    {
+        const std::lock_guard<std::mutex> uno(probandoImagenes);
+        const SalidaDeErroresRetenida retenida;
+        anteriorManejador = qInstallMessageHandler(sinAvisosDeImagen);
+        probandoImagen = true;
+        quejaDelLector = false;
+        tamano = lector.size();
+        imagen = lector.read();
+        probandoImagen = false;
+        queja = quejaDelLector;
+        qInstallMessageHandler(anteriorManejador);
+    }
+    if (!imagen.isNull() && !queja)
         return QString();
-    if (tamano.isValid()
+    if (imagen.isNull() && tamano.isValid()
         && qint64(tamano.width()) * tamano.height() * 4
             > qint64(QImageReader::allocationLimit()) * 1024 * 1024)
         return QStringLiteral("la imagen mide %1 × %2 puntos, más de lo que se puede dibujar")
@@ -248,21 +300,21 @@ GeneradorAuxiliar::LogosQR GeneradorAuxiliar::logosQR(const QDate& fecha)
             Configuracion::GrabaDfg(QStringLiteral("cfgFechaInicioeFacARCA"), Value(corte));
         }
         const QDate desde = gUtilidades().LeeFecha(corte);
-        logos.autoridad = imagenDeArchivo(
-            FileNames::resolve(FileNames::inProgramFolder(
-                desde.isValid() && fecha.isValid() && desde <= fecha ? QStringLiteral("ARCA.PNG")
-                                                                     : QStringLiteral("AFIP.PNG"))))
-                              .bytes;
         // A logo that cannot be read counts as none; one that stands there but cannot be used
         // is left out too, the voucher printed without it, and said once, not on every voucher.
-        const QString archivoLogo = FileNames::resolve(ModEjecutar::RutaCompletaArchivo(
+        const auto logo = [&](const QString& archivo) {
+            Imagen imagen = imagenDeArchivo(archivo);
+            if (!imagen.bytes && imagen.leidaAhora && QFileInfo::exists(archivo))
+                m_avisos.append(
+                    QStringLiteral("No se usa el logo %1: %2").arg(archivo, imagen.porque));
+            return std::move(imagen.bytes);
+        };
+        logos.autoridad = logo(FileNames::resolve(FileNames::inProgramFolder(
+            desde.isValid() && fecha.isValid() && desde <= fecha ? QStringLiteral("ARCA.PNG")
+                                                                 : QStringLiteral("AFIP.PNG"))));
+        logos.empresa = logo(FileNames::resolve(ModEjecutar::RutaCompletaArchivo(
             Configuracion::Cfg(QStringLiteral("RutaImagenes")).trimmed()
-            + QStringLiteral("logo.jpg")));
-        Imagen empresa = imagenDeArchivo(archivoLogo);
-        logos.empresa = std::move(empresa.bytes);
-        if (!logos.empresa && empresa.leidaAhora && QFileInfo::exists(archivoLogo))
-            m_avisos.append(
-                QStringLiteral("No se usa el logo %1: %2").arg(archivoLogo, empresa.porque));
+            + QStringLiteral("logo.jpg"))));
     });
     return logos;
 }

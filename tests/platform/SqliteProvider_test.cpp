@@ -1424,24 +1424,46 @@ TEST_F(SqliteProvider, accounts_that_may_write_a_database_use_each_other_s_journ
         EXPECT_EQ(onACopyOfTheFileAlone(m_file, "PRAGMA integrity_check"), QStringLiteral("ok"));
     }
 
-    // The owner is not of the file's group: what it makes keeps its own.
+    // The owner is not of the file's group: what it makes keeps its own, and the other is told
+    // the cure. Where the other may only read the file, that is what it is told.
+    const struct
+    {
+        const char* caso;
+        gid_t grupo;
+        bool matar; // the owner's run is killed, leaving what it made
+        QStringList dice;
+    } negadas[] = {
+        { "the owner is not of the file's group", 4322, false,
+            { QStringLiteral("\", de cajero y del grupo cajero, que este usuario no puede "
+                             "escribir."),
+                QStringLiteral("dé a la carpeta %1 el bit setgid (chmod g+s) o a esos archivos el "
+                               "grupo de la base (chgrp deposito).")
+                    .arg(m_dir.path()) } },
+        { "the other account may only read the file, the owner's run killed", 1234, true,
+            { QStringLiteral("es de solo lectura para este usuario") } },
+    };
     ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_file }), 0);
     ASSERT_TRUE(ponEn(m_dir.path(), 0, 0, 01777));
-    ASSERT_TRUE(ponEn(m_file, 1234, 4322, 0664));
-    QProcess titular;
-    ASSERT_TRUE(tienda.sostiene(titular, 1234, m_file, "1111").endsWith(QStringLiteral(" 0")));
+    for (const auto& f : negadas) {
+        SCOPED_TRACE(f.caso);
+        for (const QString& dejado : journalsBeside(m_file))
+            QFile::remove(dejado);
+        ASSERT_TRUE(ponEn(m_file, 1234, f.grupo, 0664));
+        QProcess titular;
+        ASSERT_TRUE(tienda.sostiene(titular, 1234, m_file, "1111").endsWith(QStringLiteral(" 0")));
+        if (f.matar) {
+            titular.kill();
+            titular.waitForFinished();
+        }
 
-    const CuentasTienda::Lectura run = tienda.lee(1235, m_file, "5555");
+        const CuentasTienda::Lectura run = tienda.lee(1235, m_file, "5555");
 
-    titular.closeWriteChannel();
-    titular.waitForFinished(30000);
-    EXPECT_EQ(run.salida, 1);
-    for (const QString& parte : { QStringLiteral("\", de cajero y del grupo cajero, que este "
-                                                 "usuario no puede escribir."),
-             QStringLiteral("dé a la carpeta %1 el bit setgid (chmod g+s) o a esos archivos el "
-                            "grupo de la base (chgrp deposito).")
-                 .arg(m_dir.path()) })
-        EXPECT_TRUE(run.dice.contains(parte)) << run.dice.toStdString();
+        titular.closeWriteChannel();
+        titular.waitForFinished(30000);
+        EXPECT_EQ(run.salida, 1);
+        for (const QString& parte : f.dice)
+            EXPECT_TRUE(run.dice.contains(parte)) << run.dice.toStdString();
+    }
 }
 
 // What stands at a journal's name and is no journal of the file's own is neither written nor

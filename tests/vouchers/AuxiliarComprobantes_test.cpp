@@ -11,8 +11,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <cstdio>
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/AdoRecordset.h"
 #include "platform/ComponenteQR.h"
@@ -1321,6 +1325,10 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         // A picture Qt cannot draw is left out too, said in the program's words.
         { "PNG cortado", "2024-12-01", "CORTADO", "SI", "NO", arca, {} },
         { "PNG mayor que lo que se dibuja", "2024-12-01", "GRANDE", "SI", "NO", arca, {} },
+        // The authority's logo is judged and told as the company's.
+        { "logo de la autoridad cortado", "2024-12-01", "ARCA_CORTADO", "SI", "NO", {}, {} },
+        // A JPEG Qt reads only with a complaint would be printed half drawn.
+        { "JPEG cortado", "2024-12-01", "JPEG_CORTADO", "SI", "NO", arca, {} },
     };
     const std::map<QString, QString> porque {
         { QStringLiteral("FIFO"), QStringLiteral("no es un archivo común") },
@@ -1329,9 +1337,17 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
             QStringLiteral("no se puede leer como imagen (está dañada o no es una imagen)") },
         { QStringLiteral("GRANDE"),
             QStringLiteral("la imagen mide 600 × 600 puntos, más de lo que se puede dibujar") },
+        { QStringLiteral("JPEG_CORTADO"),
+            QStringLiteral("no se puede leer como imagen (está dañada o no es una imagen)") },
+        { QStringLiteral("ARCA_CORTADO"),
+            QStringLiteral("no se puede leer como imagen (está dañada o no es una imagen)") },
     };
     const int limite = QImageReader::allocationLimit();
     const QString archivoLogo = m_dir.filePath(QStringLiteral("logo.jpg"));
+    const QString archivoArca = m_dir.filePath(QStringLiteral("ARCA.PNG"));
+    const QString salidaDeErrores = m_dir.filePath(QStringLiteral("salida-de-errores.txt"));
+    const QtMessageHandler tomaAvisos
+        = [](QtMsgType, const QMessageLogContext&, const QString& texto) { avisosQt << texto; };
     for (const auto& c : casos) {
         exec(QStringLiteral("UPDATE V_MV_CPTE SET FECHA = '%1' WHERE IDCOMPROBANTE = "
                             "'000200002001A'")
@@ -1352,6 +1368,16 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
             QFile logo(archivoLogo);
             ASSERT_TRUE(logo.open(QIODevice::WriteOnly) && logo.write(arca.left(1500)) == 1500);
         }
+        if (logoEmpresa == u"JPEG_CORTADO") {
+            QFile cortado(archivoLogo);
+            ASSERT_TRUE(cortado.open(QIODevice::WriteOnly)
+                && cortado.write(logo.left(logo.size() / 2)) == logo.size() / 2);
+        }
+        if (logoEmpresa == u"ARCA_CORTADO") {
+            QFile cortado(archivoArca);
+            ASSERT_TRUE(cortado.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && cortado.write(arca.left(1500)) == 1500);
+        }
         // Drawn it takes 1.4 MB, over a limit of 1 MB.
         if (logoEmpresa == u"GRANDE") {
             QImage grande(600, 600, QImage::Format_ARGB32);
@@ -1365,14 +1391,32 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         if (rechazado)
             messages().answer(Msg::Ok);
 
-        const QtMessageHandler anterior = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& texto) { avisosQt << texto; });
+        const QtMessageHandler anterior = qInstallMessageHandler(tomaAvisos);
+        // What the picture libraries write on the error output themselves is taken too.
+        std::fflush(stderr);
+        const int errores = ::dup(STDERR_FILENO);
+        const int archivoErrores = ::open(QFile::encodeName(salidaDeErrores).constData(),
+            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(archivoErrores, 0);
+        ::dup2(archivoErrores, STDERR_FILENO);
         const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
-        qInstallMessageHandler(anterior);
+        // Both are given back as they were found: what follows still reaches them.
+        EXPECT_EQ(::write(STDERR_FILENO, "sigue\n", 6), 6);
+        std::fflush(stderr);
+        ::dup2(errores, STDERR_FILENO);
+        ::close(errores);
+        ::close(archivoErrores);
+        EXPECT_EQ(qInstallMessageHandler(anterior), tomaAvisos) << c.caso;
 
         QImageReader::setAllocationLimit(limite);
-        // Qt's own English about the picture is not what the operator reads.
+        if (logoEmpresa == u"ARCA_CORTADO") {
+            QFile entero(archivoArca);
+            ASSERT_TRUE(entero.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                && entero.write(arca) == arca.size());
+        }
+        // Qt's own English about the picture is not what the operator reads, nor libpng's.
         EXPECT_EQ(std::exchange(avisosQt, {}), QStringList()) << c.caso;
+        EXPECT_EQ(bytesDe(salidaDeErrores), QByteArray("sigue\n")) << c.caso;
         const QList<FilaQR> filas = filasQR(QStringLiteral("000200002001A"));
         ASSERT_EQ(filas.size(), 1) << c.caso;
         EXPECT_EQ(filas.first().posicion, QLatin1String(c.posicion)) << c.caso;
@@ -1385,8 +1429,10 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
             EXPECT_TRUE(
                 messages().shown().first().text.startsWith(QStringLiteral("No se usa el logo ")))
                 << c.caso;
-            EXPECT_TRUE(
-                messages().shown().first().text.endsWith(QStringLiteral(": ") + razon->second))
+            EXPECT_TRUE(messages().shown().first().text.endsWith(
+                (logoEmpresa == u"ARCA_CORTADO" ? QStringLiteral("/ARCA.PNG: ")
+                                                : QStringLiteral("/logo.jpg: "))
+                + razon->second))
                 << c.caso << messages().shown().first().text.toStdString();
         }
     }

@@ -84,14 +84,18 @@ bool journalMayBeUsed(const char* database, const char* name, int fd)
 
 // Why a journal at `name` beside `database` that another account made, and that account may
 // write the database, cannot be opened to write by this one: kept for the failure SQLite then
-// reports, in place of its "read only".
+// reports, in place of its "read only". Where this account may not write the database itself,
+// that is the cause, and SQLite's own sentence says it.
 void noteUnwritable(const char* database, const char* name)
 {
     struct stat file = {};
     struct stat st = {};
     if (::stat(database, &file) != 0 || ::lstat(name, &st) != 0 || !S_ISREG(st.st_mode)
-        || st.st_uid == ::geteuid() || ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0
-        || !FileNames::writeAccess(file, QFile::decodeName(database)).account(st.st_uid))
+        || st.st_uid == ::geteuid() || ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0)
+        return;
+    const FileNames::WriteAccess writers
+        = FileNames::writeAccess(file, QFile::decodeName(database));
+    if (!writers.account(st.st_uid) || !writers.account(::geteuid()))
         return;
     refuse(database,
         SqliteJournalGuard::unwritableJournalText(
