@@ -6,6 +6,7 @@
 #include "platform/AdoRecordset.h"
 #include "platform/Utilidades.h"
 #include "pricelists/TarifolioReglas.h"
+#include "bench/BenchComun.h"
 #include "bench/SesionBench.h"
 
 namespace {
@@ -69,6 +70,7 @@ AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas)
     reloj.start();
     const bool ok = impresion.ImprimirReportePrecios(estadoCompras(r.listas));
     r.llenadoS = double(reloj.nsecsElapsed()) / 1e9;
+    r.picoMb = picoMemoriaMb();
     r.ok = ok && entregado && sesion.cuadros() == 0;
     if (!r.ok)
         r.error = QStringLiteral("El análisis de costos no llegó al informe");

@@ -17,6 +17,7 @@ struct AnalisisCostosBench
     QStringList listas; // the entries chosen
     TrabajoImpresion trabajo; // what the window hands to the report
     double llenadoS = 0; // seconds from the print button to the job handed over
+    double picoMb = 0; // the process's peak resident memory once the work table is filled
 };
 
 AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas);

@@ -210,7 +210,8 @@ int main(int argc, char* argv[])
             return 1;
         }
         out << "Análisis de costos de " << analisisCostos.listas.join(u',') << ": tabla en "
-            << QString::number(analisisCostos.llenadoS, 'f', 2) << " s\n";
+            << QString::number(analisisCostos.llenadoS, 'f', 2) << " s, memoria "
+            << QString::number(analisisCostos.picoMb, 'f', 1) << " MB\n";
         armado.trabajo = analisisCostos.trabajo;
     } else {
         armado = ImpresionPrecios::armaTrabajo(
