@@ -40,7 +40,11 @@
 //
 // "--analisis-costos" prints the purchase-mode cost analysis of the first L entries of the
 // window's list picker instead: the printing fills the work table, then the report renders it.
-// total_s and first_page_ms count from the print button, fill_s= is the work table's share.
+// total_s and first_page_ms count from the print button, fill_s= is the work table's share and
+// fill_peak_mb= the peak memory once it is filled. With "--reference" the table is filled first
+// once to warm the caches, then with every price row held in memory at once, then measured, and
+// reference_fill_s=, reference_fill_peak_mb= and fill_ratio= (fill_s over reference_fill_s) are
+// added.
 namespace {
 
 // The window's state for the bench's job: lists `desde` to `hasta`, classes 1 to 4 ticked, the
@@ -204,7 +208,7 @@ int main(int argc, char* argv[])
     ImpresionPrecios::Resultado armado;
     AnalisisCostosBench analisisCostos;
     if (analisis) {
-        analisisCostos = corridaAnalisisCostos(dbPath, lists);
+        analisisCostos = corridaAnalisisCostos(dbPath, lists, reference);
         if (!analisisCostos.ok) {
             err << analisisCostos.error << "\n";
             return 1;
@@ -308,7 +312,18 @@ int main(int argc, char* argv[])
     const qint64 pdfBytes = QFileInfo(pdf).size();
     const qint64 bytesPerPage = pdfBytes / std::max(pages, 1);
     QString referenceFields;
-    if (reference) {
+    if (analisis) {
+        referenceFields
+            = QStringLiteral(" fill_peak_mb=") + QString::number(analisisCostos.picoMb, 'f', 1);
+        if (reference)
+            referenceFields += QStringLiteral(" reference_fill_s=")
+                + QString::number(analisisCostos.referenciaS, 'f', 2)
+                + QStringLiteral(" reference_fill_peak_mb=")
+                + QString::number(analisisCostos.referenciaPicoMb, 'f', 1)
+                + QStringLiteral(" fill_ratio=")
+                + QString::number(
+                    analisisCostos.llenadoS / std::max(analisisCostos.referenciaS, 1e-9), 'f', 2);
+    } else if (reference) {
         const QString referenceFile = pdf + QStringLiteral(".reference");
         double referenceS = -1;
         qint64 referenceBytes = 0;
