@@ -1,5 +1,7 @@
 #include "bench/BenchAnalisisCostos.h"
 
+#include <sqlite3.h>
+
 #include <QElapsedTimer>
 
 #include "data/DataObjects.h"
@@ -86,6 +88,7 @@ AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas, bo
         r.referenciaS = llena(0);
         r.referenciaPicoMb = picoMemoriaMb();
         reiniciaPicoMemoria();
+        sqlite3_memory_highwater(1);
         if (!r.ok || r.referenciaS < 0) {
             r.ok = false;
             r.error = QStringLiteral("El análisis de costos de referencia no llegó al informe");
@@ -94,6 +97,7 @@ AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas, bo
     }
     r.llenadoS = llena(AnalisisCostos::preciosPorTanda());
     r.picoMb = picoMemoriaMb();
+    r.sqlitePicoMb = double(sqlite3_memory_highwater(0)) / (1 << 20);
     r.ok = r.llenadoS >= 0;
     if (!r.ok)
         r.error = QStringLiteral("El análisis de costos no llegó al informe");
