@@ -1271,6 +1271,47 @@ TEST(SqliteEngineReopen, a_closed_engine_keeps_no_statement_of_its_connection)
     engine.close();
 }
 
+// An insert of many rows in one text is prepared for that run only: a second one of the same
+// shape writes its own rows, and neither stays compiled on the connection.
+TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_is_not_kept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("largo.db"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE T (ID int, V real)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    AdoErrors errors;
+    SqliteEngine engine(errors);
+    ASSERT_TRUE(engine.open(path));
+    const auto insert = [](int first) {
+        QStringList rows;
+        for (int id = first; id < first + 600; ++id)
+            rows << QStringLiteral("(%1, 0.25)").arg(id);
+        return QStringLiteral("INSERT INTO T (ID, V) VALUES ") + rows.join(u',');
+    };
+    for (int first : { 1, 1001 }) {
+        qint64 affected = 0;
+        ASSERT_TRUE(engine.execute(insert(first), &affected, nullptr));
+        EXPECT_EQ(affected, 600);
+    }
+
+    std::unique_ptr<AdoCursor> cursor
+        = engine.openCursor(QStringLiteral("SELECT count(*), sum(ID), sum(V) FROM T"), false);
+    AdoRow row;
+    ASSERT_TRUE(cursor && cursor->fetch(row));
+    EXPECT_EQ(row.values.value(0).toLongLong(), 1200);
+    EXPECT_EQ(row.values.value(1).toLongLong(), 2 * (600 * 599 / 2) + 600 * 1002);
+    EXPECT_EQ(row.values.value(2).toDouble(), 300.0);
+    cursor.reset();
+    for (sqlite3_stmt* kept = sqlite3_next_stmt(engine.handle(), nullptr); kept;
+         kept = sqlite3_next_stmt(engine.handle(), kept))
+        EXPECT_FALSE(QByteArray(sqlite3_sql(kept)).startsWith("INSERT INTO T"))
+            << QByteArray(sqlite3_sql(kept)).left(60).constData();
+    engine.close();
+}
+
 // A report sorted otherwise than its rows lie searches an index for each row: with SQLite's
 // default 2 MB cache it reads a large file's pages over and over, and runs far slower. The
 // program's connection keeps what it has read, far beyond that.
