@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <malloc.h>
 #include <optional>
 #include <queue>
 #include <utility>
@@ -1030,10 +1031,17 @@ bool CorridaAnalisis::escribeTanda(const std::vector<std::pair<qsizetype, FilaAn
 bool AnalisisCostos::ArmarAnalisisCostos(
     const CriteriosAnalisis& criterios, const QStringList& listas, const QString& clave)
 {
-    CorridaAnalisis corrida(clave);
-    if (!corrida.tasaGeneral())
-        return false;
-    const QString filtro = filtroArticulos(criterios);
-    return corrida.vaciaTabla() && corrida.leeListas(listas, filtro) && corrida.clavesCaben()
-        && corrida.escribeFilas();
+    bool armado = false;
+    {
+        CorridaAnalisis corrida(clave);
+        armado = corrida.tasaGeneral() && corrida.vaciaTabla()
+            && corrida.leeListas(listas, filtroArticulos(criterios)) && corrida.clavesCaben()
+            && corrida.escribeFilas();
+    }
+    // The report reads the table on a connection of its own: the pages this one cached while it
+    // filled the table, and the heap the run let go, go back to the system before it starts, so
+    // that the two are not held at once.
+    gDB().gCnn().ReleaseMemory();
+    malloc_trim(0);
+    return armado;
 }

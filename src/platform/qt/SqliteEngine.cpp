@@ -565,6 +565,12 @@ void SqliteEngine::close()
     removeConnection();
 }
 
+void SqliteEngine::releaseMemory()
+{
+    if (m_db)
+        sqlite3_db_release_memory(m_db);
+}
+
 bool SqliteEngine::exec(const char* sql)
 {
     char* message = nullptr;
