@@ -41,10 +41,12 @@
 // "--analisis-costos" prints the purchase-mode cost analysis of the first L entries of the
 // window's list picker instead: the printing fills the work table, then the report renders it.
 // total_s and first_page_ms count from the print button, fill_s= is the work table's share,
-// fill_peak_mb= the peak memory once it is filled and sqlite_peak_mb= the database engine's
-// peak in it. With "--reference" the table is filled first once to warm the caches, then with
-// every price row held in memory at once, then measured, and reference_fill_s=,
-// reference_fill_peak_mb= and fill_ratio= (fill_s over reference_fill_s) are added.
+// report_peak_mb= the peak memory once the report is rendered (peak_rss_mb also counts the
+// statement read again for query_s), fill_peak_mb= the peak memory once it is filled and
+// sqlite_peak_mb= the database engine's peak in it. With "--reference" the table is filled first
+// once to warm the caches, then with every price row held in memory at once, then measured, and
+// reference_fill_s=, reference_fill_peak_mb= and fill_ratio= (fill_s over reference_fill_s) are
+// added.
 namespace {
 
 // The window's state for the bench's job: lists `desde` to `hasta`, classes 1 to 4 ticked, the
@@ -269,6 +271,8 @@ int main(int argc, char* argv[])
     });
     clock.start();
     bool ok = job.run(request);
+    // The run's own peak: the statement read again below for query_s sorts its rows once more.
+    const double reportPeakMb = picoMemoriaMb();
     if (recordFile && !recordFile->close() && ok) {
         ok = false;
         err << recordFile->errorString() << "\n";
@@ -315,8 +319,9 @@ int main(int argc, char* argv[])
     if (analisis) {
         // The database engine's share: its page caches grow with the file read, up to the size
         // the provider gives them per connection.
-        referenceFields = QStringLiteral(" fill_peak_mb=")
-            + QString::number(analisisCostos.picoMb, 'f', 1) + QStringLiteral(" sqlite_peak_mb=")
+        referenceFields = QStringLiteral(" report_peak_mb=") + QString::number(reportPeakMb, 'f', 1)
+            + QStringLiteral(" fill_peak_mb=") + QString::number(analisisCostos.picoMb, 'f', 1)
+            + QStringLiteral(" sqlite_peak_mb=")
             + QString::number(analisisCostos.sqlitePicoMb, 'f', 1);
         if (reference)
             referenceFields += QStringLiteral(" reference_fill_s=")
