@@ -573,6 +573,24 @@ TEST_F(SqliteProvider, rows_of_one_shape_keep_their_values_and_the_column_rules)
         Value(QStringLiteral("otro")));
 }
 
+// Once asked, the connection lets go of the pages it has cached for what it read; closed, it has
+// nothing to let go.
+TEST_F(SqliteProvider, gives_back_the_pages_it_cached_when_asked)
+{
+    exec(QStringLiteral("CREATE TABLE GRANDE (ID INTEGER PRIMARY KEY, T text)"));
+    exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE "
+                        "I < 4000) INSERT INTO GRANDE SELECT I, printf('%500d', I) FROM N"));
+    ASSERT_EQ(scalar(QStringLiteral("SELECT sum(length(T)) FROM GRANDE")).toLongLong(), 2000000);
+    const sqlite3_int64 cached = sqlite3_memory_used();
+
+    m_cnn->ReleaseMemory();
+
+    EXPECT_LT(sqlite3_memory_used(), cached - 1'000'000);
+    ASSERT_TRUE(m_cnn->Close());
+    m_cnn->ReleaseMemory();
+    EXPECT_EQ(m_cnn->State(), adStateClosed);
+}
+
 // A NUL inside a text is stored with the rest, not the end of the statement.
 TEST_F(SqliteProvider, stores_a_text_holding_a_nul_whole)
 {
@@ -1279,8 +1297,8 @@ TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_is_not_kept)
     const QString path = dir.filePath(QStringLiteral("largo.db"));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE T (ID int, V real)", nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(db, "CREATE TABLE T (ID int, V real)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     AdoErrors errors;
     SqliteEngine engine(errors);
