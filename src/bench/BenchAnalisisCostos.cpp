@@ -1,11 +1,15 @@
 #include "bench/BenchAnalisisCostos.h"
 
+#include <sqlite3.h>
+
 #include <QElapsedTimer>
 
 #include "data/DataObjects.h"
 #include "platform/AdoRecordset.h"
 #include "platform/Utilidades.h"
+#include "pricelists/AnalisisCostos.h"
 #include "pricelists/TarifolioReglas.h"
+#include "bench/BenchComun.h"
 #include "bench/SesionBench.h"
 
 namespace {
@@ -46,7 +50,7 @@ EstadoImpresion estadoCompras(const QStringList& listas)
 
 } // namespace
 
-AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas)
+AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas, bool referencia)
 {
     AnalisisCostosBench r;
     SesionBench sesion(archivo);
@@ -60,16 +64,41 @@ AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas)
         r.error = QStringLiteral("La base no tiene listas de venta");
         return r;
     }
-    bool entregado = false;
-    ImpresionPrecios impresion([&](const TrabajoImpresion& t) {
-        r.trabajo = t;
-        entregado = true;
-    });
-    QElapsedTimer reloj;
-    reloj.start();
-    const bool ok = impresion.ImprimirReportePrecios(estadoCompras(r.listas));
-    r.llenadoS = double(reloj.nsecsElapsed()) / 1e9;
-    r.ok = ok && entregado && sesion.cuadros() == 0;
+    // One fill from the print button with `porTanda` price rows held at once; its seconds, or a
+    // negative number when it failed.
+    const auto llena = [&](qsizetype porTanda) {
+        const qsizetype antes = AnalisisCostos::preciosPorTanda();
+        AnalisisCostos::setPreciosPorTanda(porTanda);
+        bool entregado = false;
+        ImpresionPrecios impresion([&](const TrabajoImpresion& t) {
+            r.trabajo = t;
+            entregado = true;
+        });
+        QElapsedTimer reloj;
+        reloj.start();
+        const bool ok = impresion.ImprimirReportePrecios(estadoCompras(r.listas));
+        const double segundos = double(reloj.nsecsElapsed()) / 1e9;
+        AnalisisCostos::setPreciosPorTanda(antes);
+        return ok && entregado && sesion.cuadros() == 0 ? segundos : -1.0;
+    };
+    // Compared warm, both: a first fill reads the file into the caches.
+    if (referencia) {
+        r.ok = llena(AnalisisCostos::preciosPorTanda()) >= 0;
+        reiniciaPicoMemoria();
+        r.referenciaS = llena(0);
+        r.referenciaPicoMb = picoMemoriaMb();
+        reiniciaPicoMemoria();
+        sqlite3_memory_highwater(1);
+        if (!r.ok || r.referenciaS < 0) {
+            r.ok = false;
+            r.error = QStringLiteral("El análisis de costos de referencia no llegó al informe");
+            return r;
+        }
+    }
+    r.llenadoS = llena(AnalisisCostos::preciosPorTanda());
+    r.picoMb = picoMemoriaMb();
+    r.sqlitePicoMb = double(sqlite3_memory_highwater(0)) / (1 << 20);
+    r.ok = r.llenadoS >= 0;
     if (!r.ok)
         r.error = QStringLiteral("El análisis de costos no llegó al informe");
     return r;

@@ -9,6 +9,10 @@ class QTextStream;
 // The process's peak resident memory in MB; -1 when the system does not say.
 double picoMemoriaMb();
 
+// Gives the heap's free memory back to the system and starts the peak above again from the
+// memory held now, so that a second run's peak is its own.
+void reiniciaPicoMemoria();
+
 // `nombre` in this account's own temporary folder (see privateFolderIn), where the measuring
 // tools keep their databases and outputs unless told otherwise.
 QString enCarpetaTemporal(const QString& nombre);

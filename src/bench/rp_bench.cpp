@@ -40,7 +40,13 @@
 //
 // "--analisis-costos" prints the purchase-mode cost analysis of the first L entries of the
 // window's list picker instead: the printing fills the work table, then the report renders it.
-// total_s and first_page_ms count from the print button, fill_s= is the work table's share.
+// total_s and first_page_ms count from the print button, fill_s= is the work table's share,
+// report_peak_mb= the peak memory once the report is rendered (peak_rss_mb also counts the
+// statement read again for query_s), fill_peak_mb= the peak memory once it is filled and
+// sqlite_peak_mb= the database engine's peak in it. With "--reference" the table is filled first
+// once to warm the caches, then with every price row held in memory at once, then measured, and
+// reference_fill_s=, reference_fill_peak_mb= and fill_ratio= (fill_s over reference_fill_s) are
+// added.
 namespace {
 
 // The window's state for the bench's job: lists `desde` to `hasta`, classes 1 to 4 ticked, the
@@ -204,13 +210,14 @@ int main(int argc, char* argv[])
     ImpresionPrecios::Resultado armado;
     AnalisisCostosBench analisisCostos;
     if (analisis) {
-        analisisCostos = corridaAnalisisCostos(dbPath, lists);
+        analisisCostos = corridaAnalisisCostos(dbPath, lists, reference);
         if (!analisisCostos.ok) {
             err << analisisCostos.error << "\n";
             return 1;
         }
         out << "Análisis de costos de " << analisisCostos.listas.join(u',') << ": tabla en "
-            << QString::number(analisisCostos.llenadoS, 'f', 2) << " s\n";
+            << QString::number(analisisCostos.llenadoS, 'f', 2) << " s, memoria "
+            << QString::number(analisisCostos.picoMb, 'f', 1) << " MB\n";
         armado.trabajo = analisisCostos.trabajo;
     } else {
         armado = ImpresionPrecios::armaTrabajo(
@@ -264,6 +271,8 @@ int main(int argc, char* argv[])
     });
     clock.start();
     bool ok = job.run(request);
+    // The run's own peak: the statement read again below for query_s sorts its rows once more.
+    const double reportPeakMb = picoMemoriaMb();
     if (recordFile && !recordFile->close() && ok) {
         ok = false;
         err << recordFile->errorString() << "\n";
@@ -307,7 +316,22 @@ int main(int argc, char* argv[])
     const qint64 pdfBytes = QFileInfo(pdf).size();
     const qint64 bytesPerPage = pdfBytes / std::max(pages, 1);
     QString referenceFields;
-    if (reference) {
+    if (analisis) {
+        // The database engine's share: its page caches grow with the file read, up to the size
+        // the provider gives them per connection.
+        referenceFields = QStringLiteral(" report_peak_mb=") + QString::number(reportPeakMb, 'f', 1)
+            + QStringLiteral(" fill_peak_mb=") + QString::number(analisisCostos.picoMb, 'f', 1)
+            + QStringLiteral(" sqlite_peak_mb=")
+            + QString::number(analisisCostos.sqlitePicoMb, 'f', 1);
+        if (reference)
+            referenceFields += QStringLiteral(" reference_fill_s=")
+                + QString::number(analisisCostos.referenciaS, 'f', 2)
+                + QStringLiteral(" reference_fill_peak_mb=")
+                + QString::number(analisisCostos.referenciaPicoMb, 'f', 1)
+                + QStringLiteral(" fill_ratio=")
+                + QString::number(
+                    analisisCostos.llenadoS / std::max(analisisCostos.referenciaS, 1e-9), 'f', 2);
+    } else if (reference) {
         const QString referenceFile = pdf + QStringLiteral(".reference");
         double referenceS = -1;
         qint64 referenceBytes = 0;

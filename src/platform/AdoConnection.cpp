@@ -204,7 +204,15 @@ RuntimeError AdoConnection::timeoutError(const RuntimeError& cause) const
         cause.source());
 }
 
+void AdoConnection::ReleaseMemory()
+{
+    if (m_open)
+        driverReleaseMemory();
+}
+
 void AdoConnection::driverSetCommandTimeout(int) { }
+
+void AdoConnection::driverReleaseMemory() { }
 
 void AdoConnection::driverDelayCommit(bool) { }
 

@@ -82,6 +82,12 @@ public:
     // restricts nothing; names compare ignoring case. `into` is opened static and read-only.
     bool OpenSchema(int schema, const QList<Value>& restrictions, AdoRecordset& into);
 
+    // Gives back to the system the memory the engine keeps only to read faster (the pages SQLite
+    // has cached for this connection): after a large work that a report reads on a connection of
+    // its own, so that the two caches are not held at once. Later statements read their pages
+    // again. Engines without such a cache do nothing; a closed connection does nothing.
+    void ReleaseMemory();
+
     AdoErrors& Errors() { return m_errors; }
     const AdoErrors& Errors() const { return m_errors; }
     // The failure of the last call that returned false (number 0 before any failure).
@@ -130,6 +136,7 @@ protected:
         const QString& table, const QStringList& keyColumns, const QList<Value>& key)
         = 0;
     virtual void driverSetCommandTimeout(int seconds);
+    virtual void driverReleaseMemory();
     virtual bool driverSetDefaultDatabase(const QString& name);
 
     // Makes the current hook's failure an error of the object model (3709, 3706, ...).

@@ -1,12 +1,15 @@
 #include "pricelists/AnalisisCostos.h"
 
+#include <algorithm>
+#include <cstring>
+#include <malloc.h>
 #include <optional>
+#include <queue>
 #include <utility>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QSet>
 
 #include "data/ConsultasDatos.h"
@@ -18,6 +21,7 @@
 #include "platform/RuntimeError.h"
 #include "platform/Steps.h"
 #include "platform/Utilidades.h"
+#include "reportengine/OutputFile.h"
 #include "services/Configuracion.h"
 #include "services/Dll_Display.h"
 
@@ -89,14 +93,20 @@ private:
     QString m_clave;
 };
 
+// The length of a key as the work table stores it: trailing blanks are no part of it.
+qsizetype largoClave(const QString& texto)
+{
+    qsizetype n = texto.size();
+    while (n > 0 && texto.at(n - 1) == u' ')
+        --n;
+    return n;
+}
+
 // An article as the database compares it in the existence test: case and trailing blanks do not
 // count.
 QString claveArticulo(const QString& articulo)
 {
-    qsizetype largo = articulo.size();
-    while (largo > 0 && articulo.at(largo - 1) == u' ')
-        --largo;
-    return articulo.left(largo).toCaseFolded();
+    return articulo.left(largoClave(articulo)).toCaseFolded();
 }
 
 // The position of the field of `rs` named `nombre` (any case); an unknown name raises 3265, as
@@ -206,34 +216,287 @@ struct FilaAnalisis
     }
 };
 
-// The rows of a run. A list's price makes a new row when it is the first list or no row of the
-// article is there yet, and otherwise changes every row of the article (the update's WHERE names
-// the article, and the database matches it ignoring case and trailing blanks).
-class FilasAnalisis
+// A price row of one list, computed: its article, the article as the database compares it, and
+// the columns it writes.
+struct PrecioLeido
 {
-public:
-    void agrega(const QString& articulo, GrupoFila grupo)
-    {
-        QList<qsizetype>& delArticulo = m_porArticulo[claveArticulo(articulo)];
-        if (grupo.n == 1 || delArticulo.isEmpty()) {
-            delArticulo << qsizetype(m_filas.size());
-            m_filas.push_back({ articulo, { std::move(grupo) } });
-            return;
-        }
-        for (qsizetype i : std::as_const(delArticulo))
-            m_filas[size_t(i)].grupos.push_back(grupo);
-    }
-    qsizetype cantidad() const { return qsizetype(m_filas.size()); }
-    const FilaAnalisis& fila(qsizetype i) const { return m_filas[size_t(i)]; }
-
-private:
-    std::vector<FilaAnalisis> m_filas;
-    QHash<QString, QList<qsizetype>> m_porArticulo;
+    QString clave;
+    QString articulo;
+    GrupoFila grupo;
 };
 
-// The message for a key of the rows that the work table would store cut, or "" when every key
-// fits (trailing blanks are no part of a key).
-QString claveCortada(DB_Dll& db, const FilasAnalisis& filas, const QString& clave)
+// The rows of one article from its price rows in the order they were read. A list's price makes
+// a new row when it is the first list or no row of the article is there yet, and otherwise
+// changes every row of the article (the update's WHERE names the article, and the database
+// matches it ignoring case and trailing blanks).
+void filasDelArticulo(const std::vector<PrecioLeido>& precios, std::vector<FilaAnalisis>& filas)
+{
+    filas.clear();
+    for (const PrecioLeido& p : precios) {
+        if (p.grupo.n == 1 || filas.empty()) {
+            filas.push_back({ p.articulo, { p.grupo } });
+            continue;
+        }
+        for (FilaAnalisis& fila : filas)
+            fila.grupos.push_back(p.grupo);
+    }
+}
+
+QString errorArchivo(const QString& accion, const QString& motivo)
+{
+    return QStringLiteral("No se pudo %1 el archivo temporal del análisis de costos: %2")
+        .arg(accion, motivo);
+}
+
+// The price rows of a run, in batches of a bounded size: each batch is sorted by article and,
+// once a later one begins, waits in a scratch file (unnamed, gone with the process), so that
+// reading them back merged gives every article's price rows together, in the order they were
+// read, whatever the catalogue's size. A run whose rows fit one batch never touches a file.
+class PreciosLeidos
+{
+public:
+    explicit PreciosLeidos(qsizetype porTanda)
+        : m_porTanda(porTanda)
+    {
+    }
+
+    qint64 cantidad() const { return m_cantidad; }
+
+    // False with the reason when a batch could not be written out.
+    bool agrega(PrecioLeido precio, QString& error)
+    {
+        ++m_cantidad;
+        m_tanda.push_back(std::move(precio));
+        if (m_porTanda > 0 && qsizetype(m_tanda.size()) >= m_porTanda)
+            return guardaTanda(error);
+        return true;
+    }
+
+    // Ends the reading: the last batch sorted, and written out when others were.
+    bool termina(QString& error)
+    {
+        if (!m_tramos.empty())
+            return m_tanda.empty() || guardaTanda(error);
+        ordena();
+        return true;
+    }
+
+    // Every article's price rows, one article after the other; read again from the start by each
+    // new object.
+    class Mezcla
+    {
+    public:
+        explicit Mezcla(PreciosLeidos& leidos)
+            : m_leidos(leidos)
+            , m_fuentes(std::max<size_t>(leidos.m_tramos.size(), 1))
+            , m_cola(Orden { this })
+        {
+            if (leidos.m_tramos.empty()) {
+                if (!leidos.m_tanda.empty())
+                    m_cola.push(0);
+                return;
+            }
+            // The merge reads every batch at once: their buffers share a few megabytes.
+            const qint64 bufer
+                = std::clamp<qint64>((4 << 20) / qint64(leidos.m_tramos.size()), 4 << 10, 64 << 10);
+            for (size_t i = 0; i < m_fuentes.size(); ++i) {
+                Fuente& f = m_fuentes[i];
+                f.posicion = leidos.m_tramos[i].first;
+                f.fin = leidos.m_tramos[i].second;
+                f.bloque = bufer;
+                if (lee(f))
+                    m_cola.push(int(i));
+            }
+        }
+
+        // The next article's price rows in the order they were read; false at the end. Throws
+        // when the scratch file cannot be read.
+        bool siguiente(std::vector<PrecioLeido>& precios)
+        {
+            precios.clear();
+            while (!m_cola.empty()) {
+                const int i = m_cola.top();
+                Fuente& f = m_fuentes[size_t(i)];
+                if (!precios.empty() && actual(f).clave != precios.front().clave)
+                    break;
+                m_cola.pop();
+                precios.push_back(actual(f));
+                if (avanza(f))
+                    m_cola.push(i);
+            }
+            return !precios.empty();
+        }
+
+    private:
+        struct Fuente
+        {
+            qint64 posicion = 0;
+            qint64 fin = 0;
+            qint64 bloque = 0;
+            QByteArray datos;
+            qsizetype leido = 0;
+            size_t indice = 0; // in the batch held in memory
+            PrecioLeido precio;
+        };
+
+        // The batches in the order they were read come first among an article's rows.
+        struct Orden
+        {
+            Mezcla* m;
+            bool operator()(int a, int b) const
+            {
+                const QString& ca = m->actual(m->m_fuentes[size_t(a)]).clave;
+                const QString& cb = m->actual(m->m_fuentes[size_t(b)]).clave;
+                const int c = ca.compare(cb);
+                return c != 0 ? c > 0 : a > b;
+            }
+        };
+
+        const PrecioLeido& actual(const Fuente& f) const
+        {
+            return m_leidos.m_tramos.empty() ? m_leidos.m_tanda[f.indice] : f.precio;
+        }
+
+        bool avanza(Fuente& f)
+        {
+            if (m_leidos.m_tramos.empty())
+                return ++f.indice < m_leidos.m_tanda.size();
+            return lee(f);
+        }
+
+        // At least `n` bytes of the batch at hand in the buffer, or false at the batch's end.
+        bool asegura(Fuente& f, qint64 n)
+        {
+            if (f.datos.size() - f.leido >= n)
+                return true;
+            f.datos.remove(0, f.leido);
+            f.leido = 0;
+            const qint64 falta
+                = std::min(std::max(n - f.datos.size(), f.bloque), f.fin - f.posicion);
+            if (f.datos.size() + falta < n)
+                return false;
+            QFile& archivo = m_leidos.m_archivo;
+            const qsizetype antes = f.datos.size();
+            f.datos.resize(antes + qsizetype(falta));
+            if (!archivo.seek(f.posicion) || archivo.read(f.datos.data() + antes, falta) != falta)
+                throw RuntimeError(AdoErrorNumber::Fail,
+                    errorArchivo(QStringLiteral("leer"), OutputFile::reasonFor(archivo)),
+                    QStringLiteral("AnalisisCostos"));
+            f.posicion += falta;
+            return true;
+        }
+
+        bool lee(Fuente& f)
+        {
+            qint32 largo = 0;
+            if (!asegura(f, sizeof largo))
+                return false;
+            std::memcpy(&largo, f.datos.constData() + f.leido, sizeof largo);
+            if (!asegura(f, qint64(sizeof largo) + largo))
+                throw RuntimeError(AdoErrorNumber::Fail,
+                    errorArchivo(QStringLiteral("leer"), QStringLiteral("está incompleto")),
+                    QStringLiteral("AnalisisCostos"));
+            const char* p = f.datos.constData() + f.leido + sizeof largo;
+            f.leido += qsizetype(sizeof largo) + largo;
+            const auto texto = [&p] {
+                qint32 n = 0;
+                std::memcpy(&n, p, sizeof n);
+                p += sizeof n;
+                QString t(reinterpret_cast<const QChar*>(p), n);
+                p += qsizetype(n) * qsizetype(sizeof(QChar));
+                return t;
+            };
+            const int n = *p++;
+            f.precio.grupo.n = n;
+            f.precio.grupo.lista = m_leidos.m_listas[n];
+            f.precio.clave = texto();
+            f.precio.articulo = texto();
+            f.precio.grupo.utilidad = texto();
+            f.precio.grupo.precio = texto();
+            f.precio.grupo.desde = texto();
+            f.precio.grupo.hasta = texto();
+            return true;
+        }
+
+        PreciosLeidos& m_leidos;
+        std::vector<Fuente> m_fuentes;
+        std::priority_queue<int, std::vector<int>, Orden> m_cola;
+    };
+
+private:
+    // Equal articles keep the order they were read in.
+    void ordena()
+    {
+        std::stable_sort(m_tanda.begin(), m_tanda.end(),
+            [](const PrecioLeido& a, const PrecioLeido& b) { return a.clave < b.clave; });
+    }
+
+    bool guardaTanda(QString& error)
+    {
+        QString motivo;
+        if (m_tramos.empty()
+            && !OutputFile::createScratch(
+                QStringLiteral("analisis"), m_archivo, nullptr, &motivo)) {
+            error = errorArchivo(QStringLiteral("crear"), motivo);
+            return false;
+        }
+        ordena();
+        const qint64 inicio = m_escrito;
+        QByteArray bytes;
+        const auto texto = [&bytes](const QString& t) {
+            const qint32 n = qint32(t.size());
+            bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
+            bytes.append(reinterpret_cast<const char*>(t.constData()),
+                qsizetype(n) * qsizetype(sizeof(QChar)));
+        };
+        for (const PrecioLeido& p : m_tanda) {
+            const qsizetype comienzo = bytes.size();
+            bytes.append(QByteArray(sizeof(qint32), '\0'));
+            m_listas[p.grupo.n] = p.grupo.lista;
+            bytes.append(char(p.grupo.n));
+            texto(p.clave);
+            texto(p.articulo);
+            texto(p.grupo.utilidad);
+            texto(p.grupo.precio);
+            texto(p.grupo.desde);
+            texto(p.grupo.hasta);
+            const qint32 largo = qint32(bytes.size() - comienzo - qsizetype(sizeof(qint32)));
+            std::memcpy(bytes.data() + comienzo, &largo, sizeof largo);
+            if (bytes.size() >= (1 << 20) && !escribe(bytes, error))
+                return false;
+        }
+        if (!escribe(bytes, error))
+            return false;
+        m_tramos.emplace_back(inicio, m_escrito);
+        m_tanda.clear();
+        return true;
+    }
+
+    bool escribe(QByteArray& bytes, QString& error)
+    {
+        QString motivo;
+        if (!OutputFile::writeAll(m_archivo, bytes, &motivo)) {
+            error = errorArchivo(QStringLiteral("escribir"), motivo);
+            return false;
+        }
+        m_escrito += bytes.size();
+        bytes.clear();
+        return true;
+    }
+
+    qsizetype m_porTanda;
+    qint64 m_cantidad = 0;
+    std::vector<PrecioLeido> m_tanda;
+    QFile m_archivo;
+    qint64 m_escrito = 0;
+    std::vector<std::pair<qint64, qint64>> m_tramos; // where each batch lies in the file
+    QString m_listas[5]; // each list's column text, by its position
+};
+
+// The message for a key that the work table would store cut, or "" when every key fits:
+// `masLargos` holds, in the order the rows were made, each article longer than every one before
+// it, so its first article too long for the column is the rows' first.
+QString claveCortada(DB_Dll& db, const std::vector<QString>& masLargos, const QString& clave)
 {
     AdoRecordset rs;
     db.AbrirRecordset(
@@ -243,29 +506,38 @@ QString claveCortada(DB_Dll& db, const FilasAnalisis& filas, const QString& clav
     const qint64 anchoArticulo = rs.Fields(0).DefinedSize();
     const qint64 anchoUsuario = rs.Fields(1).DefinedSize();
     db.CierraRecordset(rs);
-    const auto largo = [](const QString& texto) {
-        qsizetype n = texto.size();
-        while (n > 0 && texto.at(n - 1) == u' ')
-            --n;
-        return n;
-    };
     const auto noCabe = [](qsizetype n, qint64 ancho) { return ancho > 0 && n > ancho; };
     const QString texto = QStringLiteral(
         "%1 \"%2\" tiene %3 caracteres y la columna %4 de AUX_ANALISISCOSTOS guarda %5: el "
         "análisis de costos no se armó.");
-    if (noCabe(largo(clave), anchoUsuario))
+    if (noCabe(largoClave(clave), anchoUsuario))
         return texto.arg(QStringLiteral("La clave de usuario"), clave,
-            QString::number(largo(clave)), QStringLiteral("USUARIO"),
+            QString::number(largoClave(clave)), QStringLiteral("USUARIO"),
             QString::number(anchoUsuario));
-    for (qsizetype i = 0; i < filas.cantidad(); ++i) {
-        const QString& articulo = filas.fila(i).articulo;
-        if (noCabe(largo(articulo), anchoArticulo))
+    for (const QString& articulo : masLargos) {
+        if (noCabe(largoClave(articulo), anchoArticulo))
             return texto.arg(QStringLiteral("El código de artículo"), articulo.trimmed(),
-                QString::number(largo(articulo)), QStringLiteral("IDARTICULO"),
+                QString::number(largoClave(articulo)), QStringLiteral("IDARTICULO"),
                 QString::number(anchoArticulo));
     }
     return {};
 }
+
+qsizetype g_preciosPorTanda = 20000;
+
+} // namespace
+
+qsizetype AnalisisCostos::preciosPorTanda()
+{
+    return g_preciosPorTanda;
+}
+
+void AnalisisCostos::setPreciosPorTanda(qsizetype precios)
+{
+    g_preciosPorTanda = std::max<qsizetype>(precios, 0);
+}
+
+namespace {
 
 } // namespace
 
@@ -401,7 +673,7 @@ private:
     bool resuelveEntrada(const QString& entrada, QString& grupo, QString& lista);
     bool leePrecios(int n, const QString& columnaLista, const QString& precios);
     bool agregaFila(int n, const QString& columnaLista, const int campo[], const QList<Value>& r);
-    bool escribeTanda(const QList<qsizetype>& tanda);
+    bool escribeTanda(const std::vector<std::pair<qsizetype, FilaAnalisis>>& tanda);
     bool escribeTodas();
 
     DB_Dll& m_db;
@@ -412,7 +684,9 @@ private:
     QString m_clave;
     double m_tasaGeneral = 0;
     Progreso m_progreso;
-    FilasAnalisis m_filas;
+    PreciosLeidos m_precios { g_preciosPorTanda };
+    // Each article longer than every one read before it, in the order they were read.
+    std::vector<QString> m_masLargos;
 
     // What the writing keeps across its attempts: the statements the operator let go by, as
     // (row, its group); the rows written statement by statement (holding one of those, or
@@ -469,8 +743,9 @@ bool CorridaAnalisis::vaciaTabla()
 bool CorridaAnalisis::leeListas(const QStringList& listas, const QString& filtro)
 {
     gDisplay().CartelInicio(QStringLiteral("Generando Reporte"), 0);
-    // The rows are made in memory list by list, exactly as an insert per article of the first
-    // list that prices it and an update per later list would leave them, and then written.
+    // The price rows are read list by list and kept by article; the writing then makes each
+    // article's rows exactly as an insert per article of the first list that prices it and an
+    // update per later list would leave them.
     int n = 0;
     for (const QString& entrada : listas) {
         // The table has four column groups; the window never lets more be chosen.
@@ -549,38 +824,57 @@ bool CorridaAnalisis::leePrecios(int n, const QString& columnaLista, const QStri
 bool CorridaAnalisis::agregaFila(
     int n, const QString& columnaLista, const int campo[], const QList<Value>& r)
 {
-    return m_steps.run([&] {
-        double tasa = r.at(campo[Tasa]).toDouble();
-        if (tasa == 0)
-            tasa = m_tasaGeneral;
-        const Value& exento = r.at(campo[Exento]);
-        if (!exento.isNull() && !exento.isEmpty() && exento.toBool())
-            tasa = 0;
-        const Value& conIva = r.at(campo[ConIva]);
-        const Value& precio = r.at(campo[Precio]);
-        const double util = AnalisisCostos::utilidad(precio, r.at(campo[Costo]),
-            !conIva.isNull() && !conIva.isEmpty() && conIva.toBool(), tasa);
-        GrupoFila g;
-        g.n = n;
-        g.lista = columnaLista;
-        g.utilidad = m_db.SQLValue(Value(util), QStringLiteral("@"));
-        g.precio = m_db.SQLValue(precio, QStringLiteral("@"));
-        g.desde = AnalisisCostos::fechaSql(r.at(campo[Desde]));
-        g.hasta = AnalisisCostos::fechaSql(r.at(campo[Hasta]));
-        const QString articulo = m_u.ValorCampo(r.at(campo[Articulo]));
-        m_progreso.muestra(articulo);
-        m_filas.agrega(articulo, std::move(g));
-    });
+    PrecioLeido leido;
+    bool hecho = false;
+    if (!m_steps.run([&] {
+            double tasa = r.at(campo[Tasa]).toDouble();
+            if (tasa == 0)
+                tasa = m_tasaGeneral;
+            const Value& exento = r.at(campo[Exento]);
+            if (!exento.isNull() && !exento.isEmpty() && exento.toBool())
+                tasa = 0;
+            const Value& conIva = r.at(campo[ConIva]);
+            const Value& precio = r.at(campo[Precio]);
+            const double util = AnalisisCostos::utilidad(precio, r.at(campo[Costo]),
+                !conIva.isNull() && !conIva.isEmpty() && conIva.toBool(), tasa);
+            GrupoFila& g = leido.grupo;
+            g.n = n;
+            g.lista = columnaLista;
+            g.utilidad = m_db.SQLValue(Value(util), QStringLiteral("@"));
+            g.precio = m_db.SQLValue(precio, QStringLiteral("@"));
+            g.desde = AnalisisCostos::fechaSql(r.at(campo[Desde]));
+            g.hasta = AnalisisCostos::fechaSql(r.at(campo[Hasta]));
+            leido.articulo = m_u.ValorCampo(r.at(campo[Articulo]));
+            leido.clave = claveArticulo(leido.articulo);
+            m_progreso.muestra(leido.articulo);
+            hecho = true;
+        }))
+        return false;
+    if (!hecho)
+        return true;
+    if (m_masLargos.empty() || largoClave(leido.articulo) > largoClave(m_masLargos.back()))
+        m_masLargos.push_back(leido.articulo);
+    QString error;
+    if (!m_precios.agrega(std::move(leido), error)) {
+        MsgBox(error);
+        return false;
+    }
+    return true;
 }
 
 bool CorridaAnalisis::clavesCaben()
 {
+    QString error;
+    if (!m_precios.termina(error)) {
+        MsgBox(error);
+        return false;
+    }
     // The report finds the rows by their keys: a key the work table would store cut leaves an
     // analysis that prints empty, so the run stops before it writes.
-    if (m_filas.cantidad() == 0)
+    if (m_precios.cantidad() == 0)
         return true;
     QString cortada;
-    if (!m_steps.run([&] { cortada = claveCortada(m_db, m_filas, m_clave); }))
+    if (!m_steps.run([&] { cortada = claveCortada(m_db, m_masLargos, m_clave); }))
         return false;
     if (!cortada.isEmpty()) {
         MsgBox(cortada);
@@ -606,7 +900,18 @@ bool CorridaAnalisis::escribeFilas()
                 m_cierre.enTransaccion = true;
             }))
             return false;
-        if (escribeTodas())
+        bool escritas = false;
+        try {
+            escritas = escribeTodas();
+        } catch (const RuntimeError& error) {
+            // The rows waiting in the scratch file cannot be read back: nothing is left half
+            // written, and the operator is told why.
+            m_db.gCnn().RollbackTrans();
+            m_cierre.enTransaccion = false;
+            MsgBox(error.description());
+            return false;
+        }
+        if (escritas)
             break;
         m_db.gCnn().RollbackTrans();
         m_cierre.enTransaccion = false;
@@ -631,59 +936,72 @@ bool CorridaAnalisis::escribeFilas()
     return true;
 }
 
-// Every row, in statements of up to FilasPorSentencia rows that take the same columns (one row
-// each on Oracle). False at the first statement refused on its own, or at an insert that wrote
-// only some of its rows.
+// Every row, article after article, in statements of up to FilasPorSentencia rows that take the
+// same columns (one row each on Oracle). False at the first statement refused on its own, or at
+// an insert that wrote only some of its rows.
 bool CorridaAnalisis::escribeTodas()
 {
     const qsizetype porSentencia = m_db.gServidor.contains(u'#') ? 1 : FilasPorSentencia;
-    QHash<QString, QList<qsizetype>> porColumnas;
-    for (qsizetype i = 0; i < m_filas.cantidad(); ++i) {
-        m_progreso.muestra(m_filas.fila(i).articulo);
-        QList<qsizetype>& tanda = porColumnas[m_filas.fila(i).columnas()];
-        tanda << i;
-        if (tanda.size() >= porSentencia) {
-            if (!escribeTanda(tanda))
-                return false;
-            tanda.clear();
+    using Tanda = std::vector<std::pair<qsizetype, FilaAnalisis>>;
+    std::vector<std::pair<QString, Tanda>> porColumnas;
+    PreciosLeidos::Mezcla mezcla(m_precios);
+    std::vector<PrecioLeido> precios;
+    std::vector<FilaAnalisis> filas;
+    qsizetype i = 0;
+    while (mezcla.siguiente(precios)) {
+        filasDelArticulo(precios, filas);
+        for (FilaAnalisis& fila : filas) {
+            m_progreso.muestra(fila.articulo);
+            const QString columnas = fila.columnas();
+            auto grupo = std::find_if(porColumnas.begin(), porColumnas.end(),
+                [&](const auto& t) { return t.first == columnas; });
+            if (grupo == porColumnas.end())
+                grupo = porColumnas.insert(porColumnas.end(), { columnas, {} });
+            Tanda& tanda = grupo->second;
+            tanda.emplace_back(i++, std::move(fila));
+            if (qsizetype(tanda.size()) >= porSentencia) {
+                if (!escribeTanda(tanda))
+                    return false;
+                tanda.clear();
+            }
         }
     }
-    for (const QList<qsizetype>& tanda : std::as_const(porColumnas)) {
-        if (!tanda.isEmpty() && !escribeTanda(tanda))
+    for (const auto& [columnas, tanda] : porColumnas) {
+        if (!tanda.empty() && !escribeTanda(tanda))
             return false;
     }
     return true;
 }
 
-// One statement for the rows of `tanda`; when it wrote none of them (or a row of it is to go on
-// its own), the rows one by one with their own insert and updates.
-bool CorridaAnalisis::escribeTanda(const QList<qsizetype>& tanda)
+// One statement for the rows of `tanda` (each with its place among the run's rows); when it wrote
+// none of them (or a row of it is to go on its own), the rows one by one with their own insert
+// and updates.
+bool CorridaAnalisis::escribeTanda(const std::vector<std::pair<qsizetype, FilaAnalisis>>& tanda)
 {
     bool enLote = true;
     QStringList valores;
-    for (qsizetype i : tanda) {
+    for (const auto& [i, fila] : tanda) {
         enLote = enLote && !m_filasSueltas.contains(i);
-        valores << m_filas.fila(i).valores(m_clave);
+        valores << fila.valores(m_clave);
     }
     if (enLote) {
         qint64 escritas = 0;
-        m_db.EjecutaConsultaSQL(m_filas.fila(tanda.first()).insercion(valores), &escritas);
+        m_db.EjecutaConsultaSQL(tanda.front().second.insercion(valores), &escritas);
         // A server that reports no counts (SET NOCOUNT ON, some triggers) answers -1: a statement
         // that raised no error wrote its rows.
         const bool sinError = m_db.gCnn().Errors().Count() == 0;
-        if (sinError && (escritas < 0 || escritas >= tanda.size()))
+        if (sinError && (escritas < 0 || escritas >= qint64(tanda.size())))
             return true;
         // Some rows went in and some did not (a trigger left them out): which is not known, so
         // they are not written again on top of these. The attempt is rolled back and the next one
         // writes these rows one by one.
         if (sinError && escritas > 0) {
-            for (qsizetype i : tanda)
-                m_filasSueltas.insert(i);
+            for (const auto& fila : tanda)
+                m_filasSueltas.insert(fila.first);
             return false;
         }
     }
-    for (qsizetype i : tanda) {
-        const FilaAnalisis& fila = m_filas.fila(i);
+    for (const auto& [i, fila] : tanda) {
         m_progreso.muestra(fila.articulo);
         bool existe = false;
         for (qsizetype k = 0; k < qsizetype(fila.grupos.size()); ++k) {
@@ -713,10 +1031,17 @@ bool CorridaAnalisis::escribeTanda(const QList<qsizetype>& tanda)
 bool AnalisisCostos::ArmarAnalisisCostos(
     const CriteriosAnalisis& criterios, const QStringList& listas, const QString& clave)
 {
-    CorridaAnalisis corrida(clave);
-    if (!corrida.tasaGeneral())
-        return false;
-    const QString filtro = filtroArticulos(criterios);
-    return corrida.vaciaTabla() && corrida.leeListas(listas, filtro) && corrida.clavesCaben()
-        && corrida.escribeFilas();
+    bool armado = false;
+    {
+        CorridaAnalisis corrida(clave);
+        armado = corrida.tasaGeneral() && corrida.vaciaTabla()
+            && corrida.leeListas(listas, filtroArticulos(criterios)) && corrida.clavesCaben()
+            && corrida.escribeFilas();
+    }
+    // The report reads the table on a connection of its own: the pages this one cached while it
+    // filled the table, and the heap the run let go, go back to the system before it starts, so
+    // that the two are not held at once.
+    gDB().gCnn().ReleaseMemory();
+    malloc_trim(0);
+    return armado;
 }

@@ -578,6 +578,24 @@ TEST_F(SqliteProvider, rows_of_one_shape_keep_their_values_and_the_column_rules)
         Value(QStringLiteral("otro")));
 }
 
+// Once asked, the connection lets go of the pages it has cached for what it read; closed, it has
+// nothing to let go.
+TEST_F(SqliteProvider, gives_back_the_pages_it_cached_when_asked)
+{
+    exec(QStringLiteral("CREATE TABLE GRANDE (ID INTEGER PRIMARY KEY, T text)"));
+    exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE "
+                        "I < 4000) INSERT INTO GRANDE SELECT I, printf('%500d', I) FROM N"));
+    ASSERT_EQ(scalar(QStringLiteral("SELECT sum(length(T)) FROM GRANDE")).toLongLong(), 2000000);
+    const sqlite3_int64 cached = sqlite3_memory_used();
+
+    m_cnn->ReleaseMemory();
+
+    EXPECT_LT(sqlite3_memory_used(), cached - 1'000'000);
+    ASSERT_TRUE(m_cnn->Close());
+    m_cnn->ReleaseMemory();
+    EXPECT_EQ(m_cnn->State(), adStateClosed);
+}
+
 // A NUL inside a text is stored with the rest, not the end of the statement.
 TEST_F(SqliteProvider, stores_a_text_holding_a_nul_whole)
 {
@@ -1587,6 +1605,47 @@ TEST(SqliteEngineReopen, a_closed_engine_keeps_no_statement_of_its_connection)
     ASSERT_TRUE(engine.open(paths.at(1)));
 
     EXPECT_EQ(read(), QStringLiteral("segundo"));
+    engine.close();
+}
+
+// An insert of many rows in one text is prepared for that run only: a second one of the same
+// shape writes its own rows, and neither stays compiled on the connection.
+TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_is_not_kept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("largo.db"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(db, "CREATE TABLE T (ID int, V real)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    AdoErrors errors;
+    SqliteEngine engine(errors);
+    ASSERT_TRUE(engine.open(path));
+    const auto insert = [](int first) {
+        QStringList rows;
+        for (int id = first; id < first + 600; ++id)
+            rows << QStringLiteral("(%1, 0.25)").arg(id);
+        return QStringLiteral("INSERT INTO T (ID, V) VALUES ") + rows.join(u',');
+    };
+    for (int first : { 1, 1001 }) {
+        qint64 affected = 0;
+        ASSERT_TRUE(engine.execute(insert(first), &affected, nullptr));
+        EXPECT_EQ(affected, 600);
+    }
+
+    std::unique_ptr<AdoCursor> cursor
+        = engine.openCursor(QStringLiteral("SELECT count(*), sum(ID), sum(V) FROM T"), false);
+    AdoRow row;
+    ASSERT_TRUE(cursor && cursor->fetch(row));
+    EXPECT_EQ(row.values.value(0).toLongLong(), 1200);
+    EXPECT_EQ(row.values.value(1).toLongLong(), 2 * (600 * 599 / 2) + 600 * 1002);
+    EXPECT_EQ(row.values.value(2).toDouble(), 300.0);
+    cursor.reset();
+    for (sqlite3_stmt* kept = sqlite3_next_stmt(engine.handle(), nullptr); kept;
+         kept = sqlite3_next_stmt(engine.handle(), kept))
+        EXPECT_FALSE(QByteArray(sqlite3_sql(kept)).startsWith("INSERT INTO T"))
+            << QByteArray(sqlite3_sql(kept)).left(60).constData();
     engine.close();
 }
 

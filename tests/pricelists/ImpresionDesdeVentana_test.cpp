@@ -28,10 +28,15 @@
 #include "platform/FileNames.h"
 #include "platform/qt/CurlMail.h"
 #include "platform/qt/SqliteText.h"
+#include "pricelists/AnalisisCostos.h"
+#include "pricelists/ImpresionPrecios.h"
 #include "pricelists/Rp_Tarifolio.h"
 #include "pricelists/TBarRep.h"
+#include "reportengine/AdoReportDataSource.h"
+#include "reportengine/CsvSink.h"
 #include "reportengine/PageSink.h"
 #include "reportengine/PageText.h"
+#include "reportengine/ReportJob.h"
 #include "reportengine/XlsxTools.h"
 #include "reports/DLL_Print.h"
 #include "reports/RT_Crystal2.h"
@@ -207,8 +212,8 @@ private:
 class ImpresionDesdeVentana : public testsupport::VentanaDemoTest
 {
 protected:
-    ImpresionDesdeVentana()
-        : VentanaDemoTest(40)
+    explicit ImpresionDesdeVentana(int articulos = 40)
+        : VentanaDemoTest(articulos)
     {
     }
 
@@ -1297,6 +1302,108 @@ TEST_F(ImpresionDesdeVentana, a_cost_analysis_that_fails_prints_nothing_and_leav
                                     "WHERE USUARIO = 'ADMIN/PUESTO01'"))
                     .isEmpty());
     EXPECT_EQ(m_display.formulario(), nullptr);
+}
+
+// The cost analysis of a catalogue many batches of price rows long prints the same file as with
+// every price row held at once, by the window (its e-mail key's report file as CSV) and by the
+// printing alone (its job run into a CSV), with lists that price different articles so that rows
+// of every kind cross the batches' ends.
+class AnalisisCostosPorTandas : public ImpresionDesdeVentana
+{
+protected:
+    AnalisisCostosPorTandas()
+        : ImpresionDesdeVentana(20000)
+    {
+    }
+    ~AnalisisCostosPorTandas() override { AnalisisCostos::setPreciosPorTanda(m_porTanda); }
+
+    const qsizetype m_porTanda = AnalisisCostos::preciosPorTanda();
+};
+
+TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_rows)
+{
+    exec(QStringLiteral("DELETE FROM MA_PRECIOS WHERE IdLista = '   1' AND rowid % 7 = 0"));
+    exec(QStringLiteral("DELETE FROM MA_PRECIOS WHERE IdLista = '   2' AND rowid % 5 = 0"));
+    exec(QStringLiteral("DELETE FROM MA_PRECIOS WHERE IdLista = '   4' AND rowid % 3 = 0"));
+    const QStringList entradas
+        = { QStringLiteral("Mayoristas"), QStringLiteral("Mostrador"), QStringLiteral("   4") };
+    const auto lee = [](const QString& archivo) {
+        QFile f(archivo);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
+        return f.readAll();
+    };
+    const QString csv = m_dir.filePath(QStringLiteral("analisis.csv"));
+    const auto porVentana = [&] {
+        const auto ventana = carga(QStringLiteral("C"));
+        ventana->tilda("chkAnalisisCostos");
+        ventana->marca("LstListas", entradas);
+        ventana->pulsa("MENSAJE");
+        QFile::remove(csv);
+        EXPECT_TRUE(RT_Crystal2::ExportarArchivoReporte(RT_Crystal2::gArchivoRptTemporal, csv, 5));
+        QFile::remove(RT_Crystal2::gArchivoRptTemporal);
+        return lee(csv);
+    };
+    const auto porImpresion = [&] {
+        EstadoImpresion e;
+        e.ModoCompras = true;
+        e.TipoLista = QStringLiteral("C");
+        e.chkAnalisisCostos = 1;
+        e.OptOrden << OpcionOrden { true, QStringLiteral("{v_ma_articulos.idarticulo}") };
+        e.OptGROUP = { false, false, false, true };
+        e.ListasAnalisis = entradas;
+        TrabajoImpresion t;
+        EXPECT_TRUE(
+            ImpresionPrecios([&](const TrabajoImpresion& j) { t = j; }).ImprimirReportePrecios(e));
+        AdoReportDataSource datos(m_objects.gDB.gCnn(), SqlDialect::SQLite);
+        CsvSink registros(csv, QLocale(QLocale::Spanish, QLocale::Argentina));
+        NullPageSink paginas(&registros);
+        ReportJobRequest pedido;
+        pedido.definitionFile = m_dir.filePath(QStringLiteral("reports/RP_LISTAPRECIOSAC.rpt"));
+        pedido.connection = &datos;
+        pedido.selection = t.Seleccion;
+        pedido.sortFields = t.CamposOrden;
+        pedido.formulas = t.ListaFormulasReporte;
+        pedido.destination = ReportDestination::Sink;
+        pedido.sink = &paginas;
+        pedido.records = &registros;
+        ReportJob job;
+        EXPECT_TRUE(job.run(pedido)) << job.errorString().toStdString();
+        EXPECT_TRUE(registros.close());
+        return lee(csv);
+    };
+    // The first line where two files part.
+    const auto diferencia = [](const QByteArray& a, const QByteArray& b) {
+        const QList<QByteArray> la = a.split('\n');
+        const QList<QByteArray> lb = b.split('\n');
+        for (qsizetype i = 0; i < std::max(la.size(), lb.size()); ++i) {
+            if (la.value(i) != lb.value(i))
+                return QStringLiteral("línea %1: %2 | %3")
+                    .arg(i + 1)
+                    .arg(QString::fromUtf8(la.value(i)), QString::fromUtf8(lb.value(i)))
+                    .toStdString();
+        }
+        return std::string();
+    };
+    AnalisisCostos::setPreciosPorTanda(0);
+    const QByteArray ventanaEntera = porVentana();
+    const QByteArray impresionEntera = porImpresion();
+    // One line per article priced in a chosen list, besides the captions.
+    const qsizetype articulos
+        = rows(QStringLiteral(
+                   "SELECT COUNT(DISTINCT p.IdArticulo) FROM MA_PRECIOS p JOIN V_MA_ARTICULOS a ON "
+                   "a.IDARTICULO = p.IdArticulo WHERE p.IdLista IN ('   1', '   2', '   4') "
+                   "AND a.SUSPENDIDO = 0"))
+              .value(0)
+              .toLongLong();
+    ASSERT_GT(articulos, 15000);
+    EXPECT_EQ(ventanaEntera.count("\r\n"), articulos + 1);
+    EXPECT_EQ(impresionEntera.count("\r\n"), articulos + 1);
+
+    AnalisisCostos::setPreciosPorTanda(997);
+
+    EXPECT_EQ(diferencia(porVentana(), ventanaEntera), "");
+    EXPECT_EQ(diferencia(porImpresion(), impresionEntera), "");
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
 } // namespace

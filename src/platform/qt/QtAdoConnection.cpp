@@ -278,6 +278,11 @@ void QtAdoConnection::driverDelayCommit(bool delayed)
     m_engine->delayCommit(delayed);
 }
 
+void QtAdoConnection::driverReleaseMemory()
+{
+    m_engine->releaseMemory();
+}
+
 bool QtAdoConnection::driverBeginTrans()
 {
     return m_engine->beginTrans();

@@ -49,6 +49,7 @@ protected:
     bool driverDelete(
         const QString& table, const QStringList& keyColumns, const QList<Value>& key) override;
     void driverSetCommandTimeout(int seconds) override;
+    void driverReleaseMemory() override;
     bool driverSetDefaultDatabase(const QString& name) override;
 
 private:

@@ -27,6 +27,8 @@ public:
     virtual std::unique_ptr<AdoCursor> openCursor(const QString& sql, bool updatable) = 0;
     // Whether the commit of the transaction that the next beginTrans() opens may skip its sync.
     virtual void delayCommit(bool) { }
+    // Lets go of the memory kept only to read faster (a page cache).
+    virtual void releaseMemory() { }
     virtual bool beginTrans() = 0;
     virtual bool commitTrans() = 0;
     virtual bool rollbackTrans() = 0;

@@ -25,6 +25,9 @@ const QString RowidColumn = QStringLiteral("rp_rowid__");
 const QString RowidKey = QStringLiteral("rowid");
 // Texts whose translation is kept per connection, past which the kept ones are let go.
 constexpr qsizetype MaxTranslations = 256;
+// A text this long carries many rows (an insert of a batch): the same text hardly comes again, and
+// kept it would hold its translation for nothing.
+constexpr qsizetype MaxKeptText = 4096;
 
 // Another connection holds the file: the answer once the busy time-out has passed.
 bool isBusy(int rc)
@@ -565,6 +568,12 @@ void SqliteEngine::close()
     removeConnection();
 }
 
+void SqliteEngine::releaseMemory()
+{
+    if (m_db)
+        sqlite3_db_release_memory(m_db);
+}
+
 bool SqliteEngine::exec(const char* sql)
 {
     char* message = nullptr;
@@ -922,6 +931,8 @@ TsqlTranslator::Batch SqliteEngine::translated(const QString& sql)
     if (kept != m_batches.constEnd())
         return *kept;
     TsqlTranslator::Batch batch = TsqlTranslator::translate(sql);
+    if (sql.size() > MaxKeptText)
+        return batch;
     if (m_batches.size() >= MaxTranslations)
         m_batches.clear();
     m_batches.insert(sql, batch);

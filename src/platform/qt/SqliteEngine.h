@@ -39,6 +39,7 @@ public:
         const QString& sql, qint64* recordsAffected, std::unique_ptr<AdoCursor>* rows) override;
     std::unique_ptr<AdoCursor> openCursor(const QString& sql, bool updatable) override;
     void delayCommit(bool delayed) override { m_delayNext = delayed; }
+    void releaseMemory() override;
     bool beginTrans() override;
     bool commitTrans() override;
     bool rollbackTrans() override;

@@ -8,6 +8,10 @@ namespace {
 // statements are let go rather than kept without bound.
 constexpr qsizetype MaxStatements = 128;
 
+// A shape this long carries many rows in one text (an insert of a batch, its decimal numbers left
+// in it): it is hardly written again, and kept its compiled program would hold memory for nothing.
+constexpr qsizetype MaxShapeBytes = 4096;
+
 bool isNameStart(QChar c)
 {
     return c.isLetter() || c == u'_' || c.unicode() > 0x7f;
@@ -179,6 +183,10 @@ sqlite3_stmt* SqliteStatementCache::take(const QByteArray& sql)
 
 void SqliteStatementCache::keep(const QByteArray& sql, sqlite3_stmt* stmt)
 {
+    if (sql.size() > MaxShapeBytes) {
+        sqlite3_finalize(stmt);
+        return;
+    }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     if (m_statements.size() >= MaxStatements)

@@ -45,7 +45,7 @@ public:
     // cursors of one shape each have their own).
     sqlite3_stmt* take(const QByteArray& sql);
     // Keeps a statement prepared from `sql` (reset and its bindings cleared here); the cache owns
-    // it.
+    // it. A statement of a long text is finalized instead.
     void keep(const QByteArray& sql, sqlite3_stmt* stmt);
     // A shape SQLite would not prepare with parameters (a number in a type name, a text as a
     // name): it is prepared from its own text from then on.
