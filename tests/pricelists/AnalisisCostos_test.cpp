@@ -280,6 +280,11 @@ TEST_F(AnalisisCostosDemo, failures_ask_the_operator_and_a_stopped_run_leaves_no
         { "unreadable rate, aborted",
             "UPDATE TA_CONFIGURACION SET VALOR = 'veintiuno' WHERE CLAVE = 'PIVA'", { Msg::Abort },
             false, "000009", "" },
+        // A cost that is no number in one article's price row: Abort stops the run before it
+        // writes, and the earlier rows are gone. Last: the price row is not put back.
+        { "unreadable cost, aborted",
+            "UPDATE MA_PRECIOS SET COSTO = 'cien' WHERE IdArticulo = '000003'", { Msg::Abort },
+            false, "", "No coinciden los tipos" },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
