@@ -105,8 +105,8 @@ struct CompiledReport
     Coord pageFooterHeight = 0;
     bool restartsPageNumbers = false; // a group may number its pages on its own
     // Its heading (report or page header) and its foot (report or page footer) print fields,
-    // totals or a sub-report: a document such as a voucher, whose identity and totals are there, rather
-    // than a list, whose heading only names the list and whose foot numbers the pages.
+    // totals or a sub-report: a document such as a voucher, whose identity and totals are there,
+    // rather than a list, whose heading only names the list and whose foot numbers the pages.
     bool document = false;
     int noDataFont = 0;
 };

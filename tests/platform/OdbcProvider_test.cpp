@@ -77,8 +77,8 @@ protected:
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert(QLatin1String(ProcesoPropio), QStringLiteral("1"));
             run.setProcessEnvironment(environment);
-            testsupport::expectPassOfItsOwnRun(run,
-                [&](const QString& program, const QStringList& arguments) {
+            testsupport::expectPassOfItsOwnRun(
+                run, [&](const QString& program, const QStringList& arguments) {
                     run.start(program, arguments);
                 });
             return;

@@ -649,8 +649,9 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
 // 2,97 x 0,9175 = 2,724975 is 2,72).
 TEST_F(ImpresionDesdeVentana, a_surcharge_of_cents_of_a_percent_prints_each_price_rounded_once)
 {
-    exec(QStringLiteral("INSERT INTO V_ta_Cpra_Vta (idCOND_CPRA_VTA, DESCRIPCION, PORCRECARGO) "
-                        "VALUES ('  90', 'Recargo fino', 12.75), ('  91', 'Descuento fino', -8.25)"));
+    exec(QStringLiteral(
+        "INSERT INTO V_ta_Cpra_Vta (idCOND_CPRA_VTA, DESCRIPCION, PORCRECARGO) "
+        "VALUES ('  90', 'Recargo fino', 12.75), ('  91', 'Descuento fino', -8.25)"));
     const QString lista = QString::fromLatin1(PreciosLista1).arg(QString());
     QStringList codigos;
     for (const QString& row : rows(lista))
@@ -677,11 +678,11 @@ TEST_F(ImpresionDesdeVentana, a_surcharge_of_cents_of_a_percent_prints_each_pric
     int cifras = 0;
     for (const QString& row : rows(lista)) {
         const double p4 = columna(row, 5);
-        const QString linea = QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s+%4\\s*$")
-                                  .arg(row.section(u'|', 0, 0),
-                                      QRegularExpression::escape(money(p4)),
-                                      QRegularExpression::escape(money(conRecargo(p4, 12.75))),
-                                      QRegularExpression::escape(money(conRecargo(p4, -8.25))));
+        const QString linea
+            = QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s+%4\\s*$")
+                  .arg(row.section(u'|', 0, 0), QRegularExpression::escape(money(p4)),
+                      QRegularExpression::escape(money(conRecargo(p4, 12.75))),
+                      QRegularExpression::escape(money(conRecargo(p4, -8.25))));
         const bool impresa = hasLine(texto, linea);
         EXPECT_TRUE(impresa) << row.toStdString();
         cifras += impresa ? 2 : 0;

@@ -87,8 +87,7 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "{t.precio} * 2", "20.01" }, EvalCase { "{t.precio} + 0.1", "10.105" },
         EvalCase { "{t.precio} > 10", "True" }, EvalCase { "Round(2.345, 2)", "2.35" },
         EvalCase { "Round(-2.5)", "-3" }, EvalCase { "Truncate(2.789, 1)", "2.7" },
-        EvalCase { "Truncate(-2.789, 1)", "-2.7" },
-        EvalCase { "Round({t.precio}, 2)", "10.01" },
+        EvalCase { "Truncate(-2.789, 1)", "-2.7" }, EvalCase { "Round({t.precio}, 2)", "10.01" },
         // Money rounds to any count of decimals, half away from zero; a product of amounts is
         // rounded at the fourth decimal, not cut.
         EvalCase { "Round({t.costo}, 1)", "1.2" }, EvalCase { "Round({t.costo}, 3)", "1.235" },

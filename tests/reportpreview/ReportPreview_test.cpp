@@ -490,7 +490,8 @@ TEST(ReportPreview, exports_every_format_and_the_data_ones_as_the_file_outputs_w
     for (const char* name : { "archivo.xlsx", "archivo.csv" }) {
         const QString file = dir.filePath(QLatin1String(name));
         std::unique_ptr<RecordFileSink> records = QLatin1String(name).endsWith(u"xlsx")
-            ? std::unique_ptr<RecordFileSink>(std::make_unique<XlsxSink>(file, QStringLiteral("RP_Lista")))
+            ? std::unique_ptr<RecordFileSink>(
+                std::make_unique<XlsxSink>(file, QStringLiteral("RP_Lista")))
             : std::make_unique<CsvSink>(file);
         NullPageSink pages(records.get());
         run(pages, *records);
@@ -523,9 +524,11 @@ TEST(ReportPreview, exports_every_format_and_the_data_ones_as_the_file_outputs_w
     EXPECT_EQ(testsupport::readFile(exported("csv")),
         testsupport::readFile(dir.filePath(QStringLiteral("archivo.csv"))));
     const XlsxTools::SheetCells sheet = XlsxTools::readSheet(exported("xlsx"));
-    EXPECT_EQ(sheet.cells, XlsxTools::readSheet(dir.filePath(QStringLiteral("archivo.xlsx"))).cells);
+    EXPECT_EQ(
+        sheet.cells, XlsxTools::readSheet(dir.filePath(QStringLiteral("archivo.xlsx"))).cells);
     EXPECT_EQ(sheet.rows, XlsxTools::readSheet(dir.filePath(QStringLiteral("archivo.xlsx"))).rows);
-    EXPECT_TRUE(sheet.cells.contains(QStringLiteral("A3=A0001"))) << sheet.cells.mid(0, 8).join(u' ').toStdString();
+    EXPECT_TRUE(sheet.cells.contains(QStringLiteral("A3=A0001")))
+        << sheet.cells.mid(0, 8).join(u' ').toStdString();
 }
 
 // A search typed without its accents or in capitals finds the word, and at 200 % the view

@@ -81,10 +81,7 @@ public:
         titles << title;
         return sink;
     }
-    PreviewSinks openWithRecords(const QString& title) override
-    {
-        return { open(title), records };
-    }
+    PreviewSinks openWithRecords(const QString& title) override { return { open(title), records }; }
 
     QStringList titles;
     std::shared_ptr<PageSink> sink = std::make_shared<Pages>();

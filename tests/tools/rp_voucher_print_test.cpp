@@ -2008,7 +2008,8 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
         for (const QString& cierre : cierres)
             EXPECT_TRUE(std::any_of(lineas.cbegin(), lineas.cend(),
                 [&](const QString& l) { return l.simplified() == cierre; }))
-                << cierre.toStdString() << "\n" << texto.toStdString();
+                << cierre.toStdString() << "\n"
+                << texto.toStdString();
 
         if (f.suma == Suma::Factura) {
             compruebaSumas(leeImpreso(texto), cargosDe(base, tc, id), false, texto);
