@@ -442,6 +442,13 @@ QString ReciboEnCurso::sqlVentas(const Aplicado& doc) const
         + QStringLiteral(" ") + doc.restriccion;
 }
 
+QString ReciboEnCurso::sqlCompras(const Aplicado& doc) const
+{
+    return QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ") + doc.tco4
+        + QStringLiteral(" AND IDCOMPROBANTE = ") + literal(doc.sucursal + doc.numero + doc.letra)
+        + QStringLiteral(" ") + doc.restriccion;
+}
+
 std::optional<ReciboEnCurso::Cabecera> ReciboEnCurso::cabeceraVentasOCompras(
     const Aplicado& doc, AdoRecordset& rs)
 {
@@ -453,10 +460,7 @@ std::optional<ReciboEnCurso::Cabecera> ReciboEnCurso::cabeceraVentasOCompras(
                              .trimmed()
                              .compare(QLatin1String("COMPRAS"), Qt::CaseInsensitive)
         == 0;
-    const QString sql = compras ? QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ")
-            + doc.tco4 + QStringLiteral(" AND IDCOMPROBANTE = ") + origen + QStringLiteral(" ")
-            + doc.restriccion
-                                : sqlVentas(doc);
+    const QString sql = compras ? sqlCompras(doc) : sqlVentas(doc);
     const QString fecha = QStringLiteral("FECHA");
     const QString importe = QStringLiteral("IMPORTE");
     if (directo(sql, &rs))
@@ -492,11 +496,7 @@ std::optional<ReciboEnCurso::Cabecera> ReciboEnCurso::cabeceraVentasOAsiento(
     }
     // A purchase invoice whose entry the site did not book is found in the purchase headers
     // alone.
-    if (directo(QStringLiteral("SELECT FECHA,IMPORTE FROM C_MV_CPTE WHERE TC = ") + doc.tco4
-                + QStringLiteral(" AND IDCOMPROBANTE = ")
-                + literal(doc.sucursal + doc.numero + doc.letra) + QStringLiteral(" ")
-                + doc.restriccion,
-            &rs))
+    if (directo(sqlCompras(doc), &rs))
         return Cabecera { QStringLiteral("C_MV_CPTE"), QStringLiteral("FECHA"),
             QStringLiteral("IMPORTE") };
     return std::nullopt;

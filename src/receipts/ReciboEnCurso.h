@@ -96,6 +96,7 @@ private:
     std::optional<Cabecera> cabeceraVentasOCompras(const Aplicado& doc, AdoRecordset& rs);
     std::optional<Cabecera> cabeceraVentasOAsiento(const Aplicado& doc, AdoRecordset& rs);
     QString sqlVentas(const Aplicado& doc) const;
+    QString sqlCompras(const Aplicado& doc) const;
     void saldoAplicado(const Aplicado& doc, AdoRecordset& rs);
     // The rate that takes an amount of the currency `moneda` of the day `fecha` into the
     // receipt's currency; 1 for the receipt's own currency and when a rate is not known.
