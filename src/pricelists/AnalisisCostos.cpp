@@ -537,10 +537,6 @@ void AnalisisCostos::setPreciosPorTanda(qsizetype precios)
     g_preciosPorTanda = std::max<qsizetype>(precios, 0);
 }
 
-namespace {
-
-} // namespace
-
 QString AnalisisCostos::claveUsuario(const QString& usuario, const QString& nombrePC)
 {
     return usuario + u'/' + nombrePC;
