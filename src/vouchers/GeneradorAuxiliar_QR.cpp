@@ -19,7 +19,6 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
-#include <QScopeGuard>
 
 #include "data/ConsultasDatos.h"
 #include "data/DataObjects.h"
