@@ -181,9 +181,8 @@ private:
         const QByteArray database = name != nullptr && *name != '\0'
             ? QByteArray(name)
             : QFile::encodeName(QFileInfo(m_path).canonicalFilePath());
-        if (QString planted = SqliteJournalGuard::takeRefusal(database); !planted.isEmpty())
-            return planted;
-        const QString failure = SqliteDatabaseFile().failureText(rc);
+        const QString failure
+            = SqliteDatabaseFile().failureText(rc, SqliteJournalGuard::takeRefusal(database));
         return !failure.isEmpty() ? failure
                                   : QStringLiteral("SQLite no puede usarlo (código %1)").arg(rc);
     }

@@ -236,6 +236,18 @@ std::vector<gid_t> groupsOf(uid_t account)
     return groups;
 }
 
+// In `id`, the account or group that the named entry `entry` of `tag` is for; false where the
+// list does not say.
+bool qualifierOf(acl_entry_t entry, acl_tag_t tag, unsigned& id)
+{
+    void* qualifier = acl_get_qualifier(entry);
+    if (!qualifier)
+        return false;
+    id = tag == ACL_USER ? *static_cast<uid_t*>(qualifier) : *static_cast<gid_t*>(qualifier);
+    acl_free(qualifier);
+    return true;
+}
+
 // `access` as the access list `list` of the file (when it has one) tells it.
 void readList(acl_t list, WriteAccess& access)
 {
@@ -255,12 +267,9 @@ void readList(acl_t list, WriteAccess& access)
         if (tag == ACL_MASK) {
             mask = writes;
         } else if (tag == ACL_USER || tag == ACL_GROUP) {
-            void* qualifier = acl_get_qualifier(entry);
-            if (!qualifier)
+            unsigned id = 0;
+            if (!qualifierOf(entry, tag, id))
                 continue;
-            const unsigned id = tag == ACL_USER ? *static_cast<uid_t*>(qualifier)
-                                                : *static_cast<gid_t*>(qualifier);
-            acl_free(qualifier);
             (tag == ACL_USER ? users : groups).push_back({ id, writes });
         } else if (tag == ACL_GROUP_OBJ) {
             access.groups.front().writes = writes;
@@ -268,9 +277,8 @@ void readList(acl_t list, WriteAccess& access)
             access.othersWrite = writes;
         }
     }
-    access.listed = !users.empty() || !groups.empty();
     // Without named entries the list is the mode itself, which a mask entry is not part of.
-    if (!access.listed)
+    if (users.empty() && groups.empty())
         return;
     access.users = std::move(users);
     access.groups.insert(access.groups.end(), groups.begin(), groups.end());
@@ -417,14 +425,8 @@ acl_t madeLike(acl_t list, const struct stat& made, const struct stat& model)
             continue;
         const unsigned bits = bitsOf(entry);
         unsigned id = 0;
-        if (tag == ACL_USER || tag == ACL_GROUP) {
-            void* qualifier = acl_get_qualifier(entry);
-            if (!qualifier)
-                continue;
-            id = tag == ACL_USER ? *static_cast<uid_t*>(qualifier)
-                                 : *static_cast<gid_t*>(qualifier);
-            acl_free(qualifier);
-        }
+        if ((tag == ACL_USER || tag == ACL_GROUP) && !qualifierOf(entry, tag, id))
+            continue;
         switch (tag) {
         case ACL_USER_OBJ:
             addEntry(result, ACL_USER_OBJ, 0, bits);

@@ -78,8 +78,6 @@ struct WriteAccess
     std::vector<Entry> users;
     std::vector<Entry> groups;
     bool othersWrite = false;
-    // Whether the file has an access list beyond its mode.
-    bool listed = false;
 
     bool account(uid_t account) const;
     // Whether every account may write it, and every member of `group`.
