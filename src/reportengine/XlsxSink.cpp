@@ -278,23 +278,8 @@ void XlsxSink::headerDue()
 
 void XlsxSink::writePieces(const std::vector<PrintedPiece>& pieces, bool bold)
 {
-    for (std::size_t c = 0; c < pieces.size(); ++c) {
-        const PrintedPiece& piece = pieces[c];
-        const QString code = numberFormat(piece.format);
-        const bool date = isDatePattern(piece.format);
-        Value value = piece.value;
-        const ValueType type = value.type();
-        if (type == ValueType::Currency || type == ValueType::Double || type == ValueType::Single) {
-            if (const std::optional<ValueFormat::Decimals> d = ValueFormat::decimals(piece.format))
-                value = printed(value, d->most);
-        }
-        lxw_format* numberFormat = date ? nullptr : format(code, bold);
-        if (!date && value.isNumeric() && value.toDouble() == std::floor(value.toDouble())) {
-            if (const QString whole = wholeNumberFormat(code); !whole.isEmpty())
-                numberFormat = format(whole, bold);
-        }
-        writeValue(int(c), value, numberFormat, date ? format(code, bold) : nullptr, bold);
-    }
+    for (std::size_t c = 0; c < pieces.size(); ++c)
+        writeCell(int(c), pieces[c].value, formatsFor(pieces[c].format, bold), bold);
 }
 
 void XlsxSink::documentLine(const std::vector<PrintedPiece>& line, bool heading)
@@ -343,7 +328,8 @@ void XlsxSink::writeValue(
         const double magnitude = std::abs(number);
         const int digits = magnitude < 10 ? 1 : std::min(int(std::log10(magnitude)) + 1, 20);
         const std::size_t c = std::size_t(column);
-        const int decimals = c < m_decimals.size() ? std::max(m_decimals[c], 0) : 0;
+        const int decimals
+            = c < m_columnFormats.size() ? std::max(m_columnFormats[c].decimals, 0) : 0;
         fits(column,
             digits + (digits - 1) / 3 + (number < 0 ? 1 : 0) + (decimals ? decimals + 1 : 0));
         check(worksheet_write_number(m_sheet, row, col, number, numberFormat));
@@ -379,23 +365,11 @@ void XlsxSink::beginRecords(const std::vector<RecordColumn>& columns)
 {
     if (!m_sheet)
         return;
-    m_numberFormats.assign(columns.size(), nullptr);
-    m_dateFormats.assign(columns.size(), nullptr);
-    m_wholeFormats.assign(columns.size(), nullptr);
+    m_columnFormats.clear();
     m_widths.assign(columns.size(), 0);
-    m_decimals.assign(columns.size(), -1);
     m_headers.clear();
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-        const RecordColumn& column = columns[c];
-        const QString code = numberFormat(column.format);
-        if (isDatePattern(column.format))
-            m_dateFormats[c] = format(code, false);
-        else
-            m_numberFormats[c] = format(code, false);
-        if (const QString whole = wholeNumberFormat(code); !whole.isEmpty())
-            m_wholeFormats[c] = format(whole, false);
-        if (const std::optional<ValueFormat::Decimals> d = ValueFormat::decimals(column.format))
-            m_decimals[c] = d->most;
+    for (const RecordColumn& column : columns) {
+        m_columnFormats.push_back(formatsFor(column.format, false));
         m_headers.push_back(column.name);
     }
     m_headerDue = true;
@@ -427,22 +401,40 @@ void XlsxSink::record(const std::vector<Value>& values)
     startRow(m_openGroups);
     if (!m_error.isEmpty())
         return;
-    for (std::size_t c = 0; c < values.size(); ++c) {
-        const int decimals = c < m_decimals.size() ? m_decimals[c] : -1;
-        const ValueType type = values[c].type();
-        const bool rounds = decimals >= 0
-            && (type == ValueType::Currency || type == ValueType::Double
-                || type == ValueType::Single);
-        const Value value = rounds ? printed(values[c], decimals) : values[c];
-        lxw_format* numberFormat = c < m_numberFormats.size() ? m_numberFormats[c] : nullptr;
-        if (c < m_wholeFormats.size() && m_wholeFormats[c] && value.isNumeric()) {
-            const double number = value.toDouble();
-            if (number == std::floor(number))
-                numberFormat = m_wholeFormats[c];
-        }
-        writeValue(int(c), value, numberFormat,
-            c < m_dateFormats.size() ? m_dateFormats[c] : nullptr, false);
+    for (std::size_t c = 0; c < values.size(); ++c)
+        writeCell(int(c), values[c],
+            c < m_columnFormats.size() ? m_columnFormats[c] : CellFormats(), false);
+}
+
+XlsxSink::CellFormats XlsxSink::formatsFor(const QString& pattern, bool bold)
+{
+    CellFormats formats;
+    const QString code = numberFormat(pattern);
+    if (isDatePattern(pattern)) {
+        formats.date = format(code, bold);
+    } else {
+        formats.number = format(code, bold);
+        if (const QString whole = wholeNumberFormat(code); !whole.isEmpty())
+            formats.whole = format(whole, bold);
     }
+    if (const std::optional<ValueFormat::Decimals> d = ValueFormat::decimals(pattern))
+        formats.decimals = d->most;
+    return formats;
+}
+
+void XlsxSink::writeCell(int column, const Value& value, const CellFormats& formats, bool bold)
+{
+    const ValueType type = value.type();
+    const bool rounds = formats.decimals >= 0
+        && (type == ValueType::Currency || type == ValueType::Double || type == ValueType::Single);
+    const Value shown = rounds ? printed(value, formats.decimals) : value;
+    lxw_format* numberFormat = formats.number;
+    if (formats.whole && shown.isNumeric()) {
+        const double number = shown.toDouble();
+        if (number == std::floor(number))
+            numberFormat = formats.whole;
+    }
+    writeValue(column, shown, numberFormat, formats.date, bold);
 }
 
 void XlsxSink::groupFooter(int, const std::vector<PrintedPiece>& pieces)

@@ -61,7 +61,19 @@ public:
     static QString wholeNumberFormat(const QString& code);
 
 private:
+    // The formats a pattern writes its values with.
+    struct CellFormats
+    {
+        lxw_format* number = nullptr;
+        lxw_format* date = nullptr;
+        lxw_format* whole = nullptr; // for whole numbers, or null
+        int decimals = -1; // the decimals printed, -1 when not a number pattern
+    };
+
     lxw_format* format(const QString& code, bool bold);
+    CellFormats formatsFor(const QString& pattern, bool bold);
+    // The value rounded to the decimals its formats print, a whole number with the whole one.
+    void writeCell(int column, const Value& value, const CellFormats& formats, bool bold);
     void writeValue(int column, const Value& value, lxw_format* numberFormat,
         lxw_format* dateFormat, bool bold);
     // Each piece in a cell of the row, from the first column.
@@ -93,12 +105,9 @@ private:
     QString m_sheetName;
     int m_rowsPerSheet = SheetRows;
     std::vector<QString> m_headers;
-    std::vector<int> m_decimals; // per column: the decimals printed, -1 when not a number pattern
     lxw_format* m_bold = nullptr;
     QHash<QString, lxw_format*> m_formats;
-    std::vector<lxw_format*> m_numberFormats; // per column
-    std::vector<lxw_format*> m_dateFormats; // per column
-    std::vector<lxw_format*> m_wholeFormats; // per column: for whole numbers, or null
+    std::vector<CellFormats> m_columnFormats; // per column
     std::vector<qsizetype> m_widths; // per column: characters of its widest value
     int m_row = -1;
     int m_openGroups = 0;

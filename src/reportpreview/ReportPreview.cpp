@@ -84,17 +84,17 @@ void PreviewDocument::beginRecords(const std::vector<RecordColumn>& columns)
 
 void PreviewDocument::groupStart(int level, const Value& key, const QString& caption)
 {
-    m_records.push_back({ KeptRecord::Kind::GroupStart, level, caption, { key } });
+    m_records.push_back({ KeptRecord::Kind::GroupStart, level, caption, { key }, {} });
 }
 
 void PreviewDocument::record(const std::vector<Value>& values)
 {
-    m_records.push_back({ KeptRecord::Kind::Record, 0, QString(), values });
+    m_records.push_back({ KeptRecord::Kind::Record, 0, QString(), values, {} });
 }
 
 void PreviewDocument::groupEnd(int level, const QString& caption)
 {
-    m_records.push_back({ KeptRecord::Kind::GroupEnd, level, caption, {} });
+    m_records.push_back({ KeptRecord::Kind::GroupEnd, level, caption, {}, {} });
 }
 
 void PreviewDocument::endRecords() { }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace testsupport {
 
@@ -215,9 +216,7 @@ SystemAccounts::SystemAccounts(const QString& folder)
 {
     for (const auto& [from, to] : { std::pair(QStringLiteral("/etc/passwd"), &m_accounts),
              std::pair(QStringLiteral("/etc/group"), &m_groups) }) {
-        QFile file(from);
-        if (file.open(QIODevice::ReadOnly))
-            *to = file.readAll();
+        *to = readFile(from);
         if (!to->isEmpty() && !to->endsWith('\n'))
             *to += '\n';
     }
@@ -244,10 +243,9 @@ void SystemAccounts::write() const
 {
     for (const auto& [path, text] :
         { std::pair(m_passwd, &m_accounts), std::pair(m_group, &m_groups) }) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(*text) != text->size()
-            || !openToAll(path, 0644))
-            ADD_FAILURE() << "cannot write " << path.toStdString();
+        writeFile(path, *text);
+        if (!openToAll(path, 0644))
+            ADD_FAILURE() << "cannot open " << path.toStdString() << " to every account";
     }
 }
 
