@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -99,7 +100,12 @@ TEST_F(RpSend, a_report_mailed_without_a_selection_carries_the_definition_s_own)
     const int paginas = PdfTools::pageCount(impreso);
     EXPECT_GT(paginas, 1);
     EXPECT_EQ(PdfTools::pageCount(adjunto), paginas);
-    EXPECT_EQ(PdfTools::text(adjunto), PdfTools::text(impreso));
+    // The two runs may fall on either side of a minute: the print time is no part of the rows.
+    const auto sinHora = [](QString texto) {
+        return texto.replace(QRegularExpression(QStringLiteral("Impreso a las \\d\\d:\\d\\d")),
+            QStringLiteral("Impreso a las"));
+    };
+    EXPECT_EQ(sinHora(PdfTools::text(adjunto)), sinHora(PdfTools::text(impreso)));
 }
 
 } // namespace
