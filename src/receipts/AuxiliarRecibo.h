@@ -21,6 +21,9 @@ struct InformeRecibo
     // message names the receipt, the field and the value. No row of the receipt is kept; a print
     // must not go on.
     QString importeInvalido;
+    // What the operator was told in a message box each once the run ended whole: a foreign
+    // document taken at an earlier day's rate, or left out of the total for want of any.
+    QStringList avisos;
 };
 
 // Fills this workstation's rows of the print buffer AUX_MV_CPTE with one collection receipt

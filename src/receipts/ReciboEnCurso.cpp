@@ -147,7 +147,11 @@ bool ReciboEnCurso::genera(QStringList& lista)
         return false;
     }
     termina();
-    return !detenida();
+    if (detenida())
+        return false;
+    for (const QString& aviso : std::as_const(m_informe.avisos))
+        MsgBox(aviso, Msg::OkOnly);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -270,10 +274,9 @@ void ReciboEnCurso::preparacion()
         m_rsAsientos, m_cantAsientos);
     // A tie leads with the applied documents.
     m_aplicacionesLideran = m_cantAplicaciones >= m_cantAsientos;
-    if (m_cantAplicaciones > 0) {
+    if (m_cantAplicaciones > 0)
         compruebaAplicados();
-        monedaDelRecibo();
-    }
+    monedaDelRecibo();
 }
 
 void ReciboEnCurso::compruebaAplicados()
@@ -396,7 +399,7 @@ ReciboEnCurso::Computo ReciboEnCurso::ladoAplicacion()
         if (cabecera->tabla == u"V_MV_CPTE")
             computo.cotizacion = cotizacionAlRecibo(
                 CampoLeido::valor(rs, cabecera->tabla, QStringLiteral("Moneda")),
-                CampoLeido::valor(rs, cabecera->tabla, QStringLiteral("FECHA")));
+                CampoLeido::valor(rs, cabecera->tabla, QStringLiteral("FECHA")), doc.documento);
     });
     saldoAplicado(doc, rs);
     // The sum of the document's applications, each of them read already.
@@ -548,55 +551,96 @@ void ReciboEnCurso::monedaDelRecibo()
         m_moneda = codigoMoneda(campo(rs, QStringLiteral("Moneda")));
         m_fecha = campo(rs, QStringLiteral("FECHA"));
     });
+    // The amount in words names the currency as the invoices' words do.
+    if (m_moneda == u"1")
+        return;
+    paso([&] {
+        m_nombreMoneda
+            = gUtilidades()
+                  .ValorCampo(gDB().DatosTabla(QStringLiteral("ta_monedas"),
+                      gUtilidades().FormateaCodigo(m_moneda, 4), QStringLiteral("Descripcion")))
+                  .trimmed();
+        if (m_nombreMoneda.isEmpty())
+            m_nombreMoneda = QStringLiteral("Moneda ") + m_moneda;
+    });
 }
 
-double ReciboEnCurso::cotizacionAlRecibo(const Value& moneda, const Value& fecha)
+std::optional<double> ReciboEnCurso::cotizacionAlRecibo(
+    const Value& moneda, const Value& fecha, const QString& documento)
 {
     const QString codigo = codigoMoneda(moneda);
     if (codigo == m_moneda)
-        return 1;
-    const std::optional<double> delDocumento = cotizacionLocal(codigo, fecha);
-    const std::optional<double> delRecibo = cotizacionLocal(m_moneda, m_fecha);
-    // Without the rate its amount counts as it stands, as the document itself prints it.
+        return 1.0;
+    const std::optional<double> delDocumento = cotizacionLocal(codigo, fecha, documento);
+    const std::optional<double> delRecibo = cotizacionLocal(m_moneda, m_fecha, documento);
     if (!delDocumento || !delRecibo)
-        return 1;
+        return std::nullopt;
     return *delDocumento / *delRecibo;
 }
 
-std::optional<double> ReciboEnCurso::cotizacionLocal(const QString& moneda, const Value& fecha)
+std::optional<double> ReciboEnCurso::cotizacionLocal(
+    const QString& moneda, const Value& fecha, const QString& documento)
 {
     if (moneda == u"1")
         return 1.0;
-    std::optional<Value> cotizacion;
+    QDate dia;
+    std::optional<Value> delDia;
+    std::optional<Cotizaciones::Captura> anterior;
     try {
-        const QDate dia = fecha.isNull() || fecha.isEmpty() ? QDate() : fecha.toDateTime().date();
-        if (!dia.isValid())
-            return std::nullopt;
-        cotizacion = Cotizaciones::delDia(moneda, dia.toString(QStringLiteral("yyyy-MM-dd")));
+        dia = fecha.isNull() || fecha.isEmpty() ? QDate() : fecha.toDateTime().date();
+        if (dia.isValid()) {
+            delDia = Cotizaciones::delDia(moneda, dia.toString(Qt::ISODate));
+            if (!delDia)
+                anterior = Cotizaciones::anterior(moneda, dia.toString(Qt::ISODate));
+        }
     } catch (const CampoLeido::Invalido&) {
         throw;
     } catch (const RuntimeError&) {
         // A date that is no date, or a currency the rates table has no column for: no rate.
-        return std::nullopt;
     }
-    if (!cotizacion)
-        return std::nullopt;
-    return cotizacion->toDouble();
+    if (delDia)
+        return delDia->toDouble();
+    const QString dd = QStringLiteral("dd/MM/yyyy");
+    if (anterior) {
+        avisa(QStringLiteral("No hay cotización de la moneda %1 del %2: el comprobante %3 se "
+                             "suma con la del %4 (%5).")
+                  .arg(moneda, dia.toString(dd), documento,
+                      QDate::fromString(anterior->fechaIso, Qt::ISODate).toString(dd),
+                      TextosRecibo::numeroTexto(anterior->valor)));
+        return anterior->valor.toDouble();
+    }
+    // Its foreign amount added as it stands would be a wrong figure.
+    avisa(dia.isValid()
+            ? QStringLiteral("No hay cotización de la moneda %1 hasta el %2: el comprobante %3 "
+                             "queda fuera del Total comprobantes.")
+                  .arg(moneda, dia.toString(dd), documento)
+            : QStringLiteral("No hay cotización de la moneda %1 sin una fecha: el comprobante %2 "
+                             "queda fuera del Total comprobantes.")
+                  .arg(moneda, documento));
+    return std::nullopt;
+}
+
+void ReciboEnCurso::avisa(const QString& aviso)
+{
+    if (!m_informe.avisos.contains(aviso))
+        m_informe.avisos.append(aviso);
 }
 
 Currency ReciboEnCurso::computado(Currency impreso, const Computo& computo)
 {
+    if (!computo.cotizacion)
+        return Currency();
     const Currency magnitud = impreso < Currency() ? -impreso : impreso;
     Currency enRecibo = magnitud;
-    if (computo.cotizacion != 1) {
+    if (*computo.cotizacion != 1) {
         const std::optional<Currency> convertido
-            = Currency::fromDouble(magnitud.toDouble() * computo.cotizacion);
+            = Currency::fromDouble(magnitud.toDouble() * *computo.cotizacion);
         if (!convertido)
             throw CampoLeido::Invalido(6,
                 QStringLiteral("Desbordamiento: el importe %1 a la cotización %2 excede el rango "
                                "de la moneda")
                     .arg(impreso.toString(u','))
-                    .arg(computo.cotizacion));
+                    .arg(*computo.cotizacion));
         enRecibo = convertido->rounded(2);
     }
     return computo.credito ? -enRecibo : enRecibo;
@@ -749,7 +793,7 @@ void ReciboEnCurso::formulas(QStringList& lista)
     agrega([&] {
         return QStringLiteral("Prm_ImporteEnLetras = '")
             + TextosRecibo::primeraMayuscula(
-                NumerosEnLetras::NumeroEnLetras(m_totalMediosPago, 0, QStringLiteral(" Pesos ")))
+                NumerosEnLetras::NumeroEnLetras(m_totalMediosPago, 0, u' ' + m_nombreMoneda + u' '))
             + u'\'';
     });
     agrega([&] { return QStringLiteral("Prm_ImporteMP = '") + A(m_totalMediosPago) + u'\''; });

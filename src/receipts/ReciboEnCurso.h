@@ -86,7 +86,8 @@ private:
     struct Computo
     {
         bool credito = false;
-        double cotizacion = 1;
+        // nullopt when no capture gives the rate: the document is left out of the total.
+        std::optional<double> cotizacion = 1.0;
     };
     // The applied-document half of the current row (date, document, total, applied, balance).
     Computo ladoAplicacion();
@@ -99,10 +100,17 @@ private:
     QString sqlCompras(const Aplicado& doc) const;
     void saldoAplicado(const Aplicado& doc, AdoRecordset& rs);
     // The rate that takes an amount of the currency `moneda` of the day `fecha` into the
-    // receipt's currency; 1 for the receipt's own currency and when a rate is not known.
-    double cotizacionAlRecibo(const Value& moneda, const Value& fecha);
-    // The rate of `moneda` to the local currency on the day `fecha`; nullopt when not known.
-    std::optional<double> cotizacionLocal(const QString& moneda, const Value& fecha);
+    // receipt's currency (1 for the receipt's own currency); nullopt when a rate is not known.
+    // `documento` names the document in the operator's notices.
+    std::optional<double> cotizacionAlRecibo(
+        const Value& moneda, const Value& fecha, const QString& documento);
+    // The rate of `moneda` to the local currency on the day `fecha`: the day's newest capture
+    // that holds it, else the newest one before that day (a notice says which); nullopt, with a
+    // notice, when none does.
+    std::optional<double> cotizacionLocal(
+        const QString& moneda, const Value& fecha, const QString& documento);
+    // A line for the operator, said once however many documents it concerns.
+    void avisa(const QString& aviso);
     // A printed amount as the total of documents counts it.
     static Currency computado(Currency impreso, const Computo& computo);
     void monedaDelRecibo();
@@ -169,6 +177,8 @@ private:
 
     // The receipt's currency ("1" the local one) and its date.
     QString m_moneda = QStringLiteral("1");
+    // Its name as the amount in words says it.
+    QString m_nombreMoneda = QStringLiteral("Pesos");
     Value m_fecha;
     Currency m_totalComprobantes;
     Currency m_totalAplicado;

@@ -526,7 +526,7 @@ private:
     void parseGroup(ReportDefinition& def)
     {
         allowOnly({ u"name", u"by", u"order", u"newPageBefore", u"newPageAfter", u"repeatHeader",
-            u"keepTogether", u"restartPageNumbers" });
+            u"keepTogether", u"restartPageNumbers", u"document" });
         ReportGroup g;
         g.name = required(u"name").trimmed();
         if (def.groupIndex(g.name) >= 0)
@@ -537,6 +537,7 @@ private:
         g.newPageAfter = text(u"newPageAfter").trimmed();
         g.repeatHeader = boolean(u"repeatHeader", false);
         g.keepTogether = boolean(u"keepTogether", false);
+        g.document = boolean(u"document", false);
         g.restartPageNumbers = text(u"restartPageNumbers").trimmed();
         children([&](const QString& n) {
             if (n == u"header")

@@ -1,5 +1,7 @@
 #include "reportengine/ReportCompiler.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -192,8 +194,10 @@ std::unique_ptr<CompiledReport> ReportCompiler::compile(const ReportDefinition& 
         }
         return false;
     };
-    r->document = (holds(r->reportHeaders) || holds(r->pageHeaders))
-        && (holds(r->reportFooters) || holds(r->pageFooters));
+    r->document = ((holds(r->reportHeaders) || holds(r->pageHeaders))
+                      && (holds(r->reportFooters) || holds(r->pageFooters)))
+        || std::any_of(
+            def.groups.begin(), def.groups.end(), [](const ReportGroup& g) { return g.document; });
     return r;
 }
 

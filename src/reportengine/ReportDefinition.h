@@ -215,6 +215,9 @@ struct ReportGroup
     QString newPageAfter; // formula, evaluated when a group ends (not after the last one)
     bool repeatHeader = false;
     bool keepTogether = false;
+    // Each key is a document of its own (a receipt's copy): its header and footer go to the
+    // record stream line by line, as a document's heading and foot do.
+    bool document = false;
     // Formula, evaluated when a group starts: True numbers the group's pages on their own
     // ("Página 1 de N" for each), starting it on a new page.
     QString restartPageNumbers;

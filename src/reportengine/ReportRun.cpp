@@ -547,7 +547,7 @@ void ReportRun::writeGroupEnd(int level, const CompiledGroup& g)
 {
     if (!m_shared.records)
         return;
-    if (linesOnly()) {
+    if (linesOnly() || g.def->document) {
         writeLines(g.footers, true, false);
         return;
     }
@@ -790,6 +790,8 @@ void ReportRun::openGroups(int from, const std::vector<Value>& keys)
         }
         if (linesOnly())
             writeLines(g.headers, false, false);
+        else if (m_shared.records && g.def->document)
+            writeLines(g.headers, false, true);
         else if (m_shared.records)
             m_shared.records->groupStart(
                 level, keys[std::size_t(level)], printedText(g.headers, false));
@@ -836,12 +838,16 @@ void ReportRun::closeGroups(int downTo, bool atEnd)
             continue;
         }
         Paginator& p = *m_shared.paginator;
+        // A document's foot goes to the record stream before its sub-reports' lines.
+        if (g.def->document)
+            writeGroupEnd(level, g);
         if (!labels) {
             for (const CompiledSection& s : g.footers)
                 placeSection(s, Role::Body);
         }
         resolvePending(level);
-        writeGroupEnd(level, g);
+        if (!g.def->document)
+            writeGroupEnd(level, g);
         p.groupClosed(level);
         if (!labels && g.def->keepTogether)
             p.endKeep();

@@ -17,4 +17,15 @@ namespace Cotizaciones {
 // raises the run-time error of the read (CampoLeido) to the caller.
 std::optional<Value> delDia(const QString& moneda, const QString& fechaIso);
 
+// A rate and the day of its capture (yyyy-MM-dd).
+struct Captura
+{
+    Value valor;
+    QString fechaIso;
+};
+
+// The newest capture before the day `fechaIso` that holds the currency `moneda` (Null or 0 hold
+// none). nullopt when no earlier capture holds it; errors as delDia().
+std::optional<Captura> anterior(const QString& moneda, const QString& fechaIso);
+
 } // namespace Cotizaciones

@@ -32,7 +32,7 @@ protected:
 
     // Fills the buffer for the demo receipt and prints it with `definicion`; the PDF's text.
     QString imprime(const QString& tc, const QString& id, const QString& definicion, int copias,
-        const QString& seleccion)
+        const QString& seleccion, int avisos = 0)
     {
         QStringList formulas;
         EXPECT_TRUE(GeneraAuxiliarRecibo_PagoCobranza(
@@ -45,7 +45,7 @@ protected:
         m_reporte.Imprimir(QStringLiteral(RP_SHARE_DIR "/reports/") + definicion, {}, seleccion,
             QStringLiteral("DSN=%1; UID=; PWD=").arg(m_objects.gDB.gDBName));
         m_reporte.FinalizaImpresion(30);
-        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+        EXPECT_EQ(testsupport::messages().shown().size(), avisos);
         return PdfTools::text(m_pdf);
     }
 
@@ -78,7 +78,7 @@ TEST_F(ReciboImpreso, a_collection_prints_two_copies_to_a_page)
     contiene(texto,
         { "RECIBO", "0002-00000820 X", "ORIGINAL", "DUPLICADO", "Municipalidad de Villa Nueva",
             "FC-000300002001A", "121.000,00", "(Propio)", "AB3301", "Socio: 4455", "000300000046",
-            "189.500,00", "20.000,00", "Total aplicado 211.500,00", "Recibimos la suma de",
+            "189.500,00", "20.000,00", "Total aplicado $ 211.500,00", "Recibimos la suma de",
             "Ciento Ochenta Y Nueve Mil Quinientos Pesos", "Cobranza de facturas de noviembre" });
     EXPECT_EQ(texto.count(QStringLiteral("Recibimos la suma de")), 2);
 }
@@ -96,9 +96,9 @@ TEST_F(ReciboImpreso, a_payment_order_shows_its_withholdings_by_tax_and_the_head
     contiene(texto,
         { "ORDEN DE PAGO", "Pagamos a:", "Distribuidora Ferretera del Centro S.A.",
             "FCC-000300007001A", "250.000,00", "(Propio)", "30708451239", "Cant: 50", "8.000,00",
-            "13.500,00", "5.000,00", "2.500,00", "Anticipo", "Total pagado 370.000,00",
-            "Diferencia 0,00", "Trescientos Cuarenta Y Un Mil Pesos", "Retenciones de la cabecera",
-            "Confeccionó" });
+            "13.500,00", "5.000,00", "2.500,00", "Anticipo", "Total pagado $ 370.000,00",
+            "Diferencia $ 0,00", "Trescientos Cuarenta Y Un Mil Pesos",
+            "Retenciones de la cabecera", "Confeccionó" });
 }
 
 // A receipt longer than a page repeats its heading on every page and numbers the pages.
@@ -144,22 +144,29 @@ TEST_F(ReciboImpreso, a_concept_of_a_hundred_characters_prints_whole)
     contiene(texto, { "Firma y aclaración" });
 }
 
-// Receipts and payment orders applying a document in dollars, credit notes and an advance: the
-// total of documents adds each in pesos (a dollar invoice at the rate of its day) and with its
-// sign, as the rows' applied amounts make it; each row still prints the document's own amount.
-TEST_F(ReciboImpreso, the_total_of_documents_adds_each_in_pesos_with_its_sign)
+// Receipts and payment orders in pesos and in dollars, applying documents in dollars, euros and
+// pesos, credit notes and an advance: the total of documents adds each in the receipt's currency
+// (a foreign one at its day's rate, else the newest earlier capture's, said in one line; with
+// none it is left out, said too) and with its sign; each row prints the document's own amount,
+// marked with its currency where that is not the receipt's, and a credit with its minus; the
+// words and the totals name the receipt's currency.
+TEST_F(ReciboImpreso, documents_add_in_the_receipt_s_currency_marked_and_signed_as_the_total)
 {
-    // The day's newest capture: the dollar invoice's rate.
-    exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
-                        "('2026-11-05 23:00:00', 1530.5, NULL)"));
+    // Dollar (2) and euro (3) captures; the 06/11 capture holds 0 for the dollar, which is no rate.
+    exec(QStringLiteral("DELETE FROM TA_COTIZACION"));
+    for (const char* captura :
+        { "'2026-11-05 10:00:00', 1500, 1600", "'2026-11-05 23:00:00', 1530.5, NULL",
+            "'2026-11-06 12:00:00', 0, 1650", "'2026-11-20 10:00:00', 1600, 1700" })
+        exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES (%1)")
+                 .arg(QLatin1String(captura)));
     exec(QStringLiteral("INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES ('NCC', "
                         "'Nota de Crédito de Compra', 'COMPRAS')"));
     struct Documento
     {
-        const char* tabla;
         const char* tc;
         const char* id;
-        const char* moneda;
+        const char* moneda; // nullptr: a purchase (C_MV_CPTE), in pesos
+        const char* fecha;
         const char* importe;
         const char* aplicado;
     };
@@ -167,89 +174,136 @@ TEST_F(ReciboImpreso, the_total_of_documents_adds_each_in_pesos_with_its_sign)
     {
         const char* tc;
         const char* id;
-        const char* cuenta;
-        const char* formulario;
+        const char* moneda;
         std::vector<Documento> documentos;
-        const char* total;
-        const char* fila; // a document's row as printed
+        const char* total; // "Total comprobantes" as printed
+        QStringList partes; // rows and words as printed
+        const char* aviso;
     } casos[] = {
-        { "CB", "000200000950X", "1120005", "CB.rpt",
-            { { "V_MV_CPTE", "FC", "000300009501A", "   2", "470.86", "720651.23" },
-                { "V_MV_CPTE", "FC", "000300009502A", "   1", "100000", "100000" } },
-            "820.651,23", "FC-000300009501A 470,86 720.651,23" },
-        { "CB", "000200000951X", "1120005", "CB.rpt",
-            { { "V_MV_CPTE", "FC", "000300009511A", "   1", "150000", "150000" },
-                { "V_MV_CPTE", "FC", "000300009512A", "   1", "120000", "120000" },
-                { "V_MV_CPTE", "NC", "000300009513A", "   1", "40000", "-40000" },
-                { "V_MV_CPTE", "CB", "000200000940X", "   1", "20000", "-20000" } },
-            "210.000,00", "NC-000300009513A 40.000,00 -40.000,00" },
-        { "OPG", "000200000952X", "2110001", "LiqOPG.rpt",
-            { { "C_MV_CPTE", "FCC", "000300009521A", nullptr, "250000", "250000" },
-                { "C_MV_CPTE", "NCC", "000300009522A", nullptr, "30000", "-30000" } },
-            "220.000,00", "NCC-000300009522A 30.000,00 -30.000,00" },
+        { "CB", "000200000950X", "   1",
+            { { "FC", "000300009501A", "   2", "2026-11-05", "470.86", "720651.23" },
+                { "FC", "000300009502A", "   1", "2026-11-05", "100000", "100000" } },
+            "$ 820.651,23", { "FC-000300009501A U$S 470,86 720.651,23", "Pesos" }, nullptr },
+        { "CB", "000200000951X", "   1",
+            { { "FC", "000300009511A", "   1", "2026-11-05", "150000", "150000" },
+                { "FC", "000300009512A", "   1", "2026-11-05", "120000", "120000" },
+                { "NC", "000300009513A", "   1", "2026-11-05", "40000", "-40000" },
+                { "CB", "000200000940X", "   1", "2026-11-05", "20000", "-20000" } },
+            "$ 210.000,00",
+            { "NC-000300009513A -40.000,00 -40.000,00", "CB-000200000940X -20.000,00" }, nullptr },
+        { "OPG", "000200000952X", "   1",
+            { { "FCC", "000300009521A", nullptr, "2026-11-05", "250000", "250000" },
+                { "NCC", "000300009522A", nullptr, "2026-11-05", "30000", "-30000" } },
+            "$ 220.000,00", { "NCC-000300009522A -30.000,00 -30.000,00" }, nullptr },
         // Nothing applied to it yet: the document still adds.
-        { "CB", "000200000953X", "1120005", "CB.rpt",
-            { { "V_MV_CPTE", "FC", "000300009531A", "   1", "5000", "0" },
-                { "V_MV_CPTE", "FC", "000300009532A", "   1", "1000", "1000" } },
-            "6.000,00", "FC-000300009531A 5.000,00 0,00" },
+        { "CB", "000200000953X", "   1",
+            { { "FC", "000300009531A", "   1", "2026-11-05", "5000", "0" },
+                { "FC", "000300009532A", "   1", "2026-11-05", "1000", "1000" } },
+            "$ 6.000,00", { "FC-000300009531A 5.000,00 0,00" }, nullptr },
+        { "CB", "000200000954X", "   2",
+            { { "FC", "000300009541A", "   2", "2026-11-05", "1200", "1200" },
+                { "FC", "000300009542A", "   2", "2026-11-06", "800", "800" } },
+            "U$S 2.000,00",
+            { "FC-000300009541A 1.200,00 1.200,00", "Total aplicado U$S 2.000,00",
+                "Dos Mil Dólares Estadounidenses Con 00/100" },
+            nullptr },
+        // A peso document of a dollar receipt, at the receipt's day's rate.
+        { "CB", "000200000955X", "   2",
+            { { "FC", "000300009551A", "   1", "2026-11-05", "160000", "100" },
+                { "FC", "000300009552A", "   2", "2026-11-20", "900", "900" } },
+            "U$S 1.000,00", { "FC-000300009551A $ 160.000,00 100,00", "Mil Dólares" }, nullptr },
+        { "CB", "000200000956X", "   1",
+            { { "FC", "000300009561A", "   2", "2026-11-05", "100", "153050" },
+                { "FC", "000300009562A", "   3", "2026-11-05", "50", "80000" },
+                { "NC", "000300009563A", "   1", "2026-11-05", "10000", "-10000" } },
+            "$ 223.050,00",
+            { "FC-000300009561A U$S 100,00", "FC-000300009562A € 50,00",
+                "NC-000300009563A -10.000,00" },
+            nullptr },
+        { "CB", "000200000957X", "   1",
+            { { "FC", "000300009571A", "   2", "2026-11-10", "1000", "1530500" },
+                { "FC", "000300009572A", "   1", "2026-11-10", "50000", "50000" } },
+            "$ 1.580.500,00", {},
+            "No hay cotización de la moneda 2 del 10/11/2026: el comprobante FC 000300009571A se "
+            "suma con la del 05/11/2026 (1530,5)." },
+        // The day's only capture holds 0 for the dollar.
+        { "CB", "000200000958X", "   1",
+            { { "FC", "000300009581A", "   2", "2026-11-06", "100", "153050" } }, "$ 153.050,00",
+            {},
+            "No hay cotización de la moneda 2 del 06/11/2026: el comprobante FC 000300009581A se "
+            "suma con la del 05/11/2026 (1530,5)." },
+        { "CB", "000200000959X", "   1",
+            { { "FC", "000300009591A", "   2", "2026-11-03", "1000", "1500000" },
+                { "FC", "000300009592A", "   1", "2026-11-03", "50000", "50000" } },
+            "$ 50.000,00", {},
+            "No hay cotización de la moneda 2 hasta el 03/11/2026: el comprobante FC "
+            "000300009591A queda fuera del Total comprobantes." },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);
+        testsupport::messages().clear();
         const QString id = QLatin1String(c.id);
+        const QString cuenta = QLatin1String(c.tc[0] == 'C' ? "1120005" : "2110001");
         qint64 aplicado = 0;
         for (const Documento& d : c.documentos) {
             const QString origen = QLatin1String(d.id);
-            exec(d.moneda
-                    ? QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA, CUENTA, "
-                                     "Moneda, IMPORTE) VALUES ('%1', '%2', '2026-11-05', '%3', "
-                                     "'%4', %5)")
-                          .arg(QLatin1String(d.tc), origen, QLatin1String(c.cuenta),
-                              QLatin1String(d.moneda), QLatin1String(d.importe))
-                    : QStringLiteral("INSERT INTO %1 (TC, IDCOMPROBANTE, FECHA, CUENTA, IMPORTE) "
-                                     "VALUES ('%2', '%3', '2026-11-05', '%4', %5)")
-                          .arg(QLatin1String(d.tabla), QLatin1String(d.tc), origen,
-                              QLatin1String(c.cuenta), QLatin1String(d.importe)));
+            exec(QStringLiteral("INSERT INTO %1 (TC, IDCOMPROBANTE, FECHA, CUENTA, IMPORTE%2) "
+                                "VALUES ('%3', '%4', '%5', '%6', %7%8)")
+                     .arg(QLatin1String(d.moneda ? "V_MV_CPTE" : "C_MV_CPTE"),
+                         QLatin1String(d.moneda ? ", Moneda" : ""), QLatin1String(d.tc), origen,
+                         QLatin1String(d.fecha), cuenta, QLatin1String(d.importe),
+                         d.moneda ? QStringLiteral(", '%1'").arg(QLatin1String(d.moneda))
+                                  : QString()));
             exec(QStringLiteral("INSERT INTO MV_APLICACION (TC, IDCOMPROBANTE, TCO_ORIGEN, "
                                 "SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN, "
                                 "IDCOMPROBANTE_ORIGEN, TC_PRINT, IDCOMPROBANTE_PRINT, CUENTA, "
                                 "IMPORTE) VALUES ('%1', '%2', '%3', '%4', '%5', '%6', '%7', '%1', "
                                 "'%2', '%8', %9)")
                      .arg(QLatin1String(c.tc), id, QLatin1String(d.tc), origen.left(4),
-                         origen.mid(4, 8), origen.mid(12), origen, QLatin1String(c.cuenta),
+                         origen.mid(4, 8), origen.mid(12), origen, cuenta,
                          QLatin1String(d.aplicado)));
             aplicado += qRound64(QByteArray(d.aplicado).toDouble() * 100);
         }
         const QString total = QString::number(aplicado / 100.0, 'f', 2);
         exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, FECHA, CUENTA, nombre, "
                             "Moneda, IMPORTE) VALUES ('%1', '%2', '2026-11-20', '%3', 'Cuenta', "
-                            "'   1', %4)")
-                 .arg(QLatin1String(c.tc), id, QLatin1String(c.cuenta), total));
+                            "'%4', %5)")
+                 .arg(QLatin1String(c.tc), id, cuenta, QLatin1String(c.moneda), total));
         exec(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "
                             "CABIMPORTE, CUENTA, Detalle, Importe, [DEBE-HABER], Moneda, "
                             "Cotizacion) VALUES ('%1', '0002', '%2', 'X', '2026-11-20', %3, "
-                            "'1110101', 'Transferencia', %3, '%4', '   1', 1)")
+                            "'1110101', 'Transferencia', %3, '%4', '%5', 1)")
                  .arg(QLatin1String(c.tc), id.mid(4, 8), total,
-                     QLatin1String(c.tc[0] == 'C' ? "D" : "H")));
+                     QLatin1String(c.tc[0] == 'C' ? "D" : "H"), QLatin1String(c.moneda)));
+        if (c.aviso)
+            testsupport::messages().answer(Msg::Ok);
 
-        const QString texto = imprime(QLatin1String(c.tc), id, QLatin1String(c.formulario), 1,
+        const QString texto = imprime(QLatin1String(c.tc), id,
+            QLatin1String(c.tc[0] == 'C' ? "CB.rpt" : "LiqOPG.rpt"), 1,
             QStringLiteral("{AUX_MV_CPTE.TC} = '%1' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '%2' AND "
                            "{AUX_MV_CPTE.USUARIO} = 'PUESTO01|OPERADOR'")
-                .arg(QLatin1String(c.tc), id))
+                .arg(QLatin1String(c.tc), id),
+            c.aviso ? 1 : 0)
                                   .simplified();
 
         // The rows' applied amounts, as an accountant adds them.
         static const QRegularExpression fila(QStringLiteral(
-            "\\d\\d/\\d\\d/\\d{4} [A-Z]+-\\d{12}[A-Z] -?[\\d.]+,\\d\\d (-?[\\d.]+,\\d\\d)"));
+            "\\d\\d/\\d\\d/\\d{4} [A-Z]+-\\d{12}[A-Z] (?:[^\\d\\s-]\\S* )?-?[\\d.]+,\\d\\d "
+            "(-?[\\d.]+,\\d\\d)"));
         qint64 suma = 0;
         for (auto m = fila.globalMatch(texto); m.hasNext();)
             suma
                 += qRound64(m.next().captured(1).remove(u'.').replace(u',', u'.').toDouble() * 100);
         EXPECT_EQ(suma, aplicado) << texto.toStdString();
         contiene(texto,
-            { QLatin1String(c.fila), QStringLiteral("Total comprobantes ") + QLatin1String(c.total),
-                (c.tc[0] == 'C' ? QStringLiteral("Total aplicado ")
-                                : QStringLiteral("Total pagado "))
-                    + QLocale(QLocale::Spanish, QLocale::Argentina)
-                          .toString(aplicado / 100.0, 'f', 2) });
+            c.partes
+                + QStringList { QStringLiteral("Total comprobantes ") + QString::fromUtf8(c.total),
+                    (c.tc[0] == 'C' ? QStringLiteral("Total aplicado ")
+                                    : QStringLiteral("Total pagado "))
+                        + QString::fromUtf8(c.total).section(u' ', 0, 0) + u' '
+                        + QLocale(QLocale::Spanish, QLocale::Argentina)
+                              .toString(aplicado / 100.0, 'f', 2) });
+        const QList<testsupport::ShownBox>& cajas = testsupport::messages().shown();
+        EXPECT_EQ(cajas.isEmpty() ? QString() : cajas.at(0).text, QString::fromUtf8(c.aviso));
     }
 }
