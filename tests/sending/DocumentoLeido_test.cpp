@@ -1,5 +1,6 @@
 #include <map>
 #include <set>
+#include <tuple>
 
 #include <QRegularExpression>
 
@@ -174,6 +175,110 @@ TEST_F(DocumentoLeidoTest, a_voucher_s_rtf_reads_in_a_word_processor_as_its_pdf)
         }
         EXPECT_TRUE(faltan.isEmpty()) << faltan.join(u' ').toStdString() << "\n"
                                       << writer.toStdString();
+    }
+}
+
+// The spreadsheet of a receipt and of a payment order, as openpyxl and Calc read it: each line
+// its heading prints in a row of its own, each text and figure in a cell of its own, and every
+// total of the PDF a number beside its text and its currency.
+TEST_F(DocumentoLeidoTest, a_receipt_s_spreadsheet_has_a_row_per_heading_line_and_totals_as_numbers)
+{
+    OFFICE_OR_SKIP();
+    for (const auto& [tc, id, cuenta] : { std::tuple { "CB", "000200000820X", "1120003" },
+             std::tuple { "PG", "000200000932X", "2110001" } }) {
+        SCOPED_TRACE(std::string(tc) + " " + id);
+        config(QStringLiteral("ImpresionPagosConSubReporte"), QStringLiteral("SI"));
+        const QString pdf = PdfTools::text(adjunto(tc, id, cuenta, "PDF")).simplified();
+        const QString xlsx = adjunto(tc, id, cuenta, "XLS");
+        // Each row's cells, left to right, as openpyxl reads them: "s:texto" or "n:123.5".
+        std::map<int, QStringList> filas;
+        const QRegularExpression celda(QStringLiteral("^[^!]+!([A-Z]+)(\\d+)\\t(\\w)\\t(.*)$"));
+        for (const QString& c : testsupport::workbookCells(xlsx)) {
+            const QRegularExpressionMatch m = celda.match(c);
+            ASSERT_TRUE(m.hasMatch()) << c.toStdString();
+            filas[m.captured(2).toInt()] << m.captured(3) + u':' + m.captured(4);
+        }
+        ASSERT_FALSE(filas.empty());
+        QStringList todas;
+        for (const auto& [numero, fila] : filas)
+            todas << QString::number(numero) + u' ' + fila.join(u'|');
+        const std::string hoja = todas.join(u'\n').toStdString();
+        const auto fila = [&](const QString& primera) {
+            for (const auto& [numero, celdas] : filas)
+                if (celdas.value(0) == primera)
+                    return celdas;
+            return QStringList();
+        };
+        // The heading's lines: the company and the title, the number, the date, the copy.
+        const bool recibo = tc[0] == 'C';
+        EXPECT_EQ(fila(QStringLiteral("s:Ferretería y Almacén El Progreso S.R.L.")).value(1),
+            recibo ? QStringLiteral("s:RECIBO") : QStringLiteral("s:ORDEN DE PAGO"))
+            << hoja;
+        EXPECT_EQ(fila(QStringLiteral("s:Av. San Martín 1450 - Villa María")).value(1),
+            QStringLiteral("s:Nº %1-%2 %3")
+                .arg(QLatin1String(id).left(4), QLatin1String(id).mid(4, 8),
+                    QLatin1String(id).right(1)))
+            << hoja;
+        EXPECT_EQ(fila(recibo ? QStringLiteral("s:Recibimos de:") : QStringLiteral("s:Pagamos a:"))
+                      .size(),
+            2)
+            << hoja;
+        // The foot's lines, each a row, before the lines of its sub-report.
+        const auto numeroDeFila = [&](const QString& primera) {
+            for (const auto& [numero, celdas] : filas)
+                if (celdas.value(0) == primera)
+                    return numero;
+            return -1;
+        };
+        const int aplicado = numeroDeFila(
+            recibo ? QStringLiteral("s:Total aplicado") : QStringLiteral("s:Total pagado"));
+        EXPECT_GT(aplicado, numeroDeFila(QStringLiteral("s:Total comprobantes"))) << hoja;
+        if (!recibo) {
+            EXPECT_GT(numeroDeFila(QStringLiteral("s:Retenciones de la cabecera")), aplicado)
+                << hoja;
+        }
+
+        // Each total: its text, the currency, and the number the PDF prints.
+        const QRegularExpression total(QStringLiteral(
+            "(Total comprobantes|Total aplicado|Total pagado|Saldo de los comprobantes|Total "
+            "medios de pago|Retenciones de IVA y otras|Retenciones de Ganancias|Retenciones de "
+            "Ingresos Brutos|Retenciones SUSS|Descuentos otorgados|Impuesto a las Ganancias|IVA "
+            "y otras|Ingresos Brutos|SUSS|Descuentos obtenidos|Anticipo|Diferencia) \\$ "
+            "(-?[\\d.]+,\\d\\d)"));
+        QStringList vistos;
+        for (auto it = total.globalMatch(pdf); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const double importe
+                = QLocale(QLocale::Spanish, QLocale::Argentina).toDouble(m.captured(2));
+            bool hallado = false;
+            for (const auto& [numero, celdas] : filas) {
+                const qsizetype donde = celdas.indexOf(QStringLiteral("s:") + m.captured(1));
+                hallado |= donde >= 0 && celdas.value(donde + 1) == u"s:$"
+                    && celdas.value(donde + 2).startsWith(u"n:")
+                    && std::abs(celdas.value(donde + 2).mid(2).toDouble() - importe) < 0.005;
+            }
+            EXPECT_TRUE(hallado) << m.captured(0).toStdString() << "\n" << hoja;
+            vistos << m.captured(1) + u' ' + QString::number(importe, 'f', 2);
+        }
+        EXPECT_GE(vistos.size(), recibo ? 10 : 11) << pdf.toStdString();
+
+        // Calc reads the same figures as numbers: its CSV of the values, not of how they show.
+        const QString csv = testsupport::officeConvert(xlsx,
+            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false"),
+            m_dir.path());
+        QFile leido(csv);
+        ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
+        const QString calc = QString::fromUtf8(leido.readAll());
+        for (const QString& visto : vistos) {
+            const QString texto = visto.section(u' ', 0, -2);
+            const QString cifra = visto.section(u' ', -1);
+            const QString entero = cifra.endsWith(QLatin1String(".00")) ? cifra.chopped(3) : cifra;
+            EXPECT_TRUE(calc.contains(texto + QStringLiteral(",$,") + entero + u',')
+                || calc.contains(texto + QStringLiteral(",$,") + entero + u'\n')
+                || calc.contains(texto + QStringLiteral(",$,") + cifra))
+                << visto.toStdString() << "\n"
+                << calc.toStdString();
+        }
     }
 }
 
