@@ -347,6 +347,55 @@ TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_an_item_s_lot_and_dispatc
     EXPECT_TRUE(alaSegunda);
 }
 
+// Delivery notes of 18 to 24 items, each with its lot and serial row, the last of them moving the
+// page end across the signature block: each row prints on its item's page, and no page holds the
+// signature block alone (the last item moves on with it).
+TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_each_item_with_its_rows_and_the_signature)
+{
+    exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+                        "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE) "
+                        "SELECT 'RM', '000200000351R', 0, UNEGOCIO, FECHA, CUENTA, nombre, "
+                        "CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, 0 FROM V_MV_CPTE "
+                        "WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R'"));
+    for (int items = 1; items <= 24; ++items) {
+        exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
+                            "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,Nro_Lote,Nro_Serie) VALUES "
+                            "('RM', '000200000351R', 0, '000003', 'Cable %1', 'UN', 1, 'DSP-9', "
+                            "'S%1')")
+                 .arg(items));
+        if (items < 18)
+            continue;
+        SCOPED_TRACE(items);
+
+        const QStringList paginas = imprimeVenta(
+            QStringLiteral("RM"), QStringLiteral("000200000351R"), QStringLiteral("RM.rpt"))
+                                        .split(u'\f', Qt::SkipEmptyParts);
+
+        ASSERT_FALSE(paginas.isEmpty());
+        const std::string todo = paginas.join(QStringLiteral("\n----\n")).toStdString();
+        for (int item = 1; item <= items; ++item) {
+            // The pages of the item's line and of its lot and serial.
+            int linea = -1;
+            int lote = -1;
+            for (int n = 0; n < paginas.size(); ++n) {
+                for (const QString& renglon : paginas.at(n).split(u'\n')) {
+                    if (renglon.contains(QStringLiteral("Cable %1 ").arg(item)))
+                        linea = n;
+                    if (renglon.trimmed().endsWith(QStringLiteral("DSP-9 S%1").arg(item)))
+                        lote = n;
+                }
+            }
+            EXPECT_GE(linea, 0) << item << "\n" << todo;
+            EXPECT_EQ(lote, linea) << item << "\n" << todo;
+        }
+        for (const QString& pagina : paginas)
+            EXPECT_TRUE(pagina.contains(QRegularExpression(
+                QStringLiteral("^000003 "), QRegularExpression::MultilineOption)))
+                << todo;
+        EXPECT_TRUE(paginas.last().contains(QStringLiteral("Recibió conforme"))) << todo;
+    }
+}
+
 // An entry in each layout: its accounts, the balanced totals, period, month and entry number.
 TEST_F(ImpresionRenderizadaTest, an_entry_prints_in_each_layout)
 {
