@@ -147,3 +147,10 @@ void ConfiguracionEnvio::olvidaAvisos()
 {
     avisados().clear();
 }
+
+QString ConfiguracionEnvio::ayudaCertificado()
+{
+    return QStringLiteral("Si el servidor usa un certificado del sitio, indique el archivo de su "
+                          "autoridad (PEM) en CertificadosCA, sección [TLS] de %1.")
+        .arg(rutaPorDefecto());
+}

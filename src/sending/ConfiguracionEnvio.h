@@ -61,4 +61,7 @@ struct ConfiguracionEnvio
 
     // Forgets which notes were already logged in this run (tests).
     static void olvidaAvisos();
+    // What a site whose server's certificate is its own does: the sentence that follows a
+    // failed certificate check, naming the setting this class reads for it.
+    static QString ayudaCertificado();
 };

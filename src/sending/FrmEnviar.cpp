@@ -473,6 +473,11 @@ bool FrmEnviar::EnviarPyMail()
         case MailFallo::SinConexion:
             errorDeEnvio(ErrorSinConexion, m.descripcionFallo());
             break;
+        case MailFallo::Seguridad:
+            errorDeEnvio(0,
+                m.descripcionFallo() + QStringLiteral(". ")
+                    + ConfiguracionEnvio::ayudaCertificado());
+            break;
         default:
             errorDeEnvio(0, m.descripcionFallo());
             break;

@@ -17,6 +17,7 @@
 #include "reports/ReportEngineControl.h"
 #include "sending/ComprobantesEnvio.h"
 #include "sending/FrmEnviar.h"
+#include "sending/ReglaCorreo.h"
 #include "services/ConfiguracionGlobal.h"
 #include "services/Globales.h"
 
@@ -53,14 +54,35 @@ public:
     {
         if (auto* aviso = qobject_cast<FrmMsgBox*>(&form))
             m_salida << unaLinea(aviso->Titulo) << " | " << unaLinea(aviso->Mensaje) << Qt::endl;
-        else if (auto* emisor = qobject_cast<FrmEnviar*>(&form))
+        else if (auto* emisor = qobject_cast<FrmEnviar*>(&form)) {
             imprimeCampos(*emisor, m_salida);
+            m_emisorMostrado = true;
+        }
         return QDialog::Rejected;
     }
+    // The sender was shown to be confirmed, and so left unsent.
+    bool emisorMostrado() const { return m_emisorMostrado; }
 
 private:
     QTextStream& m_salida;
+    bool m_emisorMostrado = false;
 };
+
+// Why a document was not mailed without --forzar, when the mail rule of its type held it back:
+// none for the type, or one that has the operator confirm each mail. Empty otherwise (a box
+// already told why).
+QString motivoSinForzar(const QString& tc, bool emisorMostrado)
+{
+    if (emisorMostrado)
+        return QStringLiteral("No se envió: la regla de correo de %1 pide confirmar cada envío en "
+                              "la ventana; --forzar lo envía sin la regla y sin preguntar")
+            .arg(tc.trimmed());
+    if (!ReglaCorreo::lee(tc))
+        return QStringLiteral("No se envió: no hay una regla de correo (v_ma_email) para %1; "
+                              "--forzar lo envía sin ella")
+            .arg(tc.trimmed());
+    return QString();
+}
 
 // The installed voucher printing, counting the forms its prints did not find.
 class FormulariosContados final : public ComprobantesEnvio
@@ -160,6 +182,11 @@ int documento(const QHash<QString, QStringList>& valores,
         control->capturaEn(QString());
     }
     const bool ok = registro();
+    if (!ok && !pantalla && !bandera(valores, "--forzar")) {
+        const QString motivo = motivoSinForzar(valor(valores, "--tc"), modal.emisorMostrado());
+        if (!motivo.isEmpty())
+            salida << motivo << Qt::endl;
+    }
     // A form not found leaves its part of the document unwritten, on the screen as well; a
     // document not rendered at all (no such voucher, no rule for its type) was told by its box.
     if (impresion.faltantes() > 0 || (pantalla && f.carpetaDocumento().isEmpty()))

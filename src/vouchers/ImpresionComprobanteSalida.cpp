@@ -70,7 +70,8 @@ bool ImpresionComprobante::salida()
     if (igual(m_destinoDefault, "Selectivo")
         || (igual(m_destinoDefault, "Controlador Fiscal:") && !imprimeConFiscal())) {
         // Printed elsewhere: nothing here but the end of the run.
-    } else if (esComandera(m_destinoDefault)) {
+    } else if (esComandera(m_destinoDefault) && m_destino != DLL_Print::DestinoArchivo) {
+        // A print to a file (a table order mailed) goes through its form as any other.
         sigue = m_pasos.run([&] {
             auto* anexas = Service<ImpresionesAnexas>::tryGet();
             if (!anexas)

@@ -189,9 +189,16 @@ TEST_F(FrmEnviarPeer, failures_show_their_box_and_log_what_was_tried)
         { "closed port", { Cuenta, Clave, true }, Clave, true, true,
             QStringLiteral("Error al enviar correo"),
             QStringLiteral(" No hay conexión a internet. Proceso cancelado."), QString() },
+        // The peer's own certificate: in Spanish, with what the site can do about it.
         { "untrusted certificate", { Cuenta, Clave, true }, Clave, false, false,
             QStringLiteral(" No se envió el correo. "),
-            QStringLiteral("No se pudo establecer una conexión segura"), QString() },
+            QStringLiteral("No se pudo establecer una conexión segura: el certificado del "
+                           "servidor no se pudo verificar (es propio del servidor, de una "
+                           "autoridad que este equipo no conoce, está vencido o es de otro "
+                           "nombre). Si el servidor usa un certificado del sitio, indique el "
+                           "archivo de su autoridad (PEM) en CertificadosCA, sección [TLS] de ")
+                + ConfiguracionEnvio::rutaPorDefecto() + u'.',
+            QString() },
         // A password is never sent to a server that offers no encryption.
         { "no TLS offered", { Cuenta, Clave, false, false, true }, Clave, false, true,
             QStringLiteral(" No se envió el correo. "),
@@ -234,6 +241,7 @@ TEST_F(FrmEnviarPeer, failures_show_their_box_and_log_what_was_tried)
         EXPECT_EQ(messages().shown()[0].title, c.titulo);
         EXPECT_TRUE(messages().shown()[0].text.startsWith(c.textoInicio))
             << messages().shown()[0].text.toStdString();
+        EXPECT_FALSE(messages().shown()[0].text.contains(QLatin1String("SSL")));
         const QStringList filas = registro();
         if (c.estado.isEmpty()) {
             EXPECT_TRUE(filas.isEmpty());

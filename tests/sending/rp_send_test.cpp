@@ -179,6 +179,68 @@ TEST_F(RpSend, renders_and_mails_a_document_exports_a_saved_report_and_shows_a_t
         EXPECT_TRUE(orden.contains(QLatin1String(certificado))) << certificado;
 }
 
+// Without --forzar a document goes by the mail rule of its type: none for the type, or one that
+// has the operator confirm each mail, holds it back, said in one line. A table order, which
+// prints on the kitchen printer, is mailed with its form.
+TEST_F(RpSend, a_document_held_back_by_its_mail_rule_says_why_and_a_table_order_goes_with_its_form)
+{
+    SmtpPeer peer({});
+    ASSERT_TRUE(peer.iniciado());
+    QProcessEnvironment env = testsupport::toolEnvironment();
+    env.insert(QStringLiteral("TEMP"), temporal());
+    const struct
+    {
+        const char* tc;
+        const char* id;
+        const char* cuenta;
+        bool forzar;
+        QString linea; // the reason printed, or the attachment's name
+        const char* impreso; // in the attachment
+    } casos[] = {
+        { "FC", "000200001201A", "1120002", false,
+            QStringLiteral("No se envió: la regla de correo de FC pide confirmar cada envío en la "
+                           "ventana; --forzar lo envía sin la regla y sin preguntar"),
+            nullptr },
+        { "RM", "000200000300R", "1120002", false,
+            QStringLiteral("No se envió: no hay una regla de correo (v_ma_email) para RM; "
+                           "--forzar lo envía sin ella"),
+            nullptr },
+        { "PE", "000300000101X", "1120001", true, QStringLiteral("1120001_PE1.PDF"),
+            "Pizza muzzarella grande" },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tc);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        QStringList argumentos { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"),
+            QStringLiteral("ADMIN"), QStringLiteral("--smtp"),
+            QStringLiteral("127.0.0.1:") + QString::number(peer.puerto()),
+            QStringLiteral("documento"), QStringLiteral("--tc"), QLatin1String(c.tc),
+            QStringLiteral("--id"), QLatin1String(c.id), QStringLiteral("--cuenta"),
+            QLatin1String(c.cuenta) };
+        // The demo's counter customer has no address of its own.
+        if (c.forzar)
+            argumentos << QStringLiteral("--forzar") << QStringLiteral("--para")
+                       << QStringLiteral("mesa@example.com");
+        const qsizetype antes = peer.mensajes().size();
+
+        p.start(QStringLiteral(RP_SEND_EXE), argumentos);
+        ASSERT_TRUE(p.waitForFinished(120000));
+
+        const QString salida = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), c.impreso ? 0 : 1) << salida.toStdString();
+        EXPECT_EQ(peer.mensajes().size(), antes + (c.impreso ? 1 : 0));
+        if (!c.impreso) {
+            EXPECT_TRUE(salida.split(u'\n').contains(c.linea)) << salida.toStdString();
+            continue;
+        }
+        const QString carpeta = salida.section(QStringLiteral("carpeta: "), 1).section(u'\n', 0, 0);
+        EXPECT_TRUE(PdfTools::text(carpeta + u'/' + c.linea).contains(QLatin1String(c.impreso)))
+            << salida.toStdString();
+        EXPECT_TRUE(PdfTools::text(carpeta + u'/' + c.linea).contains(QStringLiteral("PEDIDO")));
+    }
+}
+
 // A document shown on the screen that was not rendered whole ends with a failure and its box:
 // the voucher is not in the database, or a form its print looked for is missing.
 TEST_F(RpSend, a_document_not_rendered_whole_ends_with_a_failure)

@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/qt/TextoTls.h"
+
 namespace {
 
 // The answer's text is only shown to the operator; a server that answers a book is cut short.
@@ -142,8 +144,7 @@ public:
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:
-            return falla(r, HttpFallo::Seguridad,
-                QStringLiteral("No se pudo establecer una conexión segura: ") + detalle);
+            return falla(r, HttpFallo::Seguridad, textoTls(codigo));
         case CURLE_OPERATION_TIMEDOUT:
             // The library's clock starts a little after ours and may stop a little before.
             if (m_seguridad.segundosTotal > 0

@@ -10,6 +10,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/qt/TextoTls.h"
+
 namespace {
 
 // A header line longer than this is folded; servers refuse lines beyond 998 characters.
@@ -383,8 +385,7 @@ private:
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CERTPROBLEM:
-            return falla(MailFallo::Seguridad,
-                QStringLiteral("No se pudo establecer una conexión segura: ") + detalle);
+            return falla(MailFallo::Seguridad, textoTls(codigo));
         case CURLE_READ_ERROR:
             return falla(MailFallo::Datos, detalle);
         default:
