@@ -110,8 +110,9 @@ TEST(CurlMail, attachments_keep_their_names_and_charsets_and_the_sender_s_name_i
         EXPECT_EQ(parte[QStringLiteral("size")].toInt(), contenidos[nombre].size());
         EXPECT_EQ(parte[QStringLiteral("disposition_defects")].toArray(), QJsonArray());
         // The type's own name, for readers that look only there.
-        if (nombre.toLatin1() != nombre.toUtf8())
+        if (nombre.toLatin1() != nombre.toUtf8()) {
             EXPECT_EQ(parte[QStringLiteral("name")].toString(), nombre);
+        }
     }
 
     QTemporaryDir salida;

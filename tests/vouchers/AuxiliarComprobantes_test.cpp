@@ -1216,6 +1216,9 @@ TEST_F(AuxiliarComprobantesQRTest, a_foreign_invoice_s_qr_carries_the_newest_rat
                         "('2026-11-20 18:00:00', 1490, NULL)"));
     exec(QStringLiteral("UPDATE TA_COTIZACION SET MONEDA3 = NULL WHERE FECHA_HORA LIKE "
                         "'2026-11-19%'"));
+    exec(QStringLiteral("DELETE FROM TA_COTIZACION WHERE FECHA_HORA LIKE '2026-11-18%'"));
+    exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
+                        "('2026-11-18 09:00:00', 1480, 1650.25), ('2026-11-18 19:00:00', 1481, 0)"));
     const struct
     {
         const char* id;
@@ -1228,6 +1231,8 @@ TEST_F(AuxiliarComprobantesQRTest, a_foreign_invoice_s_qr_carries_the_newest_rat
         { "000200002122A", "2026-11-19", "\"ctz\":1,",
             "No hay cotización de la moneda 3 del 19/11/2026: el QR del comprobante "
             "000200002122A lleva cotización 1." },
+        // The day's newest capture holds 0 for the euro: no rate, the earlier one's is taken.
+        { "000200002123A", "2026-11-18", "\"ctz\":1650.25,", nullptr },
     };
     for (const auto& c : casos) {
         exec(
