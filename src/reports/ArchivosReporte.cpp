@@ -113,7 +113,13 @@ QString ResuelveArchivoReporte(QString& ArchivoRep, const QString& NombreBase)
 
     bool existe = true;
     pasos.run([&] { existe = ModArchivos::ExisteArchivo(ArchivoRep); });
-    if (!existe) {
+    if (const QString motivo = existe ? QString() : ModArchivos::MotivoNoSeAbre(ArchivoRep);
+        !motivo.isEmpty()) {
+        // The form is there: the report settings are not what to check.
+        MsgBox(QStringLiteral("No se puede abrir el Archivo ") + ArchivoRep + QStringLiteral(" (")
+                + NombreBase + QStringLiteral("): ") + motivo,
+            Msg::Critical + Msg::OkOnly, QStringLiteral("Aviso al Operador"));
+    } else if (!existe) {
         MsgBox(QStringLiteral("No se encuentra el Archivo ") + ArchivoRep + QStringLiteral(" (")
                 + NombreBase + QStringLiteral(")")
                 + QStringLiteral(" por favor verifique la configuración de Reportes")

@@ -1,6 +1,13 @@
 #include "services/ModArchivos.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/Entorno.h"
 #include "platform/FileNames.h"
@@ -69,6 +76,33 @@ bool ExisteArchivo(const QString& ruta)
     QString sinComillas = ruta;
     sinComillas.remove(u'"');
     return PuedeAbrirArchivo(sinComillas);
+}
+
+QString MotivoNoSeAbre(const QString& ruta)
+{
+    QString sinComillas = ruta;
+    sinComillas.remove(u'"');
+    const QString archivo = FileNames::resolve(sinComillas);
+    // A file that is not there is looked for in its folder: a process that cannot open even that
+    // could not have found it either.
+    const bool esta = QFileInfo::exists(archivo);
+    const QString abierto = esta ? archivo : QFileInfo(archivo).absolutePath();
+    const int fd = ::open(QFile::encodeName(abierto).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return QString();
+    }
+    switch (errno) {
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("el programa no puede tener más archivos abiertos a la vez (el "
+                              "límite de archivos abiertos del proceso es muy bajo)");
+    case EACCES:
+    case EPERM:
+        return esta ? QStringLiteral("no tiene permiso para leerlo") : QString();
+    default:
+        return esta ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+    }
 }
 
 bool CopiaArchivo(const QString& origen, const QString& destino)

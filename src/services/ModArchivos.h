@@ -32,6 +32,12 @@ bool PuedeAbrirArchivo(const QString& ruta);
 // for the file itself.
 bool ExisteArchivo(const QString& ruta);
 
+// Why a file cannot be opened for reading, in the program's words ("el programa no puede tener
+// más archivos abiertos a la vez", "no tiene permiso para leerlo"); empty when it opens, or when
+// it is not there and its folder can be read (it is missing). Tells a form that is missing from
+// one this run cannot read or look for.
+QString MotivoNoSeAbre(const QString& ruta);
+
 // Copies `origen` over `destino` (created or emptied). False, with nothing opened, when
 // ExisteArchivo says the source is missing; false when the source cannot be opened (the destination
 // is then not touched) or a read or write fails (the destination keeps what was written). Any size.

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "vouchers/ImprimirComprobante.h"
+
 // The subcommands of rp_voucher. Each lives in a source file of its own and is listed once in
 // the table of rp_voucher.cpp; it receives the arguments after its name and returns the exit
 // status (0 done, 1 done with skipped statements, 2 usage or nothing to do).
@@ -18,6 +20,15 @@ inline void avisaNoImpreso(
     QTextStream& errores, const QString& tc, const QString& id, const QString& motivo)
 {
     errores << "No se imprimió el comprobante " << tc << " " << id << ": " << motivo << "\n";
+}
+
+// Why a voucher's forms did not print: missing, or there and not to be opened (the true cause,
+// such as the process's limit of open files, rather than the report settings).
+inline QString motivoFormulario(const ImpresionCpte::ResultadoImpresion& resultado)
+{
+    return resultado.formularioSinAbrir.isEmpty()
+        ? QStringLiteral("no se encuentra el formulario")
+        : QStringLiteral("no se puede abrir el formulario: ") + resultado.formularioSinAbrir;
 }
 
 struct OpcionesVoucher;

@@ -273,7 +273,7 @@ int imprime(const OpcionesVoucher& o, QTextStream& errores, QString& enCurso)
         if (impresion.fallas() > fallasAntes)
             avisaNoImpreso(errores, tc, actual, impresion.ultimaFalla());
         else if (resultado.formulariosNoEncontrados > 0) {
-            avisaNoImpreso(errores, tc, actual, QStringLiteral("no se encuentra el formulario"));
+            avisaNoImpreso(errores, tc, actual, motivoFormulario(resultado));
             incompletos.append(actual);
             continue;
         }

@@ -176,7 +176,7 @@ int imprimeRecibo(
             avisaNoImpreso(errores, tc, id, impresion.ultimaFalla());
         else if (resultado.formulariosNoEncontrados > 0) {
             impresionFallida = true;
-            avisaNoImpreso(errores, tc, id, QStringLiteral("no se encuentra el formulario"));
+            avisaNoImpreso(errores, tc, id, motivoFormulario(resultado));
         }
     }
     if (!completo) {

@@ -117,8 +117,13 @@ bool ImpresionComprobante::faltaFormulario(const QString& formulario)
     const QString buscado = formulario.trimmed().isEmpty()
         ? QStringLiteral("(ninguno para %1 %2)").arg(m_tc.trimmed(), m_reporteOriginal.trimmed())
         : formulario;
-    MsgBox(QStringLiteral("No se encuentra el Formulario ") + buscado, Msg::Information,
-        QStringLiteral("Atención"));
+    const QString motivo = ModArchivos::MotivoNoSeAbre(formulario);
+    if (!motivo.isEmpty())
+        m_resultado.formularioSinAbrir = motivo;
+    MsgBox(motivo.isEmpty() ? QStringLiteral("No se encuentra el Formulario ") + buscado
+                            : QStringLiteral("No se puede abrir el Formulario ") + buscado
+                + QStringLiteral(": ") + motivo,
+        Msg::Information, QStringLiteral("Atención"));
     return true;
 }
 

@@ -11,6 +11,9 @@ struct ResultadoImpresion
     // How many forms it looked for and did not find (each told as "No se encuentra el Formulario
     // <file>"): a document the caller asked for was not produced.
     int formulariosNoEncontrados = 0;
+    // Of those, why the last one that is there could not be opened (told as "No se puede abrir
+    // el Formulario <file>: <reason>"); empty when the forms were missing.
+    QString formularioSinAbrir;
     // The values that stopped it, in order, each as its box told it ("TABLE.FIELD: 'abc' no es
     // un importe"): a figure read from the voucher's data that is not what its column holds stops
     // the print whatever the operator answers, for printed it would be wrong.

@@ -2157,6 +2157,14 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
                 QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
                 QStringLiteral("--una-copia"), QStringLiteral("--pdf"), m_pdf },
             6, 1, "Se perdio la conexion con la base de datos " },
+        // The forms are there: the limit of open files is named, not the report settings.
+        { "descriptor limit",
+            { QStringLiteral("print"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
+                QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
+                QStringLiteral("--una-copia"), QStringLiteral("--pdf"), m_pdf },
+            8, 1,
+            "FC 000200001201A: no se puede abrir el formulario: el programa no puede tener más "
+            "archivos abiertos a la vez" },
         { "month", asiento + QStringList { "--mes", "13", "--numero", "5001" }, 0, 2,
             "El mes 13 no es un mes: --mes va de 1 a 12" },
         { "number", asiento + QStringList { "--mes", "11", "--numero", "-1" }, 0, 2,
