@@ -20,6 +20,46 @@ namespace {
 
 class RpSend : public CorreoTest
 {
+protected:
+    struct Corrida
+    {
+        int salida = -1;
+        QString texto; // the standard output
+        QByteArray errores;
+    };
+
+    // rp_send as ADMIN on the test's database (`conBase` false: with `argumentos` alone), TEMP
+    // the test's own unless `entorno` names it.
+    Corrida rpSend(const QStringList& argumentos, const QHash<QString, QString>& entorno = {},
+        bool conBase = true)
+    {
+        QProcessEnvironment env = testsupport::toolEnvironment();
+        env.insert(QStringLiteral("TEMP"), temporal());
+        for (auto it = entorno.begin(); it != entorno.end(); ++it)
+            env.insert(it.key(), it.value());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(RP_SEND_EXE),
+            (conBase ? QStringList { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"),
+                 QStringLiteral("ADMIN") }
+                     : QStringList())
+                + argumentos);
+        Corrida c;
+        if (!p.waitForFinished(120000)) {
+            ADD_FAILURE() << "rp_send did not end";
+            return c;
+        }
+        c.salida = p.exitCode();
+        c.texto = QString::fromUtf8(p.readAllStandardOutput());
+        c.errores = p.readAllStandardError();
+        return c;
+    }
+
+    static QStringList smtp(const SmtpPeer& peer)
+    {
+        return { QStringLiteral("--smtp"),
+            QStringLiteral("127.0.0.1:") + QString::number(peer.puerto()) };
+    }
 };
 
 TEST_F(RpSend, sends_as_an_automatic_caller_prints_the_log_row_and_exits_by_outcome)
@@ -27,42 +67,25 @@ TEST_F(RpSend, sends_as_an_automatic_caller_prints_the_log_row_and_exits_by_outc
     SmtpPeer peer({});
     ASSERT_TRUE(peer.iniciado());
     const QString pdf = archivo(QStringLiteral("lista.pdf"), "%PDF-1.4");
-    const QString smtp = QStringLiteral("127.0.0.1:") + QString::number(peer.puerto());
-    QProcess p;
-    QProcessEnvironment env = testsupport::toolEnvironment();
-    env.insert(QStringLiteral("TEMP"), temporal());
-    p.setProcessEnvironment(env);
+    const QStringList envio = smtp(peer)
+        + QStringList { QStringLiteral("enviar"), QStringLiteral("--para"),
+              QStringLiteral("uno@example.com"), QStringLiteral("--asunto"),
+              QStringLiteral("Lista"), QStringLiteral("--adjunto") };
 
-    p.start(QStringLiteral(RP_SEND_EXE),
-        { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"), QStringLiteral("ADMIN"),
-            QStringLiteral("--smtp"), smtp, QStringLiteral("enviar"), QStringLiteral("--para"),
-            QStringLiteral("uno@example.com"), QStringLiteral("--asunto"), QStringLiteral("Lista"),
-            QStringLiteral("--adjunto"), pdf });
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString salida = QString::fromUtf8(p.readAllStandardOutput());
-    const QByteArray avisos = p.readAllStandardError();
-    const int primero = p.exitCode();
-    p.start(QStringLiteral(RP_SEND_EXE),
-        { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"), QStringLiteral("ADMIN"),
-            QStringLiteral("--smtp"), smtp, QStringLiteral("enviar"), QStringLiteral("--para"),
-            QStringLiteral("uno@example.com"), QStringLiteral("--asunto"), QStringLiteral("Lista"),
-            QStringLiteral("--adjunto"), QStringLiteral("/no/existe.pdf") });
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const int segundo = p.exitCode();
-    const QString salidaSegundo = QString::fromUtf8(p.readAllStandardOutput());
-    p.start(QStringLiteral(RP_SEND_EXE), { QStringLiteral("enviar") });
-    ASSERT_TRUE(p.waitForFinished(120000));
+    const Corrida primera = rpSend(envio + QStringList { pdf });
+    const Corrida segunda = rpSend(envio + QStringList { QStringLiteral("/no/existe.pdf") });
+    const Corrida mal = rpSend({ QStringLiteral("enviar") }, {}, false);
 
-    EXPECT_TRUE(salida.contains(QStringLiteral("Status=OK"))) << salida.toStdString();
+    EXPECT_TRUE(primera.texto.contains(QStringLiteral("Status=OK"))) << primera.texto.toStdString();
     EXPECT_EQ(peer.mensajes().size(), 1);
-    EXPECT_EQ(primero, 0);
+    EXPECT_EQ(primera.salida, 0);
     // Nothing the user did not ask for: the sender's windows are built off screen unseen.
-    EXPECT_EQ(avisos.toStdString(), "");
-    EXPECT_EQ(segundo, 1);
-    EXPECT_TRUE(salidaSegundo.contains(QStringLiteral("Aviso al operador | No se ha podido "
+    EXPECT_EQ(primera.errores.toStdString(), "");
+    EXPECT_EQ(segunda.salida, 1);
+    EXPECT_TRUE(segunda.texto.contains(QStringLiteral("Aviso al operador | No se ha podido "
                                                       "Adjuntar al correo")))
-        << salidaSegundo.toStdString();
-    EXPECT_EQ(p.exitCode(), 2);
+        << segunda.texto.toStdString();
+    EXPECT_EQ(mal.salida, 2);
 }
 
 // A report mailed with no selection of the caller's carries the rows its definition selects
@@ -73,9 +96,7 @@ TEST_F(RpSend, a_report_mailed_without_a_selection_carries_the_definition_s_own)
     ASSERT_TRUE(peer.iniciado());
     const QString impreso = m_dir.filePath(QStringLiteral("impreso.pdf"));
     QProcess p;
-    QProcessEnvironment env = testsupport::toolEnvironment();
-    env.insert(QStringLiteral("TEMP"), temporal());
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(testsupport::toolEnvironment());
     p.start(QStringLiteral(RP_RENDER_EXE),
         { QStringLiteral("--definition"),
             QStringLiteral(RP_SHARE_DIR "/reports/RP_ListaPreciosRubro.rpt"),
@@ -84,19 +105,15 @@ TEST_F(RpSend, a_report_mailed_without_a_selection_carries_the_definition_s_own)
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
-    p.start(QStringLiteral(RP_SEND_EXE),
-        { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"), QStringLiteral("ADMIN"),
-            QStringLiteral("--smtp"), QStringLiteral("127.0.0.1:") + QString::number(peer.puerto()),
-            QStringLiteral("informe"), QStringLiteral("--reporte"),
+    const Corrida r = rpSend(smtp(peer)
+        + QStringList { QStringLiteral("informe"), QStringLiteral("--reporte"),
             QStringLiteral("RP_ListaPreciosRubro"), QStringLiteral("--para"),
             QStringLiteral("uno@example.com") });
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString salida = QString::fromUtf8(p.readAllStandardOutput());
 
-    EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
+    EXPECT_EQ(r.salida, 0) << r.texto.toStdString();
     ASSERT_EQ(peer.mensajes().size(), 1);
-    const QString adjunto = salida.section(QStringLiteral("Adjunto="), 1).section(u';', 0, 0);
-    ASSERT_TRUE(adjunto.endsWith(QStringLiteral(".PDF"))) << salida.toStdString();
+    const QString adjunto = r.texto.section(QStringLiteral("Adjunto="), 1).section(u';', 0, 0);
+    ASSERT_TRUE(adjunto.endsWith(QStringLiteral(".PDF"))) << r.texto.toStdString();
     const int paginas = PdfTools::pageCount(impreso);
     EXPECT_GT(paginas, 1);
     EXPECT_EQ(PdfTools::pageCount(adjunto), paginas);
@@ -119,36 +136,24 @@ TEST_F(RpSend, renders_and_mails_a_document_exports_a_saved_report_and_shows_a_t
     SmtpPeer peer({});
     ASSERT_TRUE(peer.iniciado());
     const QString texto = archivo(QStringLiteral("aviso.txt"), "Uno\r\nDos\r\n");
-    QProcess p;
-    QProcessEnvironment env = testsupport::toolEnvironment();
-    env.insert(QStringLiteral("TEMP"), temporal());
-    p.setProcessEnvironment(env);
-    const auto corre = [&](const QStringList& comando) {
-        p.start(QStringLiteral(RP_SEND_EXE),
-            QStringList { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"),
-                QStringLiteral("ADMIN"), QStringLiteral("--smtp"),
-                QStringLiteral("127.0.0.1:") + QString::number(peer.puerto()) }
-                + comando);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return QString::fromUtf8(p.readAllStandardOutput());
-    };
+    const auto corre = [&](const QStringList& comando) { return rpSend(smtp(peer) + comando); };
 
-    const QString documento = corre({ QStringLiteral("documento"), QStringLiteral("--tc"),
+    const Corrida documento = corre({ QStringLiteral("documento"), QStringLiteral("--tc"),
         QStringLiteral("PG"), QStringLiteral("--id"), QStringLiteral("000200000930X"),
         QStringLiteral("--cuenta"), QStringLiteral("2110001") });
-    const int salidaDocumento = p.exitCode();
-    const QString carpeta = documento.section(QStringLiteral("carpeta: "), 1).section(u'\n', 0, 0);
+    const QString carpeta
+        = documento.texto.section(QStringLiteral("carpeta: "), 1).section(u'\n', 0, 0);
     const QString exportado = m_dir.filePath(QStringLiteral("iva.pdf"));
-    corre({ QStringLiteral("exportar"), carpeta + QStringLiteral("/2110001_IVA1.RPT"), exportado,
-        QStringLiteral("31") });
-    const int salidaExportar = p.exitCode();
-    const QString especial = corre({ QStringLiteral("especial"), QStringLiteral("--cuenta"),
-        QStringLiteral("1120002"), QStringLiteral("--archivo"), texto });
-    corre({ QStringLiteral("exportar"), exportado });
-    const int salidaMal = p.exitCode();
+    const Corrida exportar = corre({ QStringLiteral("exportar"),
+        carpeta + QStringLiteral("/2110001_IVA1.RPT"), exportado, QStringLiteral("31") });
+    const QString especial
+        = corre({ QStringLiteral("especial"), QStringLiteral("--cuenta"), QStringLiteral("1120002"),
+                    QStringLiteral("--archivo"), texto })
+              .texto;
+    const Corrida mal = corre({ QStringLiteral("exportar"), exportado });
 
-    EXPECT_EQ(salidaDocumento, 0) << documento.toStdString();
-    EXPECT_TRUE(documento.contains(QStringLiteral("Status=OK")));
+    EXPECT_EQ(documento.salida, 0) << documento.texto.toStdString();
+    EXPECT_TRUE(documento.texto.contains(QStringLiteral("Status=OK")));
     ASSERT_EQ(peer.mensajes().size(), 1);
     QStringList adjuntos;
     for (const QJsonValue& parte :
@@ -158,21 +163,22 @@ TEST_F(RpSend, renders_and_mails_a_document_exports_a_saved_report_and_shows_a_t
         QStringList({ QString(), QString(), QStringLiteral("2110001_PG1.PDF"),
             QStringLiteral("2110001_IBR1.PDF"), QStringLiteral("2110001_GAN1.PDF"),
             QStringLiteral("2110001_IVA1.PDF") }));
-    EXPECT_EQ(salidaExportar, 0);
+    EXPECT_EQ(exportar.salida, 0);
     EXPECT_TRUE(PdfTools::text(exportado).contains(QStringLiteral("12.000,00")));
     EXPECT_TRUE(especial.contains(QStringLiteral("Para=info@constructoralosa.example")))
         << especial.toStdString();
     EXPECT_TRUE(especial.contains(QStringLiteral("Mensaje=UnoDos")));
-    EXPECT_EQ(salidaMal, 2);
+    EXPECT_EQ(mal.salida, 2);
 
     // A payment order typed OPG goes with the certificates of its withholdings, as a PG does.
     exec(QStringLiteral("UPDATE MV_ASIENTOS SET LIVA_Ret_IBtos = 5000, LIVA_Ret_Ganancias = 8000, "
                         "LIVA_Ret_Perc = 12000 WHERE TC = 'OPG' AND NUMERO = '00000910' AND "
                         "CUENTA = '2110001'"));
-    const QString orden = corre({ QStringLiteral("documento"), QStringLiteral("--tc"),
+    const Corrida r = corre({ QStringLiteral("documento"), QStringLiteral("--tc"),
         QStringLiteral("OPG"), QStringLiteral("--id"), QStringLiteral("000200000910X"),
         QStringLiteral("--cuenta"), QStringLiteral("2110001"), QStringLiteral("--forzar") });
-    EXPECT_EQ(p.exitCode(), 0) << orden.toStdString();
+    const QString& orden = r.texto;
+    EXPECT_EQ(r.salida, 0) << orden.toStdString();
     EXPECT_FALSE(orden.contains(QStringLiteral("No se encuentra el Formulario")));
     EXPECT_TRUE(orden.contains(QStringLiteral("2110001_OPG1.PDF;"))) << orden.toStdString();
     for (const char* certificado : { "2110001_IBR1.PDF", "2110001_GAN1.PDF", "2110001_IVA1.PDF" })
@@ -186,8 +192,6 @@ TEST_F(RpSend, a_document_held_back_by_its_mail_rule_says_why_and_a_table_order_
 {
     SmtpPeer peer({});
     ASSERT_TRUE(peer.iniciado());
-    QProcessEnvironment env = testsupport::toolEnvironment();
-    env.insert(QStringLiteral("TEMP"), temporal());
     const struct
     {
         const char* tc;
@@ -205,30 +209,24 @@ TEST_F(RpSend, a_document_held_back_by_its_mail_rule_says_why_and_a_table_order_
             QStringLiteral("No se envió: no hay una regla de correo (v_ma_email) para RM; "
                            "--forzar lo envía sin ella"),
             nullptr },
+        // The demo's counter customer has no address of its own.
         { "PE", "000300000101X", "1120001", true, QStringLiteral("1120001_PE1.PDF"),
             "Pizza muzzarella grande" },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tc);
-        QProcess p;
-        p.setProcessEnvironment(env);
-        QStringList argumentos { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"),
-            QStringLiteral("ADMIN"), QStringLiteral("--smtp"),
-            QStringLiteral("127.0.0.1:") + QString::number(peer.puerto()),
-            QStringLiteral("documento"), QStringLiteral("--tc"), QLatin1String(c.tc),
-            QStringLiteral("--id"), QLatin1String(c.id), QStringLiteral("--cuenta"),
-            QLatin1String(c.cuenta) };
-        // The demo's counter customer has no address of its own.
-        if (c.forzar)
-            argumentos << QStringLiteral("--forzar") << QStringLiteral("--para")
-                       << QStringLiteral("mesa@example.com");
+        const QStringList forzado { QStringLiteral("--forzar"), QStringLiteral("--para"),
+            QStringLiteral("mesa@example.com") };
         const qsizetype antes = peer.mensajes().size();
 
-        p.start(QStringLiteral(RP_SEND_EXE), argumentos);
-        ASSERT_TRUE(p.waitForFinished(120000));
+        const Corrida r = rpSend(smtp(peer)
+            + QStringList { QStringLiteral("documento"), QStringLiteral("--tc"),
+                QLatin1String(c.tc), QStringLiteral("--id"), QLatin1String(c.id),
+                QStringLiteral("--cuenta"), QLatin1String(c.cuenta) }
+            + (c.forzar ? forzado : QStringList()));
 
-        const QString salida = QString::fromUtf8(p.readAllStandardOutput());
-        EXPECT_EQ(p.exitCode(), c.impreso ? 0 : 1) << salida.toStdString();
+        const QString& salida = r.texto;
+        EXPECT_EQ(r.salida, c.impreso ? 0 : 1) << salida.toStdString();
         EXPECT_EQ(peer.mensajes().size(), antes + (c.impreso ? 1 : 0));
         if (!c.impreso) {
             EXPECT_TRUE(salida.split(u'\n').contains(c.linea)) << salida.toStdString();
@@ -254,9 +252,6 @@ TEST_F(RpSend, a_document_not_rendered_whole_ends_with_a_failure)
             QFile::copy(formularios.filePath(),
                 programa + QStringLiteral("/reports/") + formularios.fileName());
     }
-    QProcessEnvironment env = testsupport::toolEnvironment();
-    env.insert(QStringLiteral("TEMP"), temporal());
-    env.insert(QStringLiteral("RP_TARIFOLIO_HOME"), programa);
     const struct
     {
         const char* id;
@@ -270,18 +265,14 @@ TEST_F(RpSend, a_document_not_rendered_whole_ends_with_a_failure)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);
-        QProcess p;
-        p.setProcessEnvironment(env);
 
-        p.start(QStringLiteral(RP_SEND_EXE),
-            { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"), QStringLiteral("ADMIN"),
-                QStringLiteral("documento"), QStringLiteral("--tc"), QStringLiteral("FC"),
-                QStringLiteral("--id"), QLatin1String(c.id), QStringLiteral("--pantalla") });
-        ASSERT_TRUE(p.waitForFinished(120000));
+        const Corrida r = rpSend(
+            { QStringLiteral("documento"), QStringLiteral("--tc"), QStringLiteral("FC"),
+                QStringLiteral("--id"), QLatin1String(c.id), QStringLiteral("--pantalla") },
+            { { QStringLiteral("RP_TARIFOLIO_HOME"), programa } });
 
-        const QString salida = QString::fromUtf8(p.readAllStandardOutput());
-        EXPECT_EQ(p.exitCode(), 1) << salida.toStdString();
-        EXPECT_TRUE(salida.split(u'\n').contains(c.aviso)) << salida.toStdString();
+        EXPECT_EQ(r.salida, 1) << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.split(u'\n').contains(c.aviso)) << r.texto.toStdString();
     }
 }
 
@@ -313,23 +304,17 @@ TEST_F(RpSend, a_mailed_document_is_written_only_into_a_folder_of_the_sender_s_o
             0);
     SmtpPeer peer({});
     ASSERT_TRUE(peer.iniciado());
-    QProcess p;
-    QProcessEnvironment env = testsupport::toolEnvironment();
-    env.insert(QStringLiteral("TEMP"), compartida.path());
-    env.insert(QStringLiteral("TMPDIR"), compartida.path());
-    p.setProcessEnvironment(env);
 
-    p.start(QStringLiteral(RP_SEND_EXE),
-        { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"), QStringLiteral("ADMIN"),
-            QStringLiteral("--smtp"), QStringLiteral("127.0.0.1:") + QString::number(peer.puerto()),
-            QStringLiteral("documento"), QStringLiteral("--tc"), QStringLiteral("OPG"),
-            QStringLiteral("--id"), QStringLiteral("000200000910X"), QStringLiteral("--cuenta"),
-            QStringLiteral("2110001"), QStringLiteral("--forzar") });
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QString salida = QString::fromUtf8(p.readAllStandardOutput());
+    const Corrida r = rpSend(smtp(peer)
+            + QStringList { QStringLiteral("documento"), QStringLiteral("--tc"),
+                QStringLiteral("OPG"), QStringLiteral("--id"), QStringLiteral("000200000910X"),
+                QStringLiteral("--cuenta"), QStringLiteral("2110001"), QStringLiteral("--forzar") },
+        { { QStringLiteral("TEMP"), compartida.path() },
+            { QStringLiteral("TMPDIR"), compartida.path() } });
+    const QString& salida = r.texto;
     const QString carpeta = salida.section(QStringLiteral("carpeta: "), 1).section(u'\n', 0, 0);
 
-    EXPECT_EQ(p.exitCode(), 0) << salida.toStdString();
+    EXPECT_EQ(r.salida, 0) << salida.toStdString();
     EXPECT_EQ(peer.mensajes().size(), 1);
     EXPECT_TRUE(QFileInfo::exists(carpeta + QStringLiteral("/2110001_OPG1.PDF")))
         << salida.toStdString();
@@ -365,17 +350,9 @@ TEST_F(RpSend, uploads_keeps_a_contact_and_prints_the_messaging_link)
     ASSERT_TRUE(c.guarda(ini));
     const QString pdf = archivo(QStringLiteral("lista.pdf"), "%PDF-1.4");
     const auto corre = [&](const QStringList& args) {
-        QProcess p;
-        QProcessEnvironment env = testsupport::toolEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("datos")));
-        env.insert(QStringLiteral("TEMP"), temporal());
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(RP_SEND_EXE),
-            QStringList { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"),
-                QStringLiteral("ADMIN"), QStringLiteral("--config"), ini }
-                + args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return QString::number(p.exitCode()) + u' ' + QString::fromUtf8(p.readAllStandardOutput());
+        const Corrida r = rpSend(QStringList { QStringLiteral("--config"), ini } + args,
+            { { QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("datos")) } });
+        return QString::number(r.salida) + u' ' + r.texto;
     };
 
     const QString subida = corre({ QStringLiteral("subir"), QStringLiteral("--archivo"), pdf,
