@@ -30,10 +30,15 @@ protected:
         testsupport::messages().clear();
     }
 
-    // Fills the buffer for the demo receipt and prints it with `definicion`; the PDF's text.
-    QString imprime(const QString& tc, const QString& id, const QString& definicion, int copias,
-        const QString& seleccion, int avisos = 0)
+    // Fills the buffer for the receipt and prints this workstation's rows of it with
+    // `definicion`, `avisos` boxes shown on the way; the PDF's text.
+    QString imprime(
+        const QString& tc, const QString& id, const QString& definicion, int copias, int avisos = 0)
     {
+        const QString seleccion
+            = QStringLiteral("{AUX_MV_CPTE.TC} = '%1' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '%2' AND "
+                             "{AUX_MV_CPTE.USUARIO} = 'PUESTO01|OPERADOR'")
+                  .arg(tc, id);
         QStringList formulas;
         EXPECT_TRUE(GeneraAuxiliarRecibo_PagoCobranza(
             tc, id.left(4), id.mid(4, 8), id.mid(12), QString(), formulas, copias, 10));
@@ -66,34 +71,38 @@ void contiene(const QString& texto, const QStringList& partes)
 
 } // namespace
 
-TEST_F(ReciboImpreso, a_collection_prints_two_copies_to_a_page)
+// A collection receipt, two copies to a page, its concept filling its whole column (100
+// characters) printed whole on more lines; a payment order with its withholdings by tax and the
+// header's.
+TEST_F(ReciboImpreso, a_collection_and_a_payment_order_print_whole)
 {
-    const QString texto = imprime(QStringLiteral("CB"), QStringLiteral("000200000820X"),
-        QStringLiteral("CB.rpt"), 2,
-        QStringLiteral("{AUX_MV_CPTE.TC} = 'CB' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '000200000820X' "
-                       "AND {AUX_MV_CPTE.IDCOMPLEMENTO} = 0 AND {AUX_MV_CPTE.USUARIO} = "
-                       "'PUESTO01|OPERADOR'"));
-
-    EXPECT_EQ(PdfTools::pageCount(m_pdf), 1);
-    contiene(texto,
-        { "RECIBO", "0002-00000820 X", "ORIGINAL", "DUPLICADO", "Municipalidad de Villa Nueva",
-            "FC-000300002001A", "121.000,00", "(Propio)", "AB3301", "Socio: 4455", "000300000046",
-            "189.500,00", "20.000,00", "Total aplicado $ 211.500,00", "Recibimos la suma de",
-            "Ciento Ochenta Y Nueve Mil Quinientos Pesos", "Cobranza de facturas de noviembre" });
-    EXPECT_EQ(texto.count(QStringLiteral("Recibimos la suma de")), 2);
-}
-
-TEST_F(ReciboImpreso, a_payment_order_shows_its_withholdings_by_tax_and_the_header_ones)
-{
+    QStringList palabras;
+    for (int k = 1; k <= 12; ++k)
+        palabras << QStringLiteral("cuota%1").arg(k, 2, 10, QLatin1Char('0'));
+    palabras << QStringLiteral("fin1");
+    ASSERT_EQ(palabras.join(u' ').size(), 100);
+    exec(QStringLiteral("UPDATE MV_ASIENTOS SET Detalle = '%1' WHERE TC = 'CB' AND SUCURSAL = "
+                        "'0002' AND NUMERO = '00000820'")
+             .arg(palabras.join(u' ')));
     Configuracion::GrabaDfg(
         QStringLiteral("ImpresionPagosConSubReporte"), Value(QStringLiteral("SI")));
 
-    const QString texto = imprime(QStringLiteral("OPG"), QStringLiteral("000200000910X"),
-        QStringLiteral("LiqOPG.rpt"), 1,
-        QStringLiteral("{V_MV_CPTE.TC} = 'OPG' AND {V_MV_CPTE.IDCOMPROBANTE} = '000200000910X' "
-                       "and {AUX_MV_CPTE.USUARIO} = 'PUESTO01|OPERADOR'"));
+    const QString recibo = imprime(
+        QStringLiteral("CB"), QStringLiteral("000200000820X"), QStringLiteral("CB.rpt"), 2);
+    const int paginas = PdfTools::pageCount(m_pdf);
+    const QString orden = imprime(
+        QStringLiteral("OPG"), QStringLiteral("000200000910X"), QStringLiteral("LiqOPG.rpt"), 1);
 
-    contiene(texto,
+    EXPECT_EQ(paginas, 1);
+    contiene(recibo,
+        palabras
+            + QStringList { "RECIBO", "0002-00000820 X", "ORIGINAL", "DUPLICADO",
+                "Municipalidad de Villa Nueva", "FC-000300002001A", "121.000,00", "(Propio)",
+                "AB3301", "Socio: 4455", "000300000046", "189.500,00", "20.000,00",
+                "Total aplicado $ 211.500,00", "Ciento Ochenta Y Nueve Mil Quinientos Pesos",
+                "Firma y aclaración" });
+    EXPECT_EQ(recibo.count(QStringLiteral("Recibimos la suma de")), 2);
+    contiene(orden,
         { "ORDEN DE PAGO", "Pagamos a:", "Distribuidora Ferretera del Centro S.A.",
             "FCC-000300007001A", "250.000,00", "(Propio)", "30708451239", "Cant: 50", "8.000,00",
             "13.500,00", "5.000,00", "2.500,00", "Anticipo", "Total pagado $ 370.000,00",
@@ -104,10 +113,8 @@ TEST_F(ReciboImpreso, a_payment_order_shows_its_withholdings_by_tax_and_the_head
 // A receipt longer than a page repeats its heading on every page and numbers the pages.
 TEST_F(ReciboImpreso, a_long_receipt_repeats_its_heading_on_every_page)
 {
-    const QStringList texto = imprime(QStringLiteral("CB"), QStringLiteral("000200000899X"),
-        QStringLiteral("CB.rpt"), 1,
-        QStringLiteral("{AUX_MV_CPTE.TC} = 'CB' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '000200000899X' "
-                       "AND {AUX_MV_CPTE.USUARIO} = 'PUESTO01|OPERADOR'"))
+    const QStringList texto = imprime(
+        QStringLiteral("CB"), QStringLiteral("000200000899X"), QStringLiteral("CB.rpt"), 1)
                                   .split(u'\f', Qt::SkipEmptyParts);
 
     const int paginas = PdfTools::pageCount(m_pdf);
@@ -120,28 +127,6 @@ TEST_F(ReciboImpreso, a_long_receipt_repeats_its_heading_on_every_page)
                 "Comprobante Total Aplicado Saldo Medio de pago",
                 QStringLiteral("Página %1 de %2").arg(pagina).arg(paginas) });
     }
-}
-
-// A concept that fills its whole column (100 characters) prints whole, on more lines.
-TEST_F(ReciboImpreso, a_concept_of_a_hundred_characters_prints_whole)
-{
-    QStringList palabras;
-    for (int k = 1; k <= 12; ++k)
-        palabras << QStringLiteral("cuota%1").arg(k, 2, 10, QLatin1Char('0'));
-    palabras << QStringLiteral("fin1");
-    const QString concepto = palabras.join(u' ');
-    ASSERT_EQ(concepto.size(), 100);
-    exec(QStringLiteral("UPDATE MV_ASIENTOS SET Detalle = '%1' WHERE TC = 'CB' AND SUCURSAL = "
-                        "'0002' AND NUMERO = '00000820'")
-             .arg(concepto));
-
-    const QString texto = imprime(QStringLiteral("CB"), QStringLiteral("000200000820X"),
-        QStringLiteral("CB.rpt"), 1,
-        QStringLiteral("{AUX_MV_CPTE.TC} = 'CB' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '000200000820X' "
-                       "AND {AUX_MV_CPTE.USUARIO} = 'PUESTO01|OPERADOR'"));
-
-    contiene(texto, palabras);
-    contiene(texto, { "Firma y aclaración" });
 }
 
 // Receipts and payment orders in pesos and in dollars, applying documents in dollars, euros and
@@ -279,11 +264,7 @@ TEST_F(ReciboImpreso, documents_add_in_the_receipt_s_currency_marked_and_signed_
             testsupport::messages().answer(Msg::Ok);
 
         const QString texto = imprime(QLatin1String(c.tc), id,
-            QLatin1String(c.tc[0] == 'C' ? "CB.rpt" : "LiqOPG.rpt"), 1,
-            QStringLiteral("{AUX_MV_CPTE.TC} = '%1' AND {AUX_MV_CPTE.IDCOMPROBANTE} = '%2' AND "
-                           "{AUX_MV_CPTE.USUARIO} = 'PUESTO01|OPERADOR'")
-                .arg(QLatin1String(c.tc), id),
-            c.aviso ? 1 : 0)
+            QLatin1String(c.tc[0] == 'C' ? "CB.rpt" : "LiqOPG.rpt"), 1, c.aviso ? 1 : 0)
                                   .simplified();
 
         // The rows' applied amounts, as an accountant adds them.
