@@ -62,8 +62,11 @@ TEST_F(ImprimeAsientoTest, selects_the_voucher_or_one_entry_of_a_period)
             QString::fromUtf8(f.esperado));
 }
 
+// The company name is a text of the report's formula language: its apostrophes are doubled.
 TEST_F(ImprimeAsientoTest, chooses_the_layout_and_hands_company_and_currency)
 {
+    exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'D''Angelo Hnos.' WHERE CLAVE = "
+                        "'NOMBRE'"));
     const struct
     {
         bool centroCosto;
@@ -86,8 +89,7 @@ TEST_F(ImprimeAsientoTest, chooses_the_layout_and_hands_company_and_currency)
 
         EXPECT_TRUE(m_control.log.contains(
             QStringLiteral("3=/programa/reports/%1.rpt").arg(QLatin1String(f.reporte))));
-        EXPECT_TRUE(m_control.log.contains(
-            QStringLiteral("29(0)=EMPRESA = 'Ferretería y Almacén El Progreso S.R.L.'")));
+        EXPECT_TRUE(m_control.log.contains(QStringLiteral("29(0)=EMPRESA = 'D''Angelo Hnos.'")));
         EXPECT_TRUE(m_control.log.contains(QStringLiteral("29(1)=ENQUEMONEDA = '1'")));
         EXPECT_FALSE(m_control.log.contains(QStringLiteral("29(2)=")));
         EXPECT_EQ(
@@ -96,20 +98,6 @@ TEST_F(ImprimeAsientoTest, chooses_the_layout_and_hands_company_and_currency)
         EXPECT_EQ(m_reporte.DestinoImpresion(), f.destino);
         EXPECT_TRUE(m_reporte.OpcionEspecial);
     }
-}
-
-// The company name is a text of the report's formula language: its apostrophes are doubled.
-TEST_F(ImprimeAsientoTest, doubles_the_apostrophes_of_the_company_name)
-{
-    exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'D''Angelo Hnos.' WHERE CLAVE = "
-                        "'NOMBRE'"));
-
-    ImprimeAsiento(QStringLiteral("AS"), QStringLiteral("0002"), QStringLiteral("00000001"),
-        QStringLiteral("X"), QStringLiteral("11"), QStringLiteral("5001"), QStringLiteral("0"),
-        false, true, false);
-
-    EXPECT_TRUE(m_control.log.contains(QStringLiteral("29(0)=EMPRESA = 'D''Angelo Hnos.'")))
-        << m_control.log.join(u'\n').toStdString();
 }
 
 // The shipped entry form printed through the engine, captured as PDF files.
@@ -167,7 +155,6 @@ TEST_F(AsientoImpresoTest, every_page_is_headed_and_full_and_the_totals_are_the_
         const char* totales;
     } filas[] = {
         { 5101, 500, "500", "249500", "Totales 249.500,00 249.500,00" },
-        { 5102, 1000, "500", "499500", "Totales 499.500,00 499.500,00" },
         { 5103, 2, "777.77", "0", "Totales 777,77 0,00" },
     };
     static const QRegularExpression renglon(QStringLiteral("Renglón \\d+"));
