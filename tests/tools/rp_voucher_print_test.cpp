@@ -910,12 +910,13 @@ std::optional<qint64> centavosSueltos(const QString& texto)
     return QString(texto).remove(u',').toLongLong();
 }
 
-// The amount after a label that starts a column of the page ("Total aplicado  211.500,00").
+// The amount after a label that starts a column of the page, the currency between them
+// ("Total aplicado  $  211.500,00").
 std::optional<qint64> importeRotulado(const QString& texto, const QString& rotulo)
 {
     const QRegularExpression forma(QStringLiteral("(?:^|\\s{2,})")
             + QRegularExpression::escape(rotulo)
-            + QStringLiteral("\\s+(-?[\\d.]+,\\d\\d)(?:\\s|$)"),
+            + QStringLiteral("\\s+(?:[^\\d\\s-]\\S*\\s+)?(-?[\\d.]+,\\d\\d)(?:\\s|$)"),
         QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = forma.match(texto);
     return m.hasMatch() ? centavos(m.captured(1)) : std::nullopt;
