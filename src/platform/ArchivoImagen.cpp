@@ -17,8 +17,9 @@ namespace {
 
 constexpr int Lectura = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
-// Whether a folder whose status is `carpeta` lets its group or every account make names in it.
-bool carpetaCompartida(const struct stat& carpeta)
+// Whether the mode of a folder whose status is `carpeta` lets its group or every account make
+// names in it.
+bool grupoUOtrosEscriben(const struct stat& carpeta)
 {
     return carpeta.st_mode & (S_IWGRP | S_IWOTH);
 }
@@ -47,7 +48,7 @@ int sigueEnlace(const QString& ruta, QString& motivo)
     if (enlace >= 0 && ::fstat(carpeta, &datosCarpeta) == 0 && ::fstat(enlace, &datosEnlace) == 0
         && S_ISLNK(datosEnlace.st_mode)) {
         const uid_t dueno = datosEnlace.st_uid;
-        if (carpetaCompartida(datosCarpeta) && dueno != ::geteuid() && dueno != 0
+        if (grupoUOtrosEscriben(datosCarpeta) && dueno != ::geteuid() && dueno != 0
             && dueno != datosCarpeta.st_uid) {
             motivo = QStringLiteral("es un enlace de otro usuario en una carpeta que otros pueden "
                                     "escribir");
@@ -114,7 +115,7 @@ std::optional<QByteArray> lee(const QString& ruta, QString* porque, qint64 maxim
     };
     if (porSuNombre && datos.st_nlink > 1
         && ::stat(QFile::encodeName(QFileInfo(ruta).absolutePath()).constData(), &datosCarpeta) == 0
-        && carpetaCompartida(datosCarpeta))
+        && grupoUOtrosEscriben(datosCarpeta))
         return rechaza(QStringLiteral("el archivo tiene otro nombre en el disco (un enlace duro) "
                                       "en una carpeta que otros pueden escribir"));
     const QString demasiado = QStringLiteral("pesa más de %1 MiB").arg(maximo >> 20);
