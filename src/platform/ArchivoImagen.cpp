@@ -59,7 +59,7 @@ int sigueEnlace(const QString& ruta, QString& motivo)
                 destino[largo] = '\0';
                 descriptor = ::openat(carpeta, destino, Lectura);
                 if (descriptor < 0 && errno == ENOENT)
-                    motivo = QStringLiteral("el archivo no existe");
+                    motivo = noExiste();
                 else if (descriptor < 0 && errno == EACCES)
                     motivo = QStringLiteral("no se tiene permiso para leer el archivo");
             }
@@ -72,6 +72,11 @@ int sigueEnlace(const QString& ruta, QString& motivo)
 }
 
 } // namespace
+
+QString noExiste()
+{
+    return QStringLiteral("el archivo no existe");
+}
 
 std::optional<QByteArray> lee(const QString& ruta, QString* porque, qint64 maximo)
 {
@@ -92,8 +97,13 @@ std::optional<QByteArray> lee(const QString& ruta, QString* porque, qint64 maxim
         if (descriptor < 0)
             return rechaza(motivo);
     }
+    if (descriptor < 0 && errno == EACCES
+        && ::faccessat(AT_FDCWD, QFile::encodeName(QFileInfo(ruta).absolutePath()).constData(),
+               X_OK, AT_EACCESS)
+            != 0)
+        return rechaza(QStringLiteral("no se tiene permiso para entrar en su carpeta"));
     if (descriptor < 0)
-        return rechaza(errno == ENOENT ? QStringLiteral("el archivo no existe")
+        return rechaza(errno == ENOENT ? noExiste()
                 : errno == EACCES      ? QStringLiteral("no se tiene permiso para leer el archivo")
                                        : QStringLiteral("no se puede abrir el archivo"));
     const struct Cierre
