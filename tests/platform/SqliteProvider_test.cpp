@@ -1297,7 +1297,8 @@ TEST_F(SqliteProvider, a_file_put_at_a_journal_s_name_while_a_run_opens_it_is_no
         { "a hot rollback journal, the file opened by a link", "journal", "enlace",
             privada + QStringLiteral("/DEMO.db"), 1235, ajeno },
         { "a shared-memory file", "shm", "enlace", m_file, 1235, ajeno },
-        { "a link to another account's journal", "journal", "simbolico", m_file, 1235, ajeno },
+        { "another account's link to the owner's journal", "journal", "simbolico", m_file, 1235,
+            ajeno },
         { "a second name of the owner's file as the shared-memory file", "shm", "enlace", m_file,
             1234, segundoNombre },
         { "the owner's FIFO at the write-ahead journal's name", "wal", "tuberia", m_file, 1234,
@@ -1310,9 +1311,11 @@ TEST_F(SqliteProvider, a_file_put_at_a_journal_s_name_while_a_run_opens_it_is_no
         const QString hecho = ajena + QStringLiteral("/hecho-") + QLatin1String(f.diario);
         const QString diario = base ? m_file : m_file + u'-' + QLatin1String(f.diario);
         const QString vigilada = base ? carpeta : ajena;
+        // A link leads to the owner's own journal: followed, it would be taken in.
+        const bool simbolico = qstrcmp(f.como, "simbolico") == 0;
         if (qstrcmp(f.como, "tuberia") != 0) {
             ASSERT_TRUE(madeJournal(m_file, m_dir.path(), f.diario, hecho));
-            ASSERT_TRUE(ponEn(hecho, f.dueno, f.dueno, 0666));
+            ASSERT_TRUE(ponEn(hecho, simbolico ? 1234 : f.dueno, f.dueno, 0666));
         }
         ASSERT_TRUE(ponEn(ajena, f.dueno, f.dueno, 0755));
         const QByteArray plantado = fileBytes(hecho);
