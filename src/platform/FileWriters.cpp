@@ -74,13 +74,6 @@ void addEntry(acl_t& list, acl_tag_t tag, unsigned id, unsigned bits)
     }
 }
 
-QString bitsText(unsigned bits)
-{
-    return QString(QChar(bits & FileWriters::Read ? u'r' : u'-'))
-        + QChar(bits & FileWriters::Write ? u'w' : u'-')
-        + QChar(bits & FileWriters::Execute ? u'x' : u'-');
-}
-
 bool has(unsigned bits, unsigned want)
 {
     return (bits & want) == want;
@@ -349,16 +342,3 @@ bool FileWriters::giveTo(int descriptor) const
     return ::fchmod(descriptor, mode) == 0 && !named;
 }
 
-QString FileWriters::text() const
-{
-    QStringList entries { QStringLiteral("user::") + bitsText(m_ownerBits) };
-    for (const Entry& e : m_users)
-        entries << QStringLiteral("user:%1:").arg(e.id) + bitsText(e.bits);
-    entries << QStringLiteral("group::") + bitsText(m_groupBits);
-    for (const Entry& e : m_groups)
-        entries << QStringLiteral("group:%1:").arg(e.id) + bitsText(e.bits);
-    if (m_mask)
-        entries << QStringLiteral("mask::") + bitsText(*m_mask);
-    entries << QStringLiteral("other::") + bitsText(m_otherBits);
-    return entries.join(u',');
-}

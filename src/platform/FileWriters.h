@@ -66,10 +66,6 @@ public:
     // could not be given whole.
     bool giveTo(int descriptor) const;
 
-    // The entries as `getfacl` writes them ("user::rw-,group::r--,other::r--"), for messages and
-    // tests.
-    QString text() const;
-
 private:
     struct Entry
     {

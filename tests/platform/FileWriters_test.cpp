@@ -60,6 +60,8 @@ struct Shape
             entries << QStringLiteral("m::") + b(unsigned(mask));
         return (entries << QStringLiteral("o::") + b(otherBits)).join(u',');
     }
+    // For messages: the list, then the owner and group.
+    QString text() const { return list() + QStringLiteral(" (%1:%2)").arg(owner).arg(group); }
     // Whether the others may do `bit` where an account of some group entry may not: a file of
     // another group cannot tell those groups' members apart from its own group's.
     bool othersBeyondAGroup(unsigned bit) const
@@ -97,7 +99,7 @@ QString give(const QString& path, const Shape& s)
     const bool set = list && acl_valid(list) == 0
         && acl_set_file(name.constData(), ACL_TYPE_ACCESS, list) == 0;
     acl_free(list);
-    // Entries named twice make no list: the shape's first of each stands.
+    // A shape naming an account twice makes no list: the caller draws another.
     return set ? QString() : s.list();
 }
 
@@ -194,13 +196,11 @@ TEST(FileWriters, answers_as_the_kernel_does_when_an_account_opens_the_file)
             ASSERT_EQ(kernel.size(), qsizetype(paths.size())) << "the account's process failed";
             for (std::size_t i = 0; i < paths.size(); ++i) {
                 if ((kernel[qsizetype(i)] == '1') != writers[i].allows(a.uid, a.groups, want))
-                    disagreements << QStringLiteral("%1 (%2:%3) to %4 by %5: kernel %6")
-                                         .arg(shapes[i].list())
-                                         .arg(shapes[i].owner)
-                                         .arg(shapes[i].group)
-                                         .arg(want == FileWriters::Write ? "write" : "read")
-                                         .arg(a.uid)
-                                         .arg(QChar(kernel[qsizetype(i)]));
+                    disagreements << shapes[i].text()
+                            + QStringLiteral(" to %1 by %2: kernel %3")
+                                  .arg(want == FileWriters::Write ? "write" : "read")
+                                  .arg(a.uid)
+                                  .arg(QChar(kernel[qsizetype(i)]));
             }
         }
     }
@@ -299,7 +299,7 @@ TEST(FileWriters, a_journal_made_beside_a_database_has_exactly_its_writers)
         const Account* maker = makers[random() % makers.size()];
         const auto [made, said] = run(*maker, base);
         if (made != 0)
-            failures << QStringLiteral("%1 by %2: %3").arg(s.list()).arg(maker->uid).arg(said);
+            failures << s.text() + QStringLiteral(" by %1: %2").arg(maker->uid).arg(said);
         // Another account's run, usually one that may write the database.
         const Account& other = random() % 3 ? *makers[random() % makers.size()]
                                             : Accounts[random() % (Accounts.size() - 1)];
@@ -307,14 +307,12 @@ TEST(FileWriters, a_journal_made_beside_a_database_has_exactly_its_writers)
             = w->allows(other.uid, other.groups, FileWriters::Read | FileWriters::Write);
         const auto [wrote, told] = run(other, base);
         if ((wrote == 0) != writes && !(writes && fewerFor(s, base, 6)))
-            failures << QStringLiteral("%1 (%2:%3), made by %4, written by %5: %6 %7")
-                            .arg(s.list())
-                            .arg(s.owner)
-                            .arg(s.group)
-                            .arg(maker->uid)
-                            .arg(other.uid)
-                            .arg(wrote)
-                            .arg(told);
+            failures << s.text()
+                    + QStringLiteral(", made by %1, written by %2: %3 %4")
+                          .arg(maker->uid)
+                          .arg(other.uid)
+                          .arg(wrote)
+                          .arg(told);
         cases.push_back({ s, base, maker });
     }
     std::vector<QByteArray> paths;
@@ -336,16 +334,14 @@ TEST(FileWriters, a_journal_made_beside_a_database_has_exactly_its_writers)
                     const bool more = beside == '1' && database != '1';
                     const bool less = beside != '1' && database == '1';
                     if (more || (less && !fewer))
-                        failures << QStringLiteral("%1 (%2:%3), made by %4: %5 %6 by %7: %8 %9")
-                                        .arg(c.shape.list())
-                                        .arg(c.shape.owner)
-                                        .arg(c.shape.group)
-                                        .arg(c.maker->uid)
-                                        .arg(QLatin1String(j == 1 ? "-wal" : "-shm"))
-                                        .arg(flags == O_WRONLY ? "written" : "read")
-                                        .arg(a.uid)
-                                        .arg(QChar(database))
-                                        .arg(QChar(beside));
+                        failures << c.shape.text()
+                                + QStringLiteral(", made by %1: %2%3 by %4: %5 %6")
+                                      .arg(c.maker->uid)
+                                      .arg(QLatin1String(j == 1 ? "-wal" : "-shm"))
+                                      .arg(flags == O_WRONLY ? " written" : " read")
+                                      .arg(a.uid)
+                                      .arg(QChar(database))
+                                      .arg(QChar(beside));
                 }
             }
         }
