@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QStringList>
 
 namespace {
 
