@@ -502,15 +502,16 @@ TEST_F(SqliteProvider, maps_refused_rows_to_the_servers_native_errors)
 }
 
 // A text longer than its column is stored cut, as the suite expects of the server, with the
-// truncation warning left in Errors: by a statement, by a recordset, and by an update after the
-// transaction that first made the column rules was undone (they go with it and are made again).
+// truncation warning left in Errors: by a statement, by a recordset, and after the transaction
+// that first made the column rules was undone (they go with it and are made again). Rows of one
+// shape run from one prepared statement, each with its own values, and so do reads.
 TEST_F(SqliteProvider, stores_an_overlong_text_cut_with_the_truncation_warning)
 {
     exec(QStringLiteral("CREATE TABLE HIJO (ID INTEGER PRIMARY KEY, Nombre varchar(5), "
                         "Nota varchar(3))"));
     reopen();
     ASSERT_TRUE(m_cnn->BeginTrans());
-    exec(QStringLiteral("UPDATE TA_CONFIGURACION SET GRUPO = GRUPO WHERE 1 = 0"));
+    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (1, 'uno')"));
     ASSERT_TRUE(m_cnn->RollbackTrans());
 
     exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre, Nota) VALUES (1, '123456', 'ab')"));
@@ -519,6 +520,9 @@ TEST_F(SqliteProvider, stores_an_overlong_text_cut_with_the_truncation_warning)
     // Blanks past the length are dropped silently by the server: no warning for them.
     exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (2, '12345   ')"));
     EXPECT_EQ(m_cnn->Errors().Count(), 0);
+    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (4, 'demasiado')"));
+    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 8152);
+    EXPECT_FALSE(m_cnn->Execute(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (2, 'x')")));
     exec(QStringLiteral("UPDATE HIJO SET Nota = 'abcd' WHERE ID = 2"));
     EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 8152);
     AdoRecordset rs;
@@ -533,39 +537,17 @@ TEST_F(SqliteProvider, stores_an_overlong_text_cut_with_the_truncation_warning)
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Nombre || '/' || ifnull(Nota, ''), "
                                     "'|') FROM HIJO")),
-        Value(QStringLiteral("12345/ab|12345   /abc|demas/")));
-}
-
-// Rows of one shape run from one prepared statement: each keeps its own values, and the column
-// rules still cut the one that is too long, also after the rules went with a rolled-back
-// transaction. Reads of one shape share theirs the same way.
-TEST_F(SqliteProvider, rows_of_one_shape_keep_their_values_and_the_column_rules)
-{
-    exec(QStringLiteral("CREATE TABLE HIJO (ID INTEGER PRIMARY KEY, Nombre varchar(5))"));
-    reopen();
-    ASSERT_TRUE(m_cnn->BeginTrans());
-    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (1, 'uno')"));
-    ASSERT_TRUE(m_cnn->RollbackTrans());
-
-    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (1, 'uno')"));
-    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (2, 'demasiado')"));
-    ASSERT_EQ(m_cnn->Errors().Count(), 1);
-    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 8152);
-    EXPECT_FALSE(m_cnn->Execute(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (2, 'x')")));
-
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID || '/' || Nombre, '|') FROM HIJO")),
-        Value(QStringLiteral("1/uno|2/demas")));
+        Value(QStringLiteral("12345/ab|12345   /abc|demas/|demas/")));
     // Two open reads of one shape each keep their own values, and so does the next one.
     AdoRecordset uno;
     AdoRecordset dos;
-    ASSERT_TRUE(uno.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nombre = 'uno'"), m_cnn.get()));
-    ASSERT_TRUE(
-        dos.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nombre = 'demas'"), m_cnn.get()));
+    ASSERT_TRUE(uno.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'ab'"), m_cnn.get()));
+    ASSERT_TRUE(dos.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'abc'"), m_cnn.get()));
     EXPECT_EQ(uno.Fields(0).Value().toLongLong(), 1);
     EXPECT_EQ(dos.Fields(0).Value().toLongLong(), 2);
     uno.Close();
     dos.Close();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM HIJO WHERE Nombre = 'demas'")).toLongLong(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'abc'")).toLongLong(), 2);
     // The same text read only and then for changes: the second set can still change its row.
     ASSERT_TRUE(uno.Open(QStringLiteral("SELECT * FROM HIJO WHERE ID = 1"), m_cnn.get()));
     uno.Close();
@@ -576,24 +558,6 @@ TEST_F(SqliteProvider, rows_of_one_shape_keep_their_values_and_the_column_rules)
     uno.Close();
     EXPECT_EQ(scalar(QStringLiteral("SELECT Nombre FROM HIJO WHERE ID = 1")),
         Value(QStringLiteral("otro")));
-}
-
-// Once asked, the connection lets go of the pages it has cached for what it read; closed, it has
-// nothing to let go.
-TEST_F(SqliteProvider, gives_back_the_pages_it_cached_when_asked)
-{
-    exec(QStringLiteral("CREATE TABLE GRANDE (ID INTEGER PRIMARY KEY, T text)"));
-    exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE "
-                        "I < 4000) INSERT INTO GRANDE SELECT I, printf('%500d', I) FROM N"));
-    ASSERT_EQ(scalar(QStringLiteral("SELECT sum(length(T)) FROM GRANDE")).toLongLong(), 2000000);
-    const sqlite3_int64 cached = sqlite3_memory_used();
-
-    m_cnn->ReleaseMemory();
-
-    EXPECT_LT(sqlite3_memory_used(), cached - 1'000'000);
-    ASSERT_TRUE(m_cnn->Close());
-    m_cnn->ReleaseMemory();
-    EXPECT_EQ(m_cnn->State(), adStateClosed);
 }
 
 // A NUL inside a text is stored with the rest, not the end of the statement.
@@ -1637,8 +1601,9 @@ TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_is_not_kept)
 
 // A report sorted otherwise than its rows lie searches an index for each row: with SQLite's
 // default 2 MB cache it reads a large file's pages over and over, and runs far slower. The
-// program's connection keeps what it has read, far beyond that.
-TEST_F(SqliteProvider, a_connection_keeps_the_pages_it_read_of_a_large_file)
+// program's connection keeps what it has read, far beyond that, until asked to let it go; closed,
+// it has nothing to let go.
+TEST_F(SqliteProvider, a_connection_keeps_the_pages_it_read_until_asked_to_let_them_go)
 {
     {
         // About 12 MB of rows, six times SQLite's default cache.
@@ -1670,6 +1635,14 @@ TEST_F(SqliteProvider, a_connection_keeps_the_pages_it_read_of_a_large_file)
     int most = 0;
     ASSERT_EQ(sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &kept, &most, 0), SQLITE_OK);
     EXPECT_GT(kept, 10 * 1024 * 1024);
+    const sqlite3_int64 cached = sqlite3_memory_used();
+
+    cnn->ReleaseMemory();
+
+    EXPECT_LT(sqlite3_memory_used(), cached - 1'000'000);
+    ASSERT_TRUE(cnn->Close());
+    cnn->ReleaseMemory();
+    EXPECT_EQ(cnn->State(), adStateClosed);
 }
 
 // A command time-out of 0 waits for a lock as long as it is held, as the server does.

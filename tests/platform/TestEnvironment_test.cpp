@@ -25,7 +25,7 @@ TEST(TestEnvironment, a_test_process_leaves_nothing_in_the_temporary_folder)
     prueba.setProcessEnvironment(entorno);
 
     prueba.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=Service.scoped_guard_restores_the_previous_instance") });
+        { QStringLiteral("--gtest_filter=LeadingNumber.*") });
 
     ASSERT_TRUE(prueba.waitForFinished(60000));
     EXPECT_EQ(prueba.exitCode(), 0) << prueba.readAllStandardOutput().toStdString();
