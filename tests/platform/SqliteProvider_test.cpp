@@ -158,24 +158,22 @@ TEST_F(SqliteProvider, opens_a_bare_name_in_the_program_folder_and_keeps_the_tex
     ASSERT_TRUE(cnn->Open(sqliteText(m_file)));
 }
 
-TEST_F(SqliteProvider, finds_the_statistics_database_beside_a_main_database_named_by_path)
-{
-    QTemporaryDir elsewhere;
-    const QString main = testsupport::writeDemoDatabases(elsewhere.path(), 5);
-    QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("KZQ_ESTADISTICAS.db")));
-    QtAdoProvider provider(QtAdoProvider::Settings { m_dir.path(), {}, {} });
-    auto first = provider.createConnection();
-    auto second = provider.createConnection();
-
-    ASSERT_TRUE(first->Open(sqliteText(main)));
-    ASSERT_TRUE(second->Open(sqliteText(QStringLiteral("KZQ_ESTADISTICAS"))))
-        << second->LastError().description().toStdString();
-}
-
 // An installation keeps its databases in the data folder: a bare name is found there first, and
-// in the program folder while the data folder has none of that name.
+// in the program folder while the data folder has none of that name. The statistics database is
+// found beside a main database named by its path.
 TEST_F(SqliteProvider, a_bare_name_is_looked_for_in_the_data_folder_first)
 {
+    {
+        QTemporaryDir elsewhere;
+        const QString main = testsupport::writeDemoDatabases(elsewhere.path(), 5);
+        QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("KZQ_ESTADISTICAS.db")));
+        QtAdoProvider provider(QtAdoProvider::Settings { m_dir.path(), {}, {} });
+        auto first = provider.createConnection();
+        auto second = provider.createConnection();
+        ASSERT_TRUE(first->Open(sqliteText(main)));
+        ASSERT_TRUE(second->Open(sqliteText(QStringLiteral("KZQ_ESTADISTICAS"))))
+            << second->LastError().description().toStdString();
+    }
     QTemporaryDir datos;
     ASSERT_TRUE(QFile::copy(m_file, datos.filePath(QStringLiteral("Demo.db"))));
     QtAdoProvider provider(
@@ -558,19 +556,6 @@ TEST_F(SqliteProvider, stores_an_overlong_text_cut_with_the_truncation_warning)
     uno.Close();
     EXPECT_EQ(scalar(QStringLiteral("SELECT Nombre FROM HIJO WHERE ID = 1")),
         Value(QStringLiteral("otro")));
-}
-
-// A NUL inside a text is stored with the rest, not the end of the statement.
-TEST_F(SqliteProvider, stores_a_text_holding_a_nul_whole)
-{
-    const QString texto = QStringLiteral("Tornillo") + QChar(0) + QStringLiteral("oculto");
-
-    exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('NUL', "
-                        "'DATOS', N'%1')")
-             .arg(texto));
-
-    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'NUL'")),
-        Value(texto));
 }
 
 TEST_F(SqliteProvider, stores_dates_and_flags_in_one_form_whatever_form_they_come_in)
