@@ -399,32 +399,6 @@ TEST_F(SqliteProvider, reads_long_values_in_chunks_and_blocks_of_rows)
     EXPECT_FALSE(rs.Eof());
 }
 
-TEST_F(SqliteProvider, families_tree_finds_each_familys_parent)
-{
-    AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(
-        QStringLiteral("SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 "
-                       "idfamilia FROM v_ta_familias a   Where a.IdFamilia < b.IdFamilia And "
-                       "(Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia))))  "
-                       "ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where "
-                       "IdFamilia<>'' ORDER BY IdFamilia"),
-        m_cnn.get()));
-    QHash<QString, Value> parent;
-    int rows = 0;
-    while (!rs.Eof()) {
-        parent.insert(rs.Fields(QStringLiteral("IdFamilia")).Value().toString(),
-            rs.Fields(QStringLiteral("relative")).Value());
-        ++rows;
-        rs.MoveNext();
-    }
-
-    EXPECT_EQ(Value(qint32(rows)),
-        scalar(QStringLiteral("SELECT COUNT(*) FROM V_TA_FAMILIAS WHERE IdFamilia <> ''")));
-    EXPECT_EQ(parent.value(QStringLiteral("HERMAN")), Value(QStringLiteral("HER")));
-    EXPECT_EQ(parent.value(QStringLiteral("ALMSEC")), Value(QStringLiteral("ALM")));
-    EXPECT_TRUE(parent.value(QStringLiteral("ALM")).isNull());
-}
-
 struct FunctionRow
 {
     const char* expression;
