@@ -32,10 +32,12 @@
 #include "startup/DialogoConexion.h"
 #include "startup/TextosQt.h"
 #include "vouchers/AnexasComprobante.h"
+#include "platform/qt/SqliteJournalGuard.h"
 
 int main(int argc, char* argv[])
 {
     ProcessTuning::apply();
+    SqliteJournalGuard::install();
     // An error no step of an event caught is told in a box and ends the program.
     AplicacionConUltimoRecurso app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rp_Tarifolio"));

@@ -6,7 +6,6 @@
 #include <QUuid>
 
 #include "platform/RuntimeError.h"
-#include "platform/qt/SqliteJournalGuard.h"
 #include "platform/qt/SqliteText.h"
 
 namespace {
@@ -105,7 +104,6 @@ SqliteReportSource::SqliteReportSource(const QString& path, int timeoutMs)
     , m_path(path)
     , m_timeoutMs(timeoutMs)
 {
-    SqliteJournalGuard::install();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(path);
     db.setConnectOptions(

@@ -20,6 +20,7 @@
 #include "bench/BenchReference.h"
 #include "bench/BenchSample.h"
 #include "bench/SqliteReportSource.h"
+#include "platform/qt/SqliteJournalGuard.h"
 
 // rp_bench [--articles N] [--lists L] [--db FOLDER] [--out FILE] [--report NAME]
 //          [--definition FILE.rpt] [--warehouse CODE] [--sort codigo|descripcion]
@@ -83,6 +84,7 @@ EstadoImpresion estadoVentas(const QString& reporte, const QString& desde, const
 int main(int argc, char* argv[])
 {
     ProcessTuning::apply();
+    SqliteJournalGuard::install();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

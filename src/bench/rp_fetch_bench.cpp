@@ -60,7 +60,6 @@ Run rawRun(const QString& file, const QByteArray& sql)
 {
     Run run;
     sqlite3* db = nullptr;
-    SqliteJournalGuard::install();
     if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return run;
     registerSqliteText(db);
@@ -103,6 +102,7 @@ Run rawRun(const QString& file, const QByteArray& sql)
 // target is 250,000 rows/s or more.
 int main(int argc, char* argv[])
 {
+    SqliteJournalGuard::install();
     QCoreApplication app(argc, argv);
     QString file;
     int articles = 100000;

@@ -10,6 +10,7 @@
 #include "platform/AdoRecordset.h"
 #include "bench/BenchComun.h"
 #include "bench/SesionBench.h"
+#include "platform/qt/SqliteJournalGuard.h"
 
 // rp_lookup_bench [--articles N] [--db FOLDER] [--keys TEXT]
 // Opens the article lookup over a demo database of N articles as the lookup object opens it (an
@@ -44,6 +45,7 @@ void teclea(QChar c)
 
 int main(int argc, char* argv[])
 {
+    SqliteJournalGuard::install();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -20,6 +20,7 @@
 #include "data/DB_Dll.h"
 #include "platform/AdoRecordset.h"
 #include "platform/FileNames.h"
+#include "platform/FileWriters.h"
 
 // How the turn is kept, and why this way.
 //
@@ -175,24 +176,6 @@ QString titular(int descriptor)
     return texto;
 }
 
-// Whether some account that may not write the database `base` can make files in its folder
-// `carpeta`: whom the folder's mode and access list let, and its owner (who may change them
-// anyway).
-bool carpetaCompartida(const FileNames::WriteAccess& carpeta, const FileNames::WriteAccess& base)
-{
-    if (carpeta.othersWrite && !base.everyone())
-        return true;
-    for (const auto& grupo : carpeta.groups) {
-        if (grupo.writes && !base.everyMemberOf(gid_t(grupo.id)))
-            return true;
-    }
-    for (const auto& cuenta : carpeta.users) {
-        if (cuenta.writes && !base.account(uid_t(cuenta.id)))
-            return true;
-    }
-    return !base.account(carpeta.owner);
-}
-
 // The lock file of the database `base` opened for reading, or -1 with `porque` said. It is made
 // when missing, readable by every account whatever this one's umask: an account that could not
 // open it would lock something else. The name is looked at before it is opened, and a link, a
@@ -201,7 +184,7 @@ bool carpetaCompartida(const FileNames::WriteAccess& carpeta, const FileNames::W
 // A file whose owner may not write the database is refused by every run, the one that made it
 // included. An account that could put something there between the look and the open may write
 // the database anyway.
-int abreArchivoTurno(const QString& ruta, const FileNames::WriteAccess& base, QString& porque)
+int abreArchivoTurno(const QString& ruta, const FileWriters& base, QString& porque)
 {
     const QByteArray nombre = QFile::encodeName(ruta);
     struct stat datos = {};
@@ -236,7 +219,8 @@ int abreArchivoTurno(const QString& ruta, const FileNames::WriteAccess& base, QS
         return rechaza(QStringLiteral("no es un archivo común"));
     if (datos.st_nlink != 1)
         return rechaza(QStringLiteral("tiene otro nombre en el disco"));
-    if (!base.account(datos.st_uid))
+    // This process's own is told by its own credentials, whatever the system's lists say.
+    if (datos.st_uid == ::geteuid() ? !base.thisProcess() : !base.account(datos.st_uid))
         return rechaza(QStringLiteral("es de una cuenta que no puede escribir la base"));
     if (descriptor < 0) {
         descriptor = ::open(nombre.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -329,14 +313,18 @@ void TurnoPuesto::tomaEnArchivo(
         = [&] { return ::open(nombreCarpeta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); };
     // Empty while the turn is the key's own.
     QString turnoDeCarpeta;
-    const FileNames::WriteAccess escriben = FileNames::writeAccess(datosArchivo, archivo);
-    if (carpetaCompartida(FileNames::writeAccess(datosCarpeta, carpeta), escriben)) {
+    // The folder's turn where some account that may not write the database can make files in
+    // its folder (its owner among them, who may change what it lets), or where who may write
+    // either cannot be read.
+    const std::optional<FileWriters> escriben = FileWriters::atPath(archivo);
+    const std::optional<FileWriters> escribenCarpeta = FileWriters::atPath(carpeta);
+    if (!escriben || !escribenCarpeta || !escribenCarpeta->writersMayWrite(*escriben)) {
         m_descriptor = tomaCarpeta();
         turnoDeCarpeta = carpeta;
     } else {
         const QString ruta = archivoTurno(archivo, clave);
         QString porque;
-        m_descriptor = abreArchivoTurno(ruta, escriben, porque);
+        m_descriptor = abreArchivoTurno(ruta, *escriben, porque);
         if (m_descriptor < 0) {
             aviso(QStringLiteral("El archivo de turno %1 no sirve (%2): el turno se toma sobre la "
                                  "carpeta %3.")

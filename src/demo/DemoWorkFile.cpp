@@ -119,9 +119,6 @@ public:
     explicit ExclusiveLock(const QString& path)
         : m_path(path)
     {
-        // Opened under the judge of every connection of the project's: a journal that another
-        // account put beside the file is refused, not rolled into it.
-        SqliteJournalGuard::install();
         const int opened = sqlite3_open_v2(
             QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         if (opened != SQLITE_OK)
@@ -177,12 +174,8 @@ private:
     // judge refused is the cause, named; else SQLite's failure of the file.
     QString reason(int rc) const
     {
-        const char* name = m_db != nullptr ? sqlite3_db_filename(m_db, "main") : nullptr;
-        const QByteArray database = name != nullptr && *name != '\0'
-            ? QByteArray(name)
-            : QFile::encodeName(QFileInfo(m_path).canonicalFilePath());
         const QString failure
-            = SqliteDatabaseFile().failureText(rc, SqliteJournalGuard::takeRefusal(database));
+            = SqliteDatabaseFile().failureText(rc, SqliteJournalGuard::refusalOf(m_db));
         return !failure.isEmpty() ? failure
                                   : QStringLiteral("SQLite no puede usarlo (código %1)").arg(rc);
     }

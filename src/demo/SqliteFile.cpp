@@ -5,7 +5,6 @@
 #include <sqlite3.h>
 
 #include "platform/RuntimeError.h"
-#include "platform/qt/SqliteJournalGuard.h"
 #include "platform/qt/SqliteText.h"
 
 namespace {
@@ -24,7 +23,6 @@ SqliteFile::SqliteFile(const QString& path)
 {
     // Emptied in place: the caller may hold a lock on the file.
     QFile::resize(path, 0);
-    SqliteJournalGuard::install();
     if (sqlite3_open_v2(
             path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {

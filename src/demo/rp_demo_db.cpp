@@ -3,10 +3,12 @@
 #include <QTextStream>
 
 #include "demo/DemoDatabase.h"
+#include "platform/qt/SqliteJournalGuard.h"
 
 // rp_demo_db --out FOLDER [--articles N]: writes the demo databases into FOLDER.
 int main(int argc, char* argv[])
 {
+    SqliteJournalGuard::install();
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QString usage = QStringLiteral(

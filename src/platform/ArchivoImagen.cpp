@@ -17,8 +17,9 @@ namespace {
 
 constexpr int Lectura = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
-// Whether a folder whose status is `carpeta` lets its group or every account make names in it.
-bool carpetaCompartida(const struct stat& carpeta)
+// Whether the mode of a folder whose status is `carpeta` lets its group or every account make
+// names in it.
+bool grupoUOtrosEscriben(const struct stat& carpeta)
 {
     return carpeta.st_mode & (S_IWGRP | S_IWOTH);
 }
@@ -47,7 +48,7 @@ int sigueEnlace(const QString& ruta, QString& motivo)
     if (enlace >= 0 && ::fstat(carpeta, &datosCarpeta) == 0 && ::fstat(enlace, &datosEnlace) == 0
         && S_ISLNK(datosEnlace.st_mode)) {
         const uid_t dueno = datosEnlace.st_uid;
-        if (carpetaCompartida(datosCarpeta) && dueno != ::geteuid() && dueno != 0
+        if (grupoUOtrosEscriben(datosCarpeta) && dueno != ::geteuid() && dueno != 0
             && dueno != datosCarpeta.st_uid) {
             motivo = QStringLiteral("es un enlace de otro usuario en una carpeta que otros pueden "
                                     "escribir");
@@ -58,7 +59,7 @@ int sigueEnlace(const QString& ruta, QString& motivo)
                 destino[largo] = '\0';
                 descriptor = ::openat(carpeta, destino, Lectura);
                 if (descriptor < 0 && errno == ENOENT)
-                    motivo = QStringLiteral("el archivo no existe");
+                    motivo = noExiste();
                 else if (descriptor < 0 && errno == EACCES)
                     motivo = QStringLiteral("no se tiene permiso para leer el archivo");
             }
@@ -71,6 +72,11 @@ int sigueEnlace(const QString& ruta, QString& motivo)
 }
 
 } // namespace
+
+QString noExiste()
+{
+    return QStringLiteral("el archivo no existe");
+}
 
 std::optional<QByteArray> lee(const QString& ruta, QString* porque, qint64 maximo)
 {
@@ -91,8 +97,13 @@ std::optional<QByteArray> lee(const QString& ruta, QString* porque, qint64 maxim
         if (descriptor < 0)
             return rechaza(motivo);
     }
+    if (descriptor < 0 && errno == EACCES
+        && ::faccessat(AT_FDCWD, QFile::encodeName(QFileInfo(ruta).absolutePath()).constData(),
+               X_OK, AT_EACCESS)
+            != 0)
+        return rechaza(QStringLiteral("no se tiene permiso para entrar en su carpeta"));
     if (descriptor < 0)
-        return rechaza(errno == ENOENT ? QStringLiteral("el archivo no existe")
+        return rechaza(errno == ENOENT ? noExiste()
                 : errno == EACCES      ? QStringLiteral("no se tiene permiso para leer el archivo")
                                        : QStringLiteral("no se puede abrir el archivo"));
     const struct Cierre
@@ -114,7 +125,7 @@ std::optional<QByteArray> lee(const QString& ruta, QString* porque, qint64 maxim
     };
     if (porSuNombre && datos.st_nlink > 1
         && ::stat(QFile::encodeName(QFileInfo(ruta).absolutePath()).constData(), &datosCarpeta) == 0
-        && carpetaCompartida(datosCarpeta))
+        && grupoUOtrosEscriben(datosCarpeta))
         return rechaza(QStringLiteral("el archivo tiene otro nombre en el disco (un enlace duro) "
                                       "en una carpeta que otros pueden escribir"));
     const QString demasiado = QStringLiteral("pesa más de %1 MiB").arg(maximo >> 20);

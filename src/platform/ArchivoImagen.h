@@ -18,8 +18,12 @@ constexpr qint64 TamanoMaximo = 32 * 1024 * 1024;
 
 // The file's bytes, or none with `porque` (when given) telling in words why it is left out:
 // missing, a folder, not a regular file, another account's link, a second name in a shared
-// folder, not readable, or larger than `maximo` bytes.
+// folder, in a folder this account may not enter, not readable, or larger than `maximo` bytes.
 std::optional<QByteArray> lee(
     const QString& ruta, QString* porque = nullptr, qint64 maximo = TamanoMaximo);
+
+// The reason lee() gives where no file stands at the name: the one a caller that takes a
+// missing picture for none keeps to itself.
+QString noExiste();
 
 } // namespace ArchivoImagen

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <sys/types.h>
 
 #include <QString>
-
-struct stat;
 
 // File names as the suite uses them: written in any case ("ZR417px.INI", "zr417px.ini") and with
 // "\" or "/" as separator. On this system names are case-sensitive, so every name the program
@@ -59,52 +55,8 @@ QString helperFileToWrite(const QString& name, FirstWrite firstWrite = FirstWrit
 QString checkedHelperFileToWrite(const QString& name, FirstWrite firstWrite = FirstWrite::Empty);
 
 // Whether this process may write the file at `path` and make files in its folder (as SQLite makes
-// a database's journals beside it).
+// a database's journals beside it), as the kernel answers it for this process's credentials.
 bool mayWriteFileAndFolder(const QString& path);
-
-// Who may write a file, as the system decides it: root and the file's owner (who may change its
-// mode anyway); an account its access list names, by that entry alone; the members of its group
-// and of the groups the list names (an account's groups as the system's lists of accounts and
-// groups have them), by those entries alone; the others. The list's entries count under its mask.
-struct WriteAccess
-{
-    struct Entry
-    {
-        unsigned id;
-        bool writes;
-    };
-    uid_t owner = 0;
-    // The named users, then the groups: the owning group first, then the named ones.
-    std::vector<Entry> users;
-    std::vector<Entry> groups;
-    bool othersWrite = false;
-
-    bool account(uid_t account) const;
-    // Whether every account may write it, and every member of `group`.
-    bool everyone() const;
-    bool everyMemberOf(gid_t group) const;
-};
-
-// From the file's status alone (its mode), as for a file known to have no access list.
-WriteAccess writeAccess(const struct stat& file);
-// With the access list of the file open at `descriptor`, or, for the second, at `path`.
-WriteAccess writeAccess(const struct stat& file, int descriptor);
-WriteAccess writeAccess(const struct stat& file, const QString& path);
-
-// Whether `account` may write the file whose status is `file` (its mode alone; see WriteAccess),
-// or the file open at `descriptor`, with its access list. Whoever made a file beside another may
-// be told by it: a file beside a database that its journal or a lock is kept in is used only when
-// its owner may write the database.
-bool accountMayWrite(uid_t account, const struct stat& file);
-bool accountMayWrite(uid_t account, const struct stat& file, int descriptor);
-
-// Gives this account's own file open at `descriptor` (status `made`) the group, permission bits
-// and access list of the file at `model` (status `modelStatus`), so that whoever may write the one
-// may write the other, as a setgid folder gives a new file its group. False when the file keeps
-// another group because this account is not of the model's, and that group's members could
-// write the model but not the file.
-bool giveWritersOf(
-    int descriptor, const struct stat& made, const QString& model, const struct stat& modelStatus);
 
 // The name of `group`, or its number where the system knows no name for it.
 QString groupName(gid_t group);

@@ -22,6 +22,7 @@
 #include "reportengine/ReportJob.h"
 #include "reportengine/RtfSink.h"
 #include "reportengine/XlsxSink.h"
+#include "platform/qt/SqliteJournalGuard.h"
 
 // rp_render: runs one report definition against a SQLite database without the window, through
 // the program's own provider and report job, and writes the result to a file. For tests, for
@@ -208,6 +209,7 @@ int failure(QTextStream& err, const QString& message)
 static int ejecutaHerramienta(int argc, char* argv[])
 {
     ProcessTuning::apply();
+    SqliteJournalGuard::install();
     // The PDF writer lays text out with the platform's fonts; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -41,6 +41,7 @@
 #include "startup/ConfiguracionRegional.h"
 #include "tools/UltimoRecurso.h"
 #include "tools/ComandosDocumento.h"
+#include "platform/qt/SqliteJournalGuard.h"
 
 // rp_send: the document sender without the window, for support and for tests. It opens a SQLite
 // database as the given user and sends as an automatic caller would; every box the sender would
@@ -315,6 +316,7 @@ int contacto(const Argumentos& a)
 static int ejecutaHerramienta(int argc, char* argv[])
 {
     ProcessTuning::apply();
+    SqliteJournalGuard::install();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // An error of an event handler (a preview's, a dialog's) ends the tool as one that reaches

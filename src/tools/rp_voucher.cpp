@@ -6,6 +6,7 @@
 #include "tools/UltimoRecurso.h"
 #include "tools/SesionVoucher.h"
 #include "tools/SubcomandosVoucher.h"
+#include "platform/qt/SqliteJournalGuard.h"
 
 // rp_voucher: the voucher printing of the program, run from the command line on a database file
 // (support, tests, benchmarks). Built with the project, not installed with the program.
@@ -49,6 +50,7 @@ bool tomaPuerto(QStringList& argumentos, QTextStream& errores)
 static int ejecutaHerramienta(int argc, char* argv[])
 {
     ProcessTuning::apply();
+    SqliteJournalGuard::install();
     // The print subcommands lay out pages and may show previews: a widget application, drawn
     // off screen when there is no display to show it on.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")

@@ -13,6 +13,7 @@
 #include "data/DataObjects.h"
 #include "data/DB_Dll.h"
 #include "platform/AdoRecordset.h"
+#include "platform/LeadingNumber.h"
 #include "platform/RuntimeError.h"
 #include "platform/Utilidades.h"
 #include "receipts/ImprimeAsiento.h"
@@ -79,6 +80,21 @@ bool existeComprobante(const QString& tc, const QString& id)
         || hayFila(QStringLiteral("SELECT 1 FROM MV_ASIENTOS WHERE TC = %1 AND SUCURSAL = %2 AND "
                                   "NUMERO = %3 AND LETRA = %4")
                        .arg(t, literal(id.left(4)), literal(id.mid(4, 8)), literal(id.mid(12, 1))));
+}
+
+// Whether the voucher `id` of the type `tc` has entries, of the period `periodo` (when given)
+// with the month `mes` and the number `numero`.
+bool existeAsiento(const QString& tc, const QString& id, const QString& periodo, const QString& mes,
+    const QString& numero)
+{
+    QString sql
+        = QStringLiteral("SELECT 1 FROM MV_ASIENTOS WHERE TC = %1 AND SUCURSAL = %2 AND "
+                         "NUMERO = %3 AND LETRA = %4")
+              .arg(literal(tc), literal(id.left(4)), literal(id.mid(4, 8)), literal(id.mid(12, 1)));
+    if (!periodo.isEmpty())
+        sql += QStringLiteral(" AND PERIODO = %1 AND MES_OPERATIVO = %2 AND [NUMERO ASIENTO] = %3")
+                   .arg(literal(periodo.trimmed()), mes.trimmed(), numero.trimmed());
+    return hayFila(sql);
 }
 
 // The vouchers of the type from `desde` to `hasta`, in order (a run of many prints).
@@ -320,16 +336,36 @@ int subcomandoAsiento(const QStringList& argumentos, QTextStream&, QTextStream& 
                 << " no es válido: --numero es un entero desde 1\n";
         return 2;
     }
+    // A period picks one entry of the voucher by its month and number; without a period the
+    // voucher's every entry prints, and neither is needed.
+    const bool unAsiento = leadingNumber(o.valor("--periodo")) != 0;
+    for (const char* falta : { "--mes", "--numero" }) {
+        if (unAsiento && !o.tiene(falta)) {
+            errores << "Falta " << falta
+                    << ": el asiento de un período se elige por su mes (--mes) "
+                    << "y su número (--numero)\n";
+            return 2;
+        }
+    }
     int fallaSesion = 2;
     const auto sesion = abreSesion(o, errores, fallaSesion);
     if (!sesion)
         return fallaSesion;
+    const QString id = o.valor("--id").trimmed();
+    if (!existeAsiento(o.valor("--tc").trimmed(), id, unAsiento ? o.valor("--periodo") : QString(),
+            o.valor("--mes"), o.valor("--numero"))) {
+        errores << "No se encontró el asiento " << o.valor("--tc").trimmed() << " " << id;
+        if (unAsiento)
+            errores << " del período " << o.valor("--periodo").trimmed() << ", mes "
+                    << o.valor("--mes").trimmed() << ", número " << o.valor("--numero").trimmed();
+        errores << "\n";
+        return 2;
+    }
     ImpresionEnConsola impresion(o.valor("--pdf"));
     if (!impresion.listo()) {
         errores << "No se puede crear la carpeta " << o.valor("--pdf") << "\n";
         return 2;
     }
-    const QString id = o.valor("--id").trimmed();
     try {
         ImpresionAsientos::ImprimeAsiento(o.valor("--tc"), id.left(4), id.mid(4, 8), id.mid(12, 1),
             o.valor("--mes"), o.valor("--numero"), o.valor("--periodo"), o.bandera("--cc"), true,

@@ -299,11 +299,12 @@ GeneradorAuxiliar::LogosQR GeneradorAuxiliar::logosQR(const QDate& fecha)
             Configuracion::GrabaDfg(QStringLiteral("cfgFechaInicioeFacARCA"), Value(corte));
         }
         const QDate desde = gUtilidades().LeeFecha(corte);
-        // A logo that cannot be read counts as none; one that stands there but cannot be used
-        // is left out too, the voucher printed without it, and said once, not on every voucher.
+        // A logo that is not there counts as none; one that cannot be used (or reached: a
+        // folder this account may not enter) is left out too, the voucher printed without it,
+        // and said once, not on every voucher.
         const auto logo = [&](const QString& archivo) {
             Imagen imagen = imagenDeArchivo(archivo);
-            if (!imagen.bytes && imagen.leidaAhora && QFileInfo::exists(archivo))
+            if (!imagen.bytes && imagen.leidaAhora && imagen.porque != ArchivoImagen::noExiste())
                 m_avisos.append(
                     QStringLiteral("No se usa el logo %1: %2").arg(archivo, imagen.porque));
             return std::move(imagen.bytes);

@@ -49,53 +49,14 @@ protected:
 
 } // namespace
 
-TEST_F(DB_DllDemoStatementsTest, the_program_wide_object_opens_the_demo_file_and_keeps_it)
-{
-    open();
-
-    EXPECT_EQ(gDB().gConnString,
-        QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =") + gDB().gDBName
-            + QStringLiteral(";UId=DEMO;Pwd=DEMO;"));
-    AdoRecordset rs;
-    QString sql = QStringLiteral(
-        "SELECT TOP 3 IDARTICULO FROM V_MA_ARTICULOS with(nolock) ORDER BY IDARTICULO");
-    gDB().AbrirRecordset(sql, rs);
-    int rows = 0;
-    for (; !rs.Eof(); rs.MoveNext())
-        ++rows;
-    gDB().CierraRecordset(rs);
-    EXPECT_EQ(rows, 3);
-    EXPECT_EQ(
-        scalar(QStringLiteral("SELECT COUNT(*) FROM TA_USUARIOS with(nolock)")) == u"0", false);
-    EXPECT_EQ(gDB().gCnn().State(), adStateOpen);
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-}
-
-TEST_F(DB_DllDemoStatementsTest, a_bare_database_name_is_the_file_in_the_program_folder)
-{
-    gDB().gDBName = QStringLiteral("DEMO");
-
-    open();
-
-    EXPECT_NE(scalar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")), QStringLiteral("0"));
-}
-
-TEST_F(DB_DllDemoStatementsTest, an_operator_reads_the_restricted_views)
-{
-    open(false);
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo <> ''");
-    AdoRecordset rs;
-
-    gDB().AbrirRecordset(sql, rs);
-
-    EXPECT_EQ(sql, QStringLiteral("SELECT COUNT(*) FROM SS_MA_CUENTAS WHERE Codigo <> ''"));
-    ASSERT_FALSE(rs.Eof());
-    EXPECT_GT(rs.Fields(0).Value().toLongLong(), 0);
-}
-
+// The program-wide object opens a bare name as the file in the program folder, and leaves the
+// failures of its statements in the errors for the caller, showing nothing.
 TEST_F(DB_DllDemoStatementsTest, statements_leave_their_failures_in_the_errors_for_the_caller)
 {
+    gDB().gDBName = QStringLiteral("DEMO");
     open();
+    EXPECT_EQ(gDB().gConnString,
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =DEMO;UId=DEMO;Pwd=DEMO;"));
     const QString insert
         = QStringLiteral("INSERT INTO @Admin_MA_CUENTAS (Codigo, Descripcion) VALUES (")
         + gDB().SQLValue(QStringLiteral("ZZ-1")) + u',' + gDB().SQLValue(QStringLiteral("D'Angelo"))

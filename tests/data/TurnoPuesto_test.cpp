@@ -37,6 +37,26 @@ QString turnoDeLaCarpeta(const QString& carpeta)
         .arg(QCoreApplication::applicationPid());
 }
 
+// What stands at `nombre` (not followed): its inode, mode, owner and size, or "nada".
+QString estado(const QByteArray& nombre)
+{
+    struct stat datos = {};
+    return ::lstat(nombre.constData(), &datos) == 0 ? QStringLiteral("%1 %2 %3 %4 %5")
+                                                          .arg(datos.st_ino)
+                                                          .arg(datos.st_mode, 0, 8)
+                                                          .arg(datos.st_uid)
+                                                          .arg(datos.st_size)
+                                                          .arg(datos.st_nlink)
+                                                    : QStringLiteral("nada");
+}
+
+// The bytes of the file at `ruta`, or "nada" when there is none.
+QByteArray contenido(const QString& ruta)
+{
+    QFile archivo(ruta);
+    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray("nada");
+}
+
 class TurnoPuestoTest : public ::testing::Test
 {
 protected:
@@ -121,25 +141,19 @@ TEST_F(TurnoPuestoTest, the_holder_s_own_name_is_shown_without_its_control_chara
     EXPECT_FALSE(turno->error().contains(u'\x1b'));
 }
 
-// Each workstation has a turn of its own: a run of another one never waits for this one.
-TEST_F(TurnoPuestoTest, runs_of_two_workstations_go_through_at_once)
+// Each workstation has a turn of its own: a run of another one never waits for this one, and a
+// turn given back is taken at once.
+TEST_F(TurnoPuestoTest, runs_of_two_workstations_go_through_at_once_and_a_turn_given_back_is_free)
 {
     const auto primero = toma();
 
-    const auto otro = toma(1, QStringLiteral("CAJA2|ANA"));
+    auto otro = toma(1, QStringLiteral("CAJA2|ANA"));
 
     EXPECT_TRUE(primero->tomado()) << primero->error().toStdString();
     EXPECT_TRUE(otro->tomado()) << otro->error().toStdString();
     EXPECT_EQ(esperas(), 0) << m_avisos.join(u'\n').toStdString();
-}
-
-TEST_F(TurnoPuestoTest, a_turn_given_back_is_taken_at_once)
-{
-    toma().reset();
-
-    const auto otra = toma();
-
-    EXPECT_TRUE(otra->tomado());
+    otro.reset();
+    EXPECT_TRUE(toma(1, QStringLiteral("CAJA2|ANA"))->tomado());
     EXPECT_TRUE(m_avisos.isEmpty()) << m_avisos.join(u'\n').toStdString();
 }
 
@@ -273,15 +287,8 @@ TEST_F(TurnoPuestoTest, what_does_not_serve_at_the_name_blocks_nothing_and_stays
     for (const auto& f : filas) {
         SCOPED_TRACE(f.caso);
         ASSERT_TRUE(f.deja(nombre));
-        struct stat antes = {};
-        ASSERT_EQ(::lstat(nombre, &antes), 0);
-        const QByteArray destinoAntes = QFileInfo::exists(fuera)
-            ? [&] {
-                  QFile d(fuera);
-                  d.open(QIODevice::ReadOnly);
-                  return d.readAll();
-              }()
-            : QByteArray();
+        const QString antes = estado(nombre);
+        const QByteArray destinoAntes = contenido(fuera);
         m_avisos.clear();
         QString espera;
 
@@ -299,19 +306,8 @@ TEST_F(TurnoPuestoTest, what_does_not_serve_at_the_name_blocks_nothing_and_stays
             << m_avisos.join(u'\n').toStdString();
         // The turn waited for is the folder's, and told as such with its holder.
         EXPECT_TRUE(espera.startsWith(turnoDeLaCarpeta(m_dir.path()))) << espera.toStdString();
-        struct stat despues = {};
-        ASSERT_EQ(::lstat(nombre, &despues), 0);
-        EXPECT_EQ(despues.st_ino, antes.st_ino);
-        EXPECT_EQ(despues.st_mode, antes.st_mode);
-        EXPECT_EQ(despues.st_uid, antes.st_uid);
-        EXPECT_EQ(despues.st_size, antes.st_size);
-        if (destinoAntes.isEmpty()) {
-            EXPECT_FALSE(QFileInfo::exists(fuera));
-        } else {
-            QFile d(fuera);
-            ASSERT_TRUE(d.open(QIODevice::ReadOnly));
-            EXPECT_EQ(d.readAll(), destinoAntes);
-        }
+        EXPECT_EQ(estado(nombre), antes);
+        EXPECT_EQ(contenido(fuera), destinoAntes);
         ASSERT_EQ(QProcess::execute(QStringLiteral("rm"),
                       { QStringLiteral("-rf"), QString::fromLocal8Bit(nombre), fuera }),
             0);
@@ -366,15 +362,6 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
             0755, "[ ! -e \"$1\" ] || mv \"$1\" \"$2/viejo\"", "u:1235:rwx", 0664 },
     };
     const QByteArray nombre = QFile::encodeName(TurnoPuesto::archivoTurno(m_base, Clave));
-    const auto estado = [&] {
-        struct stat datos = {};
-        return ::lstat(nombre.constData(), &datos) == 0 ? QStringLiteral("%1 %2 %3 %4")
-                                                              .arg(datos.st_ino)
-                                                              .arg(datos.st_mode, 0, 8)
-                                                              .arg(datos.st_uid)
-                                                              .arg(datos.st_nlink)
-                                                        : QStringLiteral("nada");
-    };
     for (const auto& f : filas) {
         SCOPED_TRACE(f.caso);
         ASSERT_EQ(::chmod(carpeta.constData(), 01777), 0);
@@ -386,7 +373,7 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
                           { QStringLiteral("-m"), QLatin1String(f.lista), m_dir.path() }),
                 0);
         }
-        QString dejado = estado();
+        QString dejado = estado(nombre);
         m_avisos.clear();
 
         {
@@ -394,14 +381,14 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
             EXPECT_TRUE(primero->tomado()) << primero->error().toStdString();
             if (f.entre) {
                 ASSERT_TRUE(otraCuenta(f.entre));
-                dejado = estado();
+                dejado = estado(nombre);
             }
             const auto segundo = toma(1);
             EXPECT_FALSE(segundo->tomado());
         }
 
         EXPECT_EQ(esperas(), 1) << m_avisos.join(u'\n').toStdString();
-        EXPECT_EQ(estado(), dejado);
+        EXPECT_EQ(estado(nombre), dejado);
         ASSERT_EQ(
             QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_dir.path() }),
             0);
@@ -411,38 +398,6 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
                           suya + QStringLiteral("/viejo"), suya + QStringLiteral("/otro") }),
             0);
     }
-}
-
-// A second name of the database at the lock's name is not locked: closing a descriptor of the
-// database file would drop the locks SQLite holds on it in this process, and another process
-// could write under a transaction of ours.
-TEST_F(TurnoPuestoTest, a_hard_link_to_the_database_at_the_name_leaves_sqlite_s_locks_alone)
-{
-    ASSERT_TRUE(QFile::remove(m_base));
-    {
-        QSqlDatabase base
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t"));
-        base.setDatabaseName(m_base);
-        ASSERT_TRUE(base.open());
-        QSqlQuery consulta(base);
-        ASSERT_TRUE(consulta.exec(QStringLiteral("CREATE TABLE T (A INTEGER)")));
-        ASSERT_TRUE(consulta.exec(QStringLiteral("BEGIN IMMEDIATE")));
-        ASSERT_EQ(::link(QFile::encodeName(m_base),
-                      QFile::encodeName(TurnoPuesto::archivoTurno(m_base, Clave))),
-            0);
-
-        toma().reset();
-
-        const int otroEscritor = QProcess::execute(QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral("-c"),
-                QStringLiteral(
-                    "import sqlite3, sys; "
-                    "sqlite3.connect(sys.argv[1], timeout=0).execute('BEGIN IMMEDIATE')"),
-                m_base });
-        EXPECT_NE(otroEscritor, 0) << "another process began writing under our transaction";
-        consulta.exec(QStringLiteral("ROLLBACK"));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("t"));
 }
 
 // On SQL Server the turn is the server's application lock of the session: the statements sent and

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/ToolProcess.h"
+
 namespace {
 
 // A file of `size` bytes, all zero but the first, without writing them out.
@@ -118,4 +120,32 @@ TEST(ArchivoImagen, another_account_s_link_or_a_second_name_in_a_shared_folder_i
         EXPECT_EQ(porque, QString::fromUtf8(c.porque));
         EXPECT_EQ(nuestro ? nuestro->size() : -1, 4096);
     }
+}
+
+// A picture this account may not reach is left out saying why: in a folder it may not enter, or
+// a file it may not read. Root reaches any, so as root the test runs as another account.
+TEST(ArchivoImagen, a_picture_this_account_may_not_reach_is_told_why)
+{
+    if (::geteuid() == 0) {
+        testsupport::expectPassAsAnotherAccount("root enters any folder and reads any file");
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("cerrada")));
+    const QString enCerrada = fileOfSize(dir, QStringLiteral("cerrada/logo.jpg"), 4096);
+    const QString ilegible = fileOfSize(dir, QStringLiteral("ilegible.jpg"), 4096);
+    ASSERT_TRUE(QFile::setPermissions(
+        dir.filePath(QStringLiteral("cerrada")), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(ilegible, QFileDevice::WriteOwner));
+    for (const auto& [ruta, dice] :
+        { std::pair(enCerrada, "no se tiene permiso para entrar en su carpeta"),
+            std::pair(ilegible, "no se tiene permiso para leer el archivo") }) {
+        QString porque;
+
+        EXPECT_FALSE(ArchivoImagen::lee(ruta, &porque));
+
+        EXPECT_EQ(porque, QString::fromUtf8(dice));
+    }
+    QFile::setPermissions(dir.filePath(QStringLiteral("cerrada")),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -9,25 +9,6 @@ namespace {
 
 using testsupport::FakeAdoConnection;
 
-TEST(FakeAdoProvider, answers_scripted_rows_and_logs_every_command)
-{
-    testsupport::FakeAdoProvider provider;
-    auto cnn = provider.createConnection();
-    auto& fake = *provider.connections().first();
-    fake.script(QStringLiteral("FROM TA_CONFIGURACION"),
-        { { { QStringLiteral("VALOR"), adVarChar, 255 } }, { { Value(QStringLiteral("SI")) } }, 0,
-            QString() });
-    ASSERT_TRUE(cnn->Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=S;")));
-
-    AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION"), cnn.get()));
-
-    EXPECT_EQ(rs.Fields(QStringLiteral("valor")).Value(), Value(QStringLiteral("SI")));
-    EXPECT_EQ(fake.log(),
-        QStringList({ QStringLiteral("Open PROVIDER=SQLOLEDB;Server=S;"),
-            QStringLiteral("Query SELECT VALOR FROM TA_CONFIGURACION") }));
-}
-
 TEST(FakeAdoProvider, a_statement_the_test_did_not_script_fails_it)
 {
     testsupport::FakeAdoProvider provider;

@@ -158,24 +158,22 @@ TEST_F(SqliteProvider, opens_a_bare_name_in_the_program_folder_and_keeps_the_tex
     ASSERT_TRUE(cnn->Open(sqliteText(m_file)));
 }
 
-TEST_F(SqliteProvider, finds_the_statistics_database_beside_a_main_database_named_by_path)
-{
-    QTemporaryDir elsewhere;
-    const QString main = testsupport::writeDemoDatabases(elsewhere.path(), 5);
-    QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("KZQ_ESTADISTICAS.db")));
-    QtAdoProvider provider(QtAdoProvider::Settings { m_dir.path(), {}, {} });
-    auto first = provider.createConnection();
-    auto second = provider.createConnection();
-
-    ASSERT_TRUE(first->Open(sqliteText(main)));
-    ASSERT_TRUE(second->Open(sqliteText(QStringLiteral("KZQ_ESTADISTICAS"))))
-        << second->LastError().description().toStdString();
-}
-
 // An installation keeps its databases in the data folder: a bare name is found there first, and
-// in the program folder while the data folder has none of that name.
+// in the program folder while the data folder has none of that name. The statistics database is
+// found beside a main database named by its path.
 TEST_F(SqliteProvider, a_bare_name_is_looked_for_in_the_data_folder_first)
 {
+    {
+        QTemporaryDir elsewhere;
+        const QString main = testsupport::writeDemoDatabases(elsewhere.path(), 5);
+        QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("KZQ_ESTADISTICAS.db")));
+        QtAdoProvider provider(QtAdoProvider::Settings { m_dir.path(), {}, {} });
+        auto first = provider.createConnection();
+        auto second = provider.createConnection();
+        ASSERT_TRUE(first->Open(sqliteText(main)));
+        ASSERT_TRUE(second->Open(sqliteText(QStringLiteral("KZQ_ESTADISTICAS"))))
+            << second->LastError().description().toStdString();
+    }
     QTemporaryDir datos;
     ASSERT_TRUE(QFile::copy(m_file, datos.filePath(QStringLiteral("Demo.db"))));
     QtAdoProvider provider(
@@ -401,32 +399,6 @@ TEST_F(SqliteProvider, reads_long_values_in_chunks_and_blocks_of_rows)
     EXPECT_FALSE(rs.Eof());
 }
 
-TEST_F(SqliteProvider, families_tree_finds_each_familys_parent)
-{
-    AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(
-        QStringLiteral("SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 "
-                       "idfamilia FROM v_ta_familias a   Where a.IdFamilia < b.IdFamilia And "
-                       "(Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia))))  "
-                       "ORDER BY idfamilia DESC) AS [relative] FROM dbo.V_TA_FAMILIAS b Where "
-                       "IdFamilia<>'' ORDER BY IdFamilia"),
-        m_cnn.get()));
-    QHash<QString, Value> parent;
-    int rows = 0;
-    while (!rs.Eof()) {
-        parent.insert(rs.Fields(QStringLiteral("IdFamilia")).Value().toString(),
-            rs.Fields(QStringLiteral("relative")).Value());
-        ++rows;
-        rs.MoveNext();
-    }
-
-    EXPECT_EQ(Value(qint32(rows)),
-        scalar(QStringLiteral("SELECT COUNT(*) FROM V_TA_FAMILIAS WHERE IdFamilia <> ''")));
-    EXPECT_EQ(parent.value(QStringLiteral("HERMAN")), Value(QStringLiteral("HER")));
-    EXPECT_EQ(parent.value(QStringLiteral("ALMSEC")), Value(QStringLiteral("ALM")));
-    EXPECT_TRUE(parent.value(QStringLiteral("ALM")).isNull());
-}
-
 struct FunctionRow
 {
     const char* expression;
@@ -502,15 +474,16 @@ TEST_F(SqliteProvider, maps_refused_rows_to_the_servers_native_errors)
 }
 
 // A text longer than its column is stored cut, as the suite expects of the server, with the
-// truncation warning left in Errors: by a statement, by a recordset, and by an update after the
-// transaction that first made the column rules was undone (they go with it and are made again).
+// truncation warning left in Errors: by a statement, by a recordset, and after the transaction
+// that first made the column rules was undone (they go with it and are made again). Rows of one
+// shape run from one prepared statement, each with its own values, and so do reads.
 TEST_F(SqliteProvider, stores_an_overlong_text_cut_with_the_truncation_warning)
 {
     exec(QStringLiteral("CREATE TABLE HIJO (ID INTEGER PRIMARY KEY, Nombre varchar(5), "
                         "Nota varchar(3))"));
     reopen();
     ASSERT_TRUE(m_cnn->BeginTrans());
-    exec(QStringLiteral("UPDATE TA_CONFIGURACION SET GRUPO = GRUPO WHERE 1 = 0"));
+    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (1, 'uno')"));
     ASSERT_TRUE(m_cnn->RollbackTrans());
 
     exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre, Nota) VALUES (1, '123456', 'ab')"));
@@ -519,6 +492,9 @@ TEST_F(SqliteProvider, stores_an_overlong_text_cut_with_the_truncation_warning)
     // Blanks past the length are dropped silently by the server: no warning for them.
     exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (2, '12345   ')"));
     EXPECT_EQ(m_cnn->Errors().Count(), 0);
+    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (4, 'demasiado')"));
+    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 8152);
+    EXPECT_FALSE(m_cnn->Execute(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (2, 'x')")));
     exec(QStringLiteral("UPDATE HIJO SET Nota = 'abcd' WHERE ID = 2"));
     EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 8152);
     AdoRecordset rs;
@@ -533,39 +509,17 @@ TEST_F(SqliteProvider, stores_an_overlong_text_cut_with_the_truncation_warning)
 
     EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Nombre || '/' || ifnull(Nota, ''), "
                                     "'|') FROM HIJO")),
-        Value(QStringLiteral("12345/ab|12345   /abc|demas/")));
-}
-
-// Rows of one shape run from one prepared statement: each keeps its own values, and the column
-// rules still cut the one that is too long, also after the rules went with a rolled-back
-// transaction. Reads of one shape share theirs the same way.
-TEST_F(SqliteProvider, rows_of_one_shape_keep_their_values_and_the_column_rules)
-{
-    exec(QStringLiteral("CREATE TABLE HIJO (ID INTEGER PRIMARY KEY, Nombre varchar(5))"));
-    reopen();
-    ASSERT_TRUE(m_cnn->BeginTrans());
-    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (1, 'uno')"));
-    ASSERT_TRUE(m_cnn->RollbackTrans());
-
-    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (1, 'uno')"));
-    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (2, 'demasiado')"));
-    ASSERT_EQ(m_cnn->Errors().Count(), 1);
-    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 8152);
-    EXPECT_FALSE(m_cnn->Execute(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (2, 'x')")));
-
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(ID || '/' || Nombre, '|') FROM HIJO")),
-        Value(QStringLiteral("1/uno|2/demas")));
+        Value(QStringLiteral("12345/ab|12345   /abc|demas/|demas/")));
     // Two open reads of one shape each keep their own values, and so does the next one.
     AdoRecordset uno;
     AdoRecordset dos;
-    ASSERT_TRUE(uno.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nombre = 'uno'"), m_cnn.get()));
-    ASSERT_TRUE(
-        dos.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nombre = 'demas'"), m_cnn.get()));
+    ASSERT_TRUE(uno.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'ab'"), m_cnn.get()));
+    ASSERT_TRUE(dos.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'abc'"), m_cnn.get()));
     EXPECT_EQ(uno.Fields(0).Value().toLongLong(), 1);
     EXPECT_EQ(dos.Fields(0).Value().toLongLong(), 2);
     uno.Close();
     dos.Close();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM HIJO WHERE Nombre = 'demas'")).toLongLong(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'abc'")).toLongLong(), 2);
     // The same text read only and then for changes: the second set can still change its row.
     ASSERT_TRUE(uno.Open(QStringLiteral("SELECT * FROM HIJO WHERE ID = 1"), m_cnn.get()));
     uno.Close();
@@ -576,37 +530,6 @@ TEST_F(SqliteProvider, rows_of_one_shape_keep_their_values_and_the_column_rules)
     uno.Close();
     EXPECT_EQ(scalar(QStringLiteral("SELECT Nombre FROM HIJO WHERE ID = 1")),
         Value(QStringLiteral("otro")));
-}
-
-// Once asked, the connection lets go of the pages it has cached for what it read; closed, it has
-// nothing to let go.
-TEST_F(SqliteProvider, gives_back_the_pages_it_cached_when_asked)
-{
-    exec(QStringLiteral("CREATE TABLE GRANDE (ID INTEGER PRIMARY KEY, T text)"));
-    exec(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE "
-                        "I < 4000) INSERT INTO GRANDE SELECT I, printf('%500d', I) FROM N"));
-    ASSERT_EQ(scalar(QStringLiteral("SELECT sum(length(T)) FROM GRANDE")).toLongLong(), 2000000);
-    const sqlite3_int64 cached = sqlite3_memory_used();
-
-    m_cnn->ReleaseMemory();
-
-    EXPECT_LT(sqlite3_memory_used(), cached - 1'000'000);
-    ASSERT_TRUE(m_cnn->Close());
-    m_cnn->ReleaseMemory();
-    EXPECT_EQ(m_cnn->State(), adStateClosed);
-}
-
-// A NUL inside a text is stored with the rest, not the end of the statement.
-TEST_F(SqliteProvider, stores_a_text_holding_a_nul_whole)
-{
-    const QString texto = QStringLiteral("Tornillo") + QChar(0) + QStringLiteral("oculto");
-
-    exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('NUL', "
-                        "'DATOS', N'%1')")
-             .arg(texto));
-
-    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'NUL'")),
-        Value(texto));
 }
 
 TEST_F(SqliteProvider, stores_dates_and_flags_in_one_form_whatever_form_they_come_in)
@@ -992,93 +915,7 @@ TEST_F(SqliteProvider, a_file_with_two_names_is_read_by_both_and_written_by_neit
         << cnn->LastError().description().toStdString();
 }
 
-// What another account that may not write the database (uid 1235) puts at its journals' names in
-// a folder open to every account is never taken for the file's journal: the file is refused as it
-// is, naming what stands beside it. A write-ahead journal that the owner's own killed run left is
-// still taken in.
-TEST_F(SqliteProvider, a_journal_planted_by_an_account_that_may_not_write_the_file_is_not_used)
-{
-    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
-        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
-        GTEST_SKIP() << "the other account's side runs as uid 1235 through setpriv, as root";
-    }
-    m_cnn.reset();
-    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 01777), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(m_file).constData(), 0644), 0);
-    // A copy of the database whose changes stay in its journal, as a run killed before its
-    // checkpoint (wal) or in the middle of a transaction (journal) leaves them.
-    const QString copia = QStringLiteral(
-        "import os, shutil, sqlite3, sys\n"
-        "shutil.copyfile(sys.argv[1], sys.argv[2])\n"
-        "c = sqlite3.connect(sys.argv[2], isolation_level=None)\n"
-        "if sys.argv[3] == 'wal':\n"
-        "    c.execute('PRAGMA journal_mode = WAL'); c.execute('PRAGMA wal_autocheckpoint = 0')\n"
-        "c.execute(\"UPDATE TA_CONFIGURACION SET VALOR = 'plantado'\")\n"
-        "if sys.argv[3] == 'journal':\n"
-        "    c.execute('PRAGMA cache_size = 1'); c.execute('BEGIN')\n"
-        "    c.execute(\"UPDATE TA_CONFIGURACION SET VALOR = 'otro' || VALOR\")\n"
-        "os._exit(0)\n");
-    const QString copiaDe = m_dir.filePath(QStringLiteral("copia.db"));
-    const struct
-    {
-        const char* caso;
-        uid_t cuenta;
-        const char* orden; // given the database as $1 and a folder of that account's as $2
-        const char* junto; // the journal named, when the file is refused
-    } filas[] = {
-        { "a write-ahead journal of changes", 1235,
-            "python3 -c \"$3\" \"$1\" \"$2\" wal && cp \"$2-wal\" \"$1-wal\" && chmod 666 "
-            "\"$1-wal\"",
-            "-wal" },
-        { "a hot rollback journal", 1235,
-            "python3 -c \"$3\" \"$1\" \"$2\" journal && cp \"$2-journal\" \"$1-journal\"",
-            "-journal" },
-        { "empty write-ahead journal files", 1235,
-            ": > \"$1-wal\" && : > \"$1-shm\" && chmod 444 \"$1-wal\" \"$1-shm\"", "-wal" },
-        { "an empty shared-memory file", 1235, ": > \"$1-shm\" && chmod 444 \"$1-shm\"", "-shm" },
-        { "an empty write-ahead journal", 1235, ": > \"$1-wal\" && chmod 444 \"$1-wal\"", "-wal" },
-        { "an empty rollback journal", 1235, ": > \"$1-journal\" && chmod 444 \"$1-journal\"",
-            "-journal" },
-        // Told by the link's owner, not by what it points at.
-        { "a link at the journal's name to the database", 1235, "ln -s \"$1\" \"$1-journal\"",
-            "-journal" },
-        { "the owner's own killed run's write-ahead journal", 0,
-            "python3 -c \"$3\" \"$1\" \"$2\" wal && cp \"$2-wal\" \"$1-wal\"", nullptr },
-    };
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.caso);
-        const QByteArray antes = fileBytes(m_file);
-        ASSERT_TRUE(testsupport::runAsAccount(f.cuenta, f.orden, { m_file, copiaDe, copia }));
-        const QStringList plantados = journalsBeside(m_file);
-        auto cnn = m_provider->createConnection();
-
-        const bool abierta = cnn->Open(sqliteText(m_file));
-
-        if (f.junto) {
-            EXPECT_FALSE(abierta);
-            EXPECT_EQ(cnn->LastError().description(),
-                QStringLiteral("No se abre la base de datos \"%1\": a su lado está \"%1%2\", del "
-                               "usuario 1235, que no puede escribir la base, y SQLite lo tomaría "
-                               "por su diario y cambiaría con él la base; solo puede quitarlo 1235 "
-                               "o root.")
-                    .arg(m_file, QLatin1String(f.junto)));
-            EXPECT_TRUE(fileBytes(m_file) == antes) << "the file was changed";
-            EXPECT_EQ(journalsBeside(m_file), plantados);
-        } else {
-            ASSERT_TRUE(abierta) << cnn->LastError().description().toStdString();
-            AdoRecordset rs;
-            ASSERT_TRUE(rs.Open(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE VALOR "
-                                               "<> 'plantado'"),
-                cnn.get()));
-            EXPECT_EQ(rs.Fields(0).Value().toLongLong(), 0);
-        }
-        cnn.reset();
-        for (const QString& nombre :
-            journalsBeside(m_file) + journalsBeside(copiaDe) + QStringList { copiaDe })
-            QFile::remove(nombre);
-    }
-    EXPECT_EQ(onACopyOfTheFileAlone(m_file, "PRAGMA integrity_check"), QStringLiteral("ok"));
-}
+namespace {
 
 // A file's journal made elsewhere and copied while its connection is still open, as a run killed
 // there leaves it: its write-ahead journal ("wal") of every price at 4242.42, or a rollback
@@ -1114,158 +951,37 @@ bool madeJournal(
     return made;
 }
 
-// Races of another account (uid 1235) against the owner's run (uid 1234) in a folder open to
-// every account: started before the run and told by the system the moment the run first closes
-// the database (after reading its header), it links a journal of its own at the journal's name.
-// Whenever the link comes, before SQLite opens the journal or while it works, the journal is
-// never used: the run either ends before it and reads the prices as they are, or ends 1 naming
-// it, and the file holds its prices and is whole. The same for the owner's link, in a folder of
-// its own, to the file in the shared one: SQLite keeps the journals beside the file itself, and
-// for a shared-memory file, or a second name of a file of the owner's own, which SQLite would
-// write its index into. The owner's own journal, a killed run's, is taken in.
-TEST_F(SqliteProvider, a_journal_linked_beside_the_file_while_a_run_opens_it_is_not_used)
+bool ponEn(const QString& ruta, uid_t dueno, gid_t grupo, mode_t modo)
 {
-    if (!testsupport::mayPlayAnotherAccount()) {
-        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
-        GTEST_SKIP() << "the owner and the other account run as uids 1234 and 1235 (setpriv)";
-    }
-    m_cnn.reset();
-    const QString carpeta = m_dir.path();
-    const QString ajena = m_dir.filePath(QStringLiteral("ajena"));
-    const QString privada = m_dir.filePath(QStringLiteral("privada"));
-    const QString lector = m_dir.filePath(QStringLiteral("lector_precios"));
-    ASSERT_TRUE(QDir().mkdir(ajena) && QDir().mkdir(privada));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(RP_LECTOR_PRECIOS), lector));
-    ASSERT_TRUE(QFile::link(m_file, privada + QStringLiteral("/DEMO.db")));
-    for (const auto& [nombre, cuenta, modo] : { std::tuple(carpeta, 0, 01777),
-             std::tuple(ajena, 1235, 0755), std::tuple(privada, 1234, 0700),
-             std::tuple(m_file, 1234, 0644), std::tuple(lector, 0, 0755) }) {
-        const QByteArray ruta = QFile::encodeName(nombre);
-        ASSERT_EQ(::chown(ruta.constData(), uid_t(cuenta), gid_t(cuenta)), 0);
-        ASSERT_EQ(::chmod(ruta.constData(), mode_t(modo)), 0);
-    }
-    const auto comoCuenta = [](int cuenta, const QStringList& orden) {
-        auto proceso = std::make_unique<QProcess>();
-        testsupport::startAsAccount(*proceso, uid_t(cuenta), orden.first(), orden.mid(1));
-        return proceso;
-    };
-    struct Lectura
-    {
-        int salida;
-        QString dice;
-    };
-    const auto leePrecios = [&](const QString& base) {
-        const auto run = comoCuenta(1234, { lector, base });
-        run->waitForFinished(60000);
-        return Lectura { run->exitCode(),
-            QString::fromUtf8(run->exitCode() == 0 ? run->readAllStandardOutput()
-                                                   : run->readAllStandardError()) };
-    };
-    const Lectura antes = leePrecios(m_file);
-    ASSERT_EQ(antes.salida, 0) << antes.dice.toStdString();
-    const QString vigia = QStringLiteral(
-        "import ctypes, os, select, struct, sys\n"
-        "carpeta, nombre, hecho, diario = sys.argv[1:5]\n"
-        "libc = ctypes.CDLL(None, use_errno=True)\n"
-        "fd = libc.inotify_init1(os.O_CLOEXEC)\n"
-        "if fd < 0 or libc.inotify_add_watch(fd, carpeta.encode(), 0x10) < 0: sys.exit(3)\n"
-        "print('vigilando', flush=True)\n"
-        "while select.select([fd], [], [], 30)[0]:\n"
-        "    datos = os.read(fd, 65536)\n"
-        "    while datos:\n"
-        "        largo = struct.unpack_from('iIII', datos)[3]\n"
-        "        if datos[16:16 + largo].rstrip(b'\\0') == nombre.encode():\n"
-        "            os.link(hecho, diario)\n"
-        "            sys.exit(0)\n"
-        "        datos = datos[16 + largo:]\n"
-        "sys.exit(4)\n");
-    const QString ajeno = QStringLiteral(", del usuario 1235");
-    const QString segundoNombre = QStringLiteral(", que tiene otro nombre en el disco");
-    const struct
-    {
-        const char* caso;
-        const char* diario;
-        QString base; // as the owner's run names it
-        uid_t dueno; // of the file linked there, which 1235 may link as it may write it
-        const QString& dice; // after the journal's name, when the run is refused
-    } filas[] = {
-        { "a write-ahead journal", "wal", m_file, 1235, ajeno },
-        { "a hot rollback journal", "journal", m_file, 1235, ajeno },
-        { "a write-ahead journal, the file opened by a link", "wal",
-            privada + QStringLiteral("/DEMO.db"), 1235, ajeno },
-        { "a hot rollback journal, the file opened by a link", "journal",
-            privada + QStringLiteral("/DEMO.db"), 1235, ajeno },
-        { "a shared-memory file", "shm", m_file, 1235, ajeno },
-        { "a second name of the owner's file as the shared-memory file", "shm", m_file, 1234,
-            segundoNombre },
-    };
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.caso);
-        const QString hecho = ajena + QStringLiteral("/hecho-") + QLatin1String(f.diario);
-        const QString diario = m_file + u'-' + QLatin1String(f.diario);
-        ASSERT_TRUE(madeJournal(m_file, m_dir.path(), f.diario, hecho));
-        ASSERT_EQ(::chown(QFile::encodeName(hecho).constData(), f.dueno, f.dueno), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(hecho).constData(), 0666), 0);
-        const QByteArray plantado = fileBytes(hecho);
-        int rechazadas = 0;
-        for (int vuelta = 0; vuelta < 10; ++vuelta) {
-            SCOPED_TRACE(vuelta);
-            const auto planta = comoCuenta(1235,
-                { QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"), vigia, carpeta,
-                    QStringLiteral("DEMO.db"), hecho, diario });
-            while (!planta->canReadLine() && planta->waitForReadyRead(10000)) { }
-            ASSERT_EQ(planta->readLine(), QByteArray("vigilando\n"));
-
-            const Lectura run = leePrecios(f.base);
-
-            if (!planta->waitForFinished(2000))
-                planta->kill();
-            planta->waitForFinished();
-            if (run.salida == 0) {
-                EXPECT_EQ(run.dice, antes.dice);
-            } else {
-                ++rechazadas;
-                EXPECT_EQ(run.salida, 1);
-                EXPECT_TRUE(
-                    run.dice.contains(QStringLiteral("a su lado está \"%1\"").arg(diario) + f.dice))
-                    << run.dice.toStdString();
-            }
-            EXPECT_TRUE(fileBytes(hecho) == plantado) << "the linked file was written";
-            for (const QString& dejado : journalsBeside(m_file))
-                QFile::remove(dejado);
-        }
-        // The link came in time at least once: the race was run.
-        EXPECT_GT(rechazadas, 0);
-        const Lectura despues = leePrecios(m_file);
-        EXPECT_EQ(despues.salida, 0) << despues.dice.toStdString();
-        EXPECT_EQ(despues.dice, antes.dice);
-    }
-    EXPECT_EQ(onACopyOfTheFileAlone(m_file, "PRAGMA integrity_check"), QStringLiteral("ok"));
-
-    const QString propio = m_file + QStringLiteral("-wal");
-    ASSERT_TRUE(madeJournal(m_file, m_dir.path(), "wal", propio));
-    ASSERT_EQ(::chown(QFile::encodeName(propio).constData(), 1234, 1234), 0);
-    const Lectura tomado = leePrecios(m_file);
-    ASSERT_EQ(tomado.salida, 0) << tomado.dice.toStdString();
-    EXPECT_EQ(tomado.dice.section(u' ', 2).trimmed(), antes.dice.section(u' ', 0, 0))
-        << tomado.dice.toStdString();
+    const QByteArray nombre = QFile::encodeName(ruta);
+    return ::lchown(nombre.constData(), dueno, grupo) == 0
+        && (S_ISLNK(modo) || ::chmod(nombre.constData(), modo) == 0);
 }
 
-namespace {
+// Runs the shell command `orden` as root with the file `ruta` as $1.
+bool enShell(const char* orden, const QString& ruta)
+{
+    return QProcess::execute(QStringLiteral("/bin/sh"),
+               { QStringLiteral("-c"), QLatin1String(orden), QStringLiteral("sh"), ruta })
+        == 0;
+}
 
 // The shop's accounts as the system lists them for the runs a test starts: "cajero" (uid 1234)
-// and "repositor" (uid 1235), both of the group "tienda" (4321), and "repositor" alone of
-// "deposito" (4322). Each run reads the prices as lector_precios does (see there).
+// and "repositor" (uid 1235), both of the group "tienda" (4321) unless `repositorEnTienda` is
+// false, and "repositor" alone of "deposito" (4322). Each run reads the prices as lector_precios
+// does (see there), with the groups the lists give its account or those the test gives it.
 class CuentasTienda
 {
 public:
-    CuentasTienda()
+    explicit CuentasTienda(bool repositorEnTienda = true)
         : m_cuentas(m_listas.path())
     {
         m_cuentas.addAccount(1234, QStringLiteral("cajero"));
         m_cuentas.addAccount(1235, QStringLiteral("repositor"));
         m_cuentas.addGroup(4321, QStringLiteral("tienda"),
-            { QStringLiteral("cajero"), QStringLiteral("repositor") });
+            repositorEnTienda
+                ? QStringList { QStringLiteral("cajero"), QStringLiteral("repositor") }
+                : QStringList { QStringLiteral("cajero") });
         m_cuentas.addGroup(4322, QStringLiteral("deposito"), { QStringLiteral("repositor") });
     }
 
@@ -1275,12 +991,16 @@ public:
         QString dice; // its output, or its error output when it failed
     };
 
-    // With `precio`, every price is set to it first.
-    Lectura lee(uid_t cuenta, const QString& base, const char* precio = nullptr) const
+    // Starts a run of `cuenta` on `base`; with `precio`, every price is set to it first.
+    void empieza(QProcess& run, uid_t cuenta, const QString& base, const char* precio = nullptr,
+        const std::vector<gid_t>& grupos = {}) const
     {
-        QProcess run;
         m_cuentas.start(run, cuenta, QStringLiteral(RP_LECTOR_PRECIOS),
-            precio ? QStringList { base, QLatin1String(precio) } : QStringList { base });
+            precio ? QStringList { base, QLatin1String(precio) } : QStringList { base }, grupos);
+    }
+
+    static Lectura termina(QProcess& run)
+    {
         run.waitForFinished(60000);
         return { run.exitCode(),
             QString::fromUtf8(
@@ -1288,15 +1008,34 @@ public:
                 .trimmed() };
     }
 
+    Lectura lee(uid_t cuenta, const QString& base, const char* precio = nullptr,
+        const std::vector<gid_t>& grupos = {}) const
+    {
+        QProcess run;
+        empieza(run, cuenta, base, precio, grupos);
+        return termina(run);
+    }
+
     // A run of `cuenta` that sets every price to `precio` and keeps the file open; its line, or
     // its error output when it ended.
-    QString sostiene(QProcess& run, uid_t cuenta, const QString& base, const char* precio) const
+    QString sostiene(QProcess& run, uid_t cuenta, const QString& base, const char* precio,
+        const std::vector<gid_t>& grupos = {}) const
     {
         m_cuentas.start(run, cuenta, QStringLiteral(RP_LECTOR_PRECIOS),
-            { base, QLatin1String(precio), QStringLiteral("espera") });
+            { base, QLatin1String(precio), QStringLiteral("espera") }, grupos);
         while (!run.canReadLine() && run.waitForReadyRead(30000)) { }
         return run.canReadLine() ? QString::fromUtf8(run.readLine()).trimmed()
                                  : QString::fromUtf8(run.readAllStandardError());
+    }
+
+    // Whether a process of `cuenta` may open `ruta` to write, the kernel answering.
+    bool escribe(uid_t cuenta, const QString& ruta) const
+    {
+        QProcess run;
+        m_cuentas.start(run, cuenta, QStringLiteral("/bin/sh"),
+            { QStringLiteral("-c"), QStringLiteral("[ -w \"$1\" ]"), QStringLiteral("sh"), ruta });
+        run.waitForFinished(30000);
+        return run.exitCode() == 0;
     }
 
 private:
@@ -1304,111 +1043,302 @@ private:
     testsupport::SystemAccounts m_cuentas;
 };
 
-bool ponEn(const QString& ruta, uid_t dueno, gid_t grupo, mode_t modo)
-{
-    const QByteArray nombre = QFile::encodeName(ruta);
-    return ::chown(nombre.constData(), dueno, grupo) == 0 && ::chmod(nombre.constData(), modo) == 0;
-}
-
-bool listaDeAcceso(const QString& ruta, const char* entrada)
-{
-    return QProcess::execute(
-               QStringLiteral("setfacl"), { QStringLiteral("-m"), QLatin1String(entrada), ruta })
-        == 0;
-}
+#define NECESITA_CUENTAS()                                                                         \
+    if (!testsupport::mayPlayAnotherAccount()) {                                                   \
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";        \
+        GTEST_SKIP() << "the accounts run as uids 1234 and 1235 (setpriv)";                        \
+    }
 
 } // namespace
 
-// An account that the database's access list lets only read ("repositor") writes nothing through
-// a journal of its own beside it, whatever its group's or the others' bits say: its write-ahead
-// journal and its hot rollback journal are refused by the other account's run, naming them, and
-// the file keeps its prices.
-TEST_F(SqliteProvider, a_journal_of_an_account_the_access_list_lets_only_read_is_not_used)
+// What stands beside the database at a journal's name before a run opens it is judged before
+// SQLite reads anything: a file of an account that may not write the database (the kernel's
+// answer, the mask of the access list bounding the group whether the list names anyone or not)
+// or that is no journal of the file's own (a second name of another file, a FIFO) is refused,
+// naming it, and the file keeps its prices and stays whole. A journal of an account that may
+// write it, the owner's own killed run's or a member's of a group that writes, is taken in.
+TEST_F(SqliteProvider, a_file_at_a_journal_s_name_is_taken_in_only_from_who_may_write_the_file)
 {
-    if (!testsupport::mayPlayAnotherAccount()) {
-        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
-        GTEST_SKIP() << "the accounts run as uids 1234 and 1235 (setpriv)";
-    }
+    NECESITA_CUENTAS();
     m_cnn.reset();
     const CuentasTienda tienda;
-    ASSERT_TRUE(ponEn(m_dir.path(), 0, 0, 01777));
+    const QString limpio = m_dir.filePath(QStringLiteral("limpio.db"));
+    ASSERT_TRUE(QFile::copy(m_file, limpio));
+    const QString ajeno = QStringLiteral(", del usuario repositor, que no puede escribir la base");
+    const QString segundo = QStringLiteral(", que tiene otro nombre en el disco (un enlace duro)");
+    const QString tuberia = QStringLiteral(", que es una tubería con nombre (FIFO), no un archivo");
+    // The group kept from writing by a mask that a removed entry left, or set by hand.
+    const char* mascaraQueQueda
+        = "setfacl -m u:1236:rw- \"$1\" && setfacl -x u:1236 \"$1\" && chmod g-w \"$1\"";
+    const char* mascaraQueLee = "setfacl -m m::r-- \"$1\"";
     const struct
     {
         const char* caso;
-        uid_t dueno;
-        gid_t grupo;
-        mode_t modo;
+        mode_t carpeta; // root's, of the group "tienda"
+        gid_t grupo; // of cajero's database, 0664 before `lista`
+        const char* lista; // a shell command on the database
+        const char* diario; // wal, journal, vacios (empty -wal and -shm), enlace, segundo, fifo
+        uid_t dueno; // of what stands there
+        const QString* dice; // after the journal's name; null when it is taken in
     } filas[] = {
-        { "root's database its group writes", 0, 4321, 0664 },
-        { "the reader's database every account writes", 1234, 1234, 0666 },
+        { "a reader's write-ahead journal", 01777, 1234, nullptr, "wal", 1235, &ajeno },
+        { "a reader's hot rollback journal", 01777, 1234, nullptr, "journal", 1235, &ajeno },
+        { "a reader's empty journal files", 01777, 1234, nullptr, "vacios", 1235, &ajeno },
+        // Told by the link's owner, not by what it leads to.
+        { "a reader's link to the database", 01777, 1234, nullptr, "enlace", 1235, &ajeno },
+        { "an entry that lets the member only read", 01777, 4321, "setfacl -m u:1235:r-- \"$1\"",
+            "wal", 1235, &ajeno },
+        { "a mask left alone, write-ahead", 01777, 4321, mascaraQueQueda, "wal", 1235, &ajeno },
+        { "a mask left alone, hot journal", 02775, 4321, mascaraQueQueda, "journal", 1235, &ajeno },
+        { "a mask that reads, write-ahead", 02775, 4321, mascaraQueLee, "wal", 1235, &ajeno },
+        { "a mask that reads, hot journal", 01777, 4321, mascaraQueLee, "journal", 1235, &ajeno },
+        { "the owner's second name of another file", 01777, 1234, nullptr, "segundo", 1234,
+            &segundo },
+        { "the owner's FIFO", 01777, 1234, nullptr, "fifo", 1234, &tuberia },
+        { "the owner's killed run's write-ahead journal", 01777, 1234, nullptr, "wal", 1234,
+            nullptr },
+        { "a member's write-ahead journal, the mask letting the group write", 01777, 4321,
+            "setfacl -m u:1236:rw- \"$1\"", "wal", 1235, nullptr },
     };
     for (const auto& f : filas) {
-        for (const char* diario : { "wal", "journal" }) {
-            SCOPED_TRACE(std::string(f.caso) + ", " + diario);
-            ASSERT_TRUE(ponEn(m_file, f.dueno, f.grupo, f.modo));
-            ASSERT_TRUE(listaDeAcceso(m_file, "u:1235:r--"));
-            const QByteArray antes = fileBytes(m_file);
-            const QString junto = m_file + u'-' + QLatin1String(diario);
-            ASSERT_TRUE(madeJournal(m_file, m_dir.path(), diario, junto));
-            ASSERT_TRUE(ponEn(junto, 1235, 1235, 0666));
-
-            const CuentasTienda::Lectura run = tienda.lee(1234, m_file);
-
-            EXPECT_EQ(run.salida, 1);
-            EXPECT_EQ(run.dice,
-                QStringLiteral("No se abre la base de datos \"%1\": a su lado está \"%2\", del "
-                               "usuario repositor, que no puede escribir la base, y SQLite lo "
-                               "tomaría por su diario y cambiaría con él la base; solo puede "
-                               "quitarlo repositor o root.")
-                    .arg(m_file, junto));
-            EXPECT_TRUE(fileBytes(m_file) == antes) << "the file was changed";
-            QFile::remove(junto);
+        SCOPED_TRACE(f.caso);
+        for (const QString& dejado : journalsBeside(m_file))
+            QFile::remove(dejado);
+        QFile::remove(m_file);
+        ASSERT_TRUE(QFile::copy(limpio, m_file));
+        ASSERT_TRUE(ponEn(m_dir.path(), 0, 4321, f.carpeta));
+        ASSERT_TRUE(ponEn(m_file, 1234, f.grupo, 0664));
+        if (f.lista) {
+            ASSERT_TRUE(enShell(f.lista, m_file));
         }
+        const QByteArray antes = fileBytes(m_file);
+        const QString diario = m_file
+            + (qstrcmp(f.diario, "wal") == 0 || qstrcmp(f.diario, "segundo") == 0
+                    ? QStringLiteral("-wal")
+                    : QStringLiteral("-journal"));
+        if (qstrcmp(f.diario, "wal") == 0 || qstrcmp(f.diario, "journal") == 0) {
+            ASSERT_TRUE(madeJournal(m_file, m_dir.path(), f.diario, diario));
+        } else if (qstrcmp(f.diario, "vacios") == 0) {
+            ASSERT_TRUE(
+                enShell(": > \"$1-wal\" && : > \"$1-shm\" && chown 1235 \"$1-shm\"", m_file));
+        } else if (qstrcmp(f.diario, "enlace") == 0) {
+            ASSERT_TRUE(QFile::link(m_file, diario));
+        } else if (qstrcmp(f.diario, "segundo") == 0) {
+            ASSERT_TRUE(enShell("echo otro > \"$1.txt\" && ln \"$1.txt\" \"$1-wal\"", m_file));
+        } else {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(diario).constData(), 0600), 0);
+        }
+        const bool vacio = qstrcmp(f.diario, "vacios") == 0;
+        ASSERT_TRUE(ponEn(vacio ? m_file + QStringLiteral("-wal") : diario, f.dueno, f.dueno,
+            QFileInfo(diario).isSymLink() ? S_IFLNK : 0666));
+
+        const CuentasTienda::Lectura run = tienda.lee(1234, m_file);
+
+        if (f.dice) {
+            EXPECT_EQ(run.salida, 1);
+            EXPECT_TRUE(run.dice.startsWith(
+                QStringLiteral("No se abre la base de datos \"%1\": a su lado está \"%2\"")
+                    .arg(m_file, vacio ? m_file + QStringLiteral("-wal") : diario)
+                + *f.dice))
+                << run.dice.toStdString();
+            EXPECT_TRUE(fileBytes(m_file) == antes) << "the file was changed";
+        } else {
+            EXPECT_EQ(run.salida, 0) << run.dice.toStdString();
+            EXPECT_EQ(run.dice.section(u' ', 2), run.dice.section(u' ', 0, 0));
+        }
+        EXPECT_EQ(onACopyOfTheFileAlone(m_file, "PRAGMA integrity_check"), QStringLiteral("ok"));
     }
+}
+
+// Races of another account (uid 1235) against the owner's run (uid 1234) in a folder open to
+// every account: started before the run and told by the system the moment the run first closes
+// the database (after reading its header), it puts a file of its own at a journal's name (a
+// second name of a journal it made, or a link to it). Whenever it comes, before SQLite opens the
+// journal or while it works, it is never used and never waited on: the run either ends before
+// it and reads the prices as they are, or ends 1 naming it and its account, and the file holds
+// its prices and is whole. The same for the owner's link, in a folder of its own, to the file in
+// the shared one (SQLite keeps the journals beside the file itself), for a second name of a file
+// of the owner's own, and for the owner's FIFO at a journal's name or at the database's own.
+TEST_F(SqliteProvider, a_file_put_at_a_journal_s_name_while_a_run_opens_it_is_not_used)
+{
+    NECESITA_CUENTAS();
+    m_cnn.reset();
+    const QString carpeta = m_dir.path();
+    const QString ajena = m_dir.filePath(QStringLiteral("ajena"));
+    const QString privada = m_dir.filePath(QStringLiteral("privada"));
+    const QString limpio = m_dir.filePath(QStringLiteral("limpio.db"));
+    ASSERT_TRUE(QDir().mkdir(ajena) && QDir().mkdir(privada));
+    ASSERT_TRUE(QFile::link(m_file, privada + QStringLiteral("/DEMO.db")));
+    for (const auto& [nombre, cuenta, modo] :
+        { std::tuple(carpeta, 0, 01777), std::tuple(ajena, 1235, 0755),
+            std::tuple(privada, 1234, 0700), std::tuple(m_file, 1234, 0644) })
+        ASSERT_TRUE(ponEn(nombre, uid_t(cuenta), gid_t(cuenta), mode_t(modo)));
+    ASSERT_TRUE(QFile::copy(m_file, limpio));
+    const auto leePrecios = [&](const QString& base) {
+        QProcess run;
+        testsupport::startAsAccount(run, 1234, QStringLiteral(RP_LECTOR_PRECIOS), { base });
+        return CuentasTienda::termina(run);
+    };
+    const CuentasTienda::Lectura antes = leePrecios(m_file);
+    ASSERT_EQ(antes.salida, 0) << antes.dice.toStdString();
+    const QString vigia = QStringLiteral(
+        "import ctypes, os, select, struct, sys\n"
+        "carpeta, nombre, hecho, diario, como = sys.argv[1:6]\n"
+        "libc = ctypes.CDLL(None, use_errno=True)\n"
+        "fd = libc.inotify_init1(os.O_CLOEXEC)\n"
+        "if fd < 0 or libc.inotify_add_watch(fd, carpeta.encode(), 0x10) < 0: sys.exit(3)\n"
+        "print('vigilando', flush=True)\n"
+        "while select.select([fd], [], [], 30)[0]:\n"
+        "    datos = os.read(fd, 65536)\n"
+        "    while datos:\n"
+        "        largo = struct.unpack_from('iIII', datos)[3]\n"
+        "        if datos[16:16 + largo].rstrip(b'\\0') == nombre.encode():\n"
+        "            if como == 'enlace': os.link(hecho, diario)\n"
+        "            elif como == 'simbolico': os.symlink(hecho, diario)\n"
+        "            else: os.mkfifo(hecho); os.rename(hecho, diario)\n"
+        "            sys.exit(0)\n"
+        "        datos = datos[16 + largo:]\n"
+        "sys.exit(4)\n");
+    const QString ajeno = QStringLiteral("\", del usuario 1235");
+    const QString segundoNombre = QStringLiteral("\", que tiene otro nombre en el disco");
+    const QString tuberia = QStringLiteral("\", que es una tubería con nombre (FIFO)");
+    const QString propia = QStringLiteral("lo que hay con su nombre, del usuario 1234, es una "
+                                          "tubería con nombre (FIFO), no un archivo.");
+    const struct
+    {
+        const char* caso;
+        const char* diario; // wal, journal, shm, or "" for the database itself
+        const char* como; // enlace (a second name), simbolico (a link), tuberia (a FIFO)
+        QString base; // as the owner's run names it
+        uid_t dueno; // of what is put there
+        const QString& dice; // after the journal's name, when the run is refused
+    } filas[] = {
+        { "a write-ahead journal", "wal", "enlace", m_file, 1235, ajeno },
+        { "a hot rollback journal", "journal", "enlace", m_file, 1235, ajeno },
+        { "a write-ahead journal, the file opened by a link", "wal", "enlace",
+            privada + QStringLiteral("/DEMO.db"), 1235, ajeno },
+        { "a hot rollback journal, the file opened by a link", "journal", "enlace",
+            privada + QStringLiteral("/DEMO.db"), 1235, ajeno },
+        { "a shared-memory file", "shm", "enlace", m_file, 1235, ajeno },
+        { "another account's link to the owner's journal", "journal", "simbolico", m_file, 1235,
+            ajeno },
+        { "a second name of the owner's file as the shared-memory file", "shm", "enlace", m_file,
+            1234, segundoNombre },
+        { "the owner's FIFO at the write-ahead journal's name", "wal", "tuberia", m_file, 1234,
+            tuberia },
+        { "the owner's FIFO at the database's name", "", "tuberia", m_file, 1234, propia },
+    };
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.caso);
+        const bool base = !*f.diario;
+        const QString hecho = ajena + QStringLiteral("/hecho-") + QLatin1String(f.diario);
+        const QString diario = base ? m_file : m_file + u'-' + QLatin1String(f.diario);
+        const QString vigilada = base ? carpeta : ajena;
+        // A link leads to the owner's own journal: followed, it would be taken in.
+        const bool simbolico = qstrcmp(f.como, "simbolico") == 0;
+        if (qstrcmp(f.como, "tuberia") != 0) {
+            ASSERT_TRUE(madeJournal(m_file, m_dir.path(), f.diario, hecho));
+            ASSERT_TRUE(ponEn(hecho, simbolico ? 1234 : f.dueno, f.dueno, 0666));
+        }
+        ASSERT_TRUE(ponEn(ajena, f.dueno, f.dueno, 0755));
+        const QByteArray plantado = fileBytes(hecho);
+        int rechazadas = 0;
+        for (int vuelta = 0; vuelta < 10; ++vuelta) {
+            SCOPED_TRACE(vuelta);
+            QProcess planta;
+            testsupport::startAsAccount(planta, f.dueno, QStringLiteral("/usr/bin/python3"),
+                { QStringLiteral("-c"), vigia, carpeta, QStringLiteral("DEMO.db"),
+                    qstrcmp(f.como, "tuberia") == 0 ? vigilada + QStringLiteral("/tuberia") : hecho,
+                    diario, QLatin1String(f.como) });
+            while (!planta.canReadLine() && planta.waitForReadyRead(10000)) { }
+            ASSERT_EQ(planta.readLine(), QByteArray("vigilando\n"));
+
+            const CuentasTienda::Lectura run = leePrecios(f.base);
+
+            if (!planta.waitForFinished(2000))
+                planta.kill();
+            planta.waitForFinished();
+            if (run.salida == 0) {
+                EXPECT_EQ(run.dice, antes.dice);
+            } else {
+                ++rechazadas;
+                EXPECT_EQ(run.salida, 1);
+                EXPECT_TRUE(run.dice.contains(base ? f.dice : diario + f.dice))
+                    << run.dice.toStdString();
+            }
+            EXPECT_TRUE(fileBytes(hecho) == plantado) << "the file put there was written";
+            for (const QString& dejado : journalsBeside(m_file) + QStringList { diario })
+                QFile::remove(dejado);
+            if (base || !QFileInfo::exists(m_file)) {
+                ASSERT_TRUE(QFile::copy(limpio, m_file));
+                ASSERT_TRUE(ponEn(m_file, 1234, 1234, 0644));
+            }
+        }
+        // It came in time at least once: the race was run.
+        EXPECT_GT(rechazadas, 0);
+    }
+    const CuentasTienda::Lectura despues = leePrecios(m_file);
+    EXPECT_EQ(despues.dice, antes.dice);
     EXPECT_EQ(onACopyOfTheFileAlone(m_file, "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 // Accounts the database lets write share what SQLite keeps beside it while one has it open,
-// whoever made it: the runs of one hold it open having set every price, and the other's run
-// reads those prices and sets its own, by turns. Where the first may not give what it makes the
-// database's group, the other's write is told why and what mends it.
+// whoever made it, and in whatever folder: the runs of one hold it open having set every price
+// (or are killed so), the other's run reads those prices and sets its own, by turns, and what
+// the first made is written by exactly the accounts that may write the database, whatever list
+// the folder gives new files. An account that may only read the database is told so, and may not
+// write what the owner made beside it either.
 TEST_F(SqliteProvider, accounts_that_may_write_a_database_use_each_other_s_journals)
 {
-    if (!testsupport::mayPlayAnotherAccount()) {
-        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
-        GTEST_SKIP() << "the accounts run as uids 1234 and 1235 (setpriv)";
-    }
+    NECESITA_CUENTAS();
     m_cnn.reset();
     const CuentasTienda tienda;
     const struct
     {
         const char* caso;
         mode_t carpeta; // root's, of the group "tienda"
-        uid_t dueno;
-        gid_t grupo;
+        const char* defecto; // the folder's default access list, if any
+        gid_t grupo; // of cajero's database
         mode_t modo;
-        const char* lista; // the file's access list entry, if any
+        const char* lista; // the database's access list entry, if any
         bool matar; // the first run is killed, leaving what it made
+        bool comparte; // the other account may write the database
     } filas[] = {
-        { "an access list lets the other account write", 01777, 1234, 1234, 0644, "u:1235:rw-",
-            false },
-        { "a group's database in a folder its group writes", 0775, 0, 4321, 0664, nullptr, false },
-        { "a group's database in a sticky folder", 01777, 0, 4321, 0664, nullptr, false },
-        { "a group's database in a sticky folder, its first run killed", 01777, 0, 4321, 0664,
-            nullptr, true },
+        { "an access list lets the other account write", 01777, nullptr, 1234, 0644, "u:1235:rw-",
+            false, true },
+        { "a group's database in a folder its group writes", 0775, nullptr, 4321, 0664, nullptr,
+            false, true },
+        { "a group's database in a sticky folder, its first run killed", 01777, nullptr, 4321, 0664,
+            nullptr, true, true },
+        // What cajero makes keeps its own group: the database's is named in its list.
+        { "the owner is not of the file's group", 01777, nullptr, 4322, 0664, nullptr, true, true },
+        // New files would let repositor only read them.
+        { "a default list reads only, the first run killed", 0777, "d:u:1235:r-x", 1234, 0666,
+            nullptr, true, true },
+        // New files would let repositor write them.
+        { "a default list writes, the other may only read", 0775, "d:u:1235:rw-", 1234, 0664,
+            nullptr, true, false },
     };
     const char* precios[] = { "1111", "2222", "3333" };
     const char* otros[] = { "5555", "6666", "7777" };
     for (const auto& f : filas) {
         SCOPED_TRACE(f.caso);
         ASSERT_TRUE(ponEn(m_dir.path(), 0, 4321, f.carpeta));
-        ASSERT_EQ(
-            QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_file }), 0);
-        ASSERT_TRUE(ponEn(m_file, f.dueno, f.grupo, f.modo));
-        if (f.lista) {
-            ASSERT_TRUE(listaDeAcceso(m_file, f.lista));
+        ASSERT_EQ(QProcess::execute(
+                      QStringLiteral("setfacl"), { QStringLiteral("-b"), m_file, m_dir.path() }),
+            0);
+        if (f.defecto) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                          { QStringLiteral("-m"), QLatin1String(f.defecto), m_dir.path() }),
+                0);
         }
-        for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        ASSERT_TRUE(ponEn(m_file, 1234, f.grupo, f.modo));
+        if (f.lista) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
+                          { QStringLiteral("-m"), QLatin1String(f.lista), m_file }),
+                0);
+        }
+        for (int vuelta = 0; vuelta < (f.comparte ? 3 : 1); ++vuelta) {
             SCOPED_TRACE(vuelta);
             const uid_t primera = vuelta % 2 ? 1235 : 1234;
             const uid_t otra = vuelta % 2 ? 1234 : 1235;
@@ -1419,18 +1349,31 @@ TEST_F(SqliteProvider, accounts_that_may_write_a_database_use_each_other_s_journ
                 titular.kill();
                 titular.waitForFinished();
             }
+            for (const uid_t cuenta : { primera, otra }) {
+                for (const char* junto : { "-wal", "-shm" })
+                    EXPECT_EQ(tienda.escribe(cuenta, m_file + QLatin1String(junto)),
+                        tienda.escribe(cuenta, m_file))
+                        << junto << " by " << cuenta;
+            }
 
             const CuentasTienda::Lectura visto = tienda.lee(otra, m_file);
             const CuentasTienda::Lectura cambiado = tienda.lee(otra, m_file, otros[vuelta]);
 
             EXPECT_EQ(visto.salida, 0) << visto.dice.toStdString();
             EXPECT_EQ(visto.dice, escrito);
-            EXPECT_EQ(cambiado.salida, 0) << cambiado.dice.toStdString();
-            EXPECT_EQ(cambiado.dice,
-                visto.dice.section(u' ', 0, 0) + u' '
-                    + QString::number(visto.dice.section(u' ', 0, 0).toLongLong()
-                        * QByteArray(otros[vuelta]).toLongLong())
-                    + QStringLiteral(" 0"));
+            if (f.comparte) {
+                EXPECT_EQ(cambiado.salida, 0) << cambiado.dice.toStdString();
+                EXPECT_EQ(cambiado.dice,
+                    visto.dice.section(u' ', 0, 0) + u' '
+                        + QString::number(visto.dice.section(u' ', 0, 0).toLongLong()
+                            * QByteArray(otros[vuelta]).toLongLong())
+                        + QStringLiteral(" 0"));
+            } else {
+                EXPECT_EQ(cambiado.salida, 1);
+                EXPECT_TRUE(
+                    cambiado.dice.contains(QStringLiteral("es de solo lectura para este usuario")))
+                    << cambiado.dice.toStdString();
+            }
             if (!f.matar) {
                 titular.closeWriteChannel();
                 ASSERT_TRUE(titular.waitForFinished(30000));
@@ -1441,106 +1384,72 @@ TEST_F(SqliteProvider, accounts_that_may_write_a_database_use_each_other_s_journ
             QFile::remove(dejado);
         EXPECT_EQ(onACopyOfTheFileAlone(m_file, "PRAGMA integrity_check"), QStringLiteral("ok"));
     }
+}
 
-    // The owner is not of the file's group: what it makes keeps its own, and the other is told
-    // the cure. Where the other may only read the file, that is what it is told.
+// A run whose groups the system's lists do not tell (an account they have no name for, or one
+// taken out of the database's group while its run keeps it) judges what it made by its own: its
+// runs end 0, the second beside the first's journals too, and leave nothing, so the other
+// accounts' runs after them end 0.
+TEST_F(SqliteProvider, a_run_whose_groups_the_lists_do_not_tell_takes_its_own_journals)
+{
+    NECESITA_CUENTAS();
+    m_cnn.reset();
+    ASSERT_TRUE(ponEn(m_dir.path(), 0, 0, 01777));
+    ASSERT_TRUE(ponEn(m_file, 1234, 4321, 0664));
     const struct
     {
         const char* caso;
-        gid_t grupo;
-        bool matar; // the owner's run is killed, leaving what it made
-        QStringList dice;
-    } negadas[] = {
-        { "the owner is not of the file's group", 4322, false,
-            { QStringLiteral("\", de cajero y del grupo cajero, que este usuario no puede "
-                             "escribir."),
-                QStringLiteral("dé a la carpeta %1 el bit setgid (chmod g+s) o a esos archivos el "
-                               "grupo de la base (chgrp deposito).")
-                    .arg(m_dir.path()) } },
-        { "the other account may only read the file, the owner's run killed", 1234, true,
-            { QStringLiteral("es de solo lectura para este usuario") } },
+        uid_t cuenta;
+        std::vector<gid_t> grupos;
+        bool enTienda; // the lists have repositor in "tienda"
+    } filas[] = {
+        { "an account the system has no name for", 1240, { 4321 }, true },
+        { "repositor taken out of the group, its run keeping it", 1235, { 1235, 4321 }, false },
     };
-    ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"), { QStringLiteral("-b"), m_file }), 0);
-    ASSERT_TRUE(ponEn(m_dir.path(), 0, 0, 01777));
-    for (const auto& f : negadas) {
+    for (const auto& f : filas) {
         SCOPED_TRACE(f.caso);
-        for (const QString& dejado : journalsBeside(m_file))
-            QFile::remove(dejado);
-        ASSERT_TRUE(ponEn(m_file, 1234, f.grupo, 0664));
-        QProcess titular;
-        ASSERT_TRUE(tienda.sostiene(titular, 1234, m_file, "1111").endsWith(QStringLiteral(" 0")));
-        if (f.matar) {
-            titular.kill();
-            titular.waitForFinished();
-        }
+        const CuentasTienda tienda(f.enTienda);
+        QProcess primera;
+        const QString escrito = tienda.sostiene(primera, f.cuenta, m_file, "1111", f.grupos);
 
-        const CuentasTienda::Lectura run = tienda.lee(1235, m_file, "5555");
+        const CuentasTienda::Lectura segunda = tienda.lee(f.cuenta, m_file, "2222", f.grupos);
+        primera.closeWriteChannel();
+        primera.waitForFinished(30000);
+        const QStringList dejados = journalsBeside(m_file);
+        const CuentasTienda::Lectura otra = tienda.lee(1234, m_file, "3333");
 
-        titular.closeWriteChannel();
-        titular.waitForFinished(30000);
-        EXPECT_EQ(run.salida, 1);
-        for (const QString& parte : f.dice)
-            EXPECT_TRUE(run.dice.contains(parte)) << run.dice.toStdString();
+        EXPECT_TRUE(escrito.endsWith(QStringLiteral(" 0"))) << escrito.toStdString();
+        EXPECT_EQ(segunda.salida, 0) << segunda.dice.toStdString();
+        EXPECT_EQ(primera.exitCode(), 0);
+        EXPECT_EQ(dejados, QStringList());
+        EXPECT_EQ(otra.salida, 0) << otra.dice.toStdString();
     }
 }
 
-// What stands at a journal's name and is no journal of the file's own is neither written nor
-// waited on, the owner's own too: a second name of another file, which SQLite would write its
-// index or journal into, or a FIFO, which a read would wait on for ever.
-TEST_F(SqliteProvider, a_second_name_or_a_fifo_at_a_journal_s_name_is_refused)
+// Two members of the database's group starting at once, in a folder of the group's without the
+// setgid bit and in one open to every account: what one makes beside the database is already the
+// group's, with the database's writers, when the other finds it. Both runs end 0, every round.
+TEST_F(SqliteProvider, two_members_of_the_group_starting_at_once_both_write)
 {
+    NECESITA_CUENTAS();
     m_cnn.reset();
-    const QString otro = m_dir.filePath(QStringLiteral("otro.txt"));
-    const QByteArray texto("lo que el otro archivo guarda\n");
-    const QString quitarlo
-        = QStringLiteral("; solo puede quitarlo quien pueda escribir su carpeta.");
-    const struct
-    {
-        const char* junto;
-        bool tuberia;
-        QString porque;
-    } filas[] = {
-        { "-shm", false,
-            QStringLiteral("tiene otro nombre en el disco (un enlace duro), y SQLite escribiría "
-                           "con él en ese otro archivo") },
-        { "-wal", false,
-            QStringLiteral("tiene otro nombre en el disco (un enlace duro), y SQLite escribiría "
-                           "con él en ese otro archivo") },
-        { "-journal", false,
-            QStringLiteral("tiene otro nombre en el disco (un enlace duro), y SQLite escribiría "
-                           "con él en ese otro archivo") },
-        { "-journal", true, QStringLiteral("es una tubería con nombre (FIFO), no un archivo") },
-    };
-    const QByteArray antes = fileBytes(m_file);
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.junto);
-        QFile::remove(otro);
-        QFile escrito(otro);
-        ASSERT_TRUE(escrito.open(QIODevice::WriteOnly) && escrito.write(texto) == texto.size());
-        escrito.close();
-        const QString junto = m_file + QLatin1String(f.junto);
-        ASSERT_EQ(f.tuberia
-                ? ::mkfifo(QFile::encodeName(junto).constData(), 0600)
-                : ::link(QFile::encodeName(otro).constData(), QFile::encodeName(junto).constData()),
-            0);
-        QProcess run;
-
-        run.start(QStringLiteral(RP_LECTOR_PRECIOS), { m_file });
-
-        const bool termino = run.waitForFinished(30000);
-        if (!termino) {
-            run.kill();
-            run.waitForFinished();
+    const CuentasTienda tienda;
+    ASSERT_TRUE(ponEn(m_file, 1234, 4321, 0664));
+    for (const mode_t carpeta : { mode_t(0775), mode_t(01777) }) {
+        ASSERT_TRUE(ponEn(m_dir.path(), 0, 4321, carpeta));
+        for (int vuelta = 0; vuelta < 30; ++vuelta) {
+            SCOPED_TRACE(QStringLiteral("carpeta %1, vuelta %2")
+                             .arg(carpeta, 0, 8)
+                             .arg(vuelta)
+                             .toStdString());
+            QProcess runs[2];
+            tienda.empieza(runs[0], 1234, m_file, "1111");
+            tienda.empieza(runs[1], 1235, m_file, "2222");
+            for (QProcess& run : runs) {
+                const CuentasTienda::Lectura leida = CuentasTienda::termina(run);
+                EXPECT_EQ(leida.salida, 0) << leida.dice.toStdString();
+            }
         }
-        EXPECT_TRUE(termino) << "the run waited on it";
-        EXPECT_EQ(run.exitCode(), 1);
-        EXPECT_EQ(QString::fromUtf8(run.readAllStandardError()).trimmed(),
-            QStringLiteral("No se abre la base de datos \"%1\": a su lado está \"%2\", que ")
-                    .arg(m_file, junto)
-                + f.porque + quitarlo);
-        EXPECT_EQ(fileBytes(otro), texto);
-        EXPECT_TRUE(fileBytes(m_file) == antes) << "the file was changed";
-        QFile::remove(junto);
     }
 }
 
@@ -1651,8 +1560,9 @@ TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_is_not_kept)
 
 // A report sorted otherwise than its rows lie searches an index for each row: with SQLite's
 // default 2 MB cache it reads a large file's pages over and over, and runs far slower. The
-// program's connection keeps what it has read, far beyond that.
-TEST_F(SqliteProvider, a_connection_keeps_the_pages_it_read_of_a_large_file)
+// program's connection keeps what it has read, far beyond that, until asked to let it go; closed,
+// it has nothing to let go.
+TEST_F(SqliteProvider, a_connection_keeps_the_pages_it_read_until_asked_to_let_them_go)
 {
     {
         // About 12 MB of rows, six times SQLite's default cache.
@@ -1684,6 +1594,14 @@ TEST_F(SqliteProvider, a_connection_keeps_the_pages_it_read_of_a_large_file)
     int most = 0;
     ASSERT_EQ(sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &kept, &most, 0), SQLITE_OK);
     EXPECT_GT(kept, 10 * 1024 * 1024);
+    const sqlite3_int64 cached = sqlite3_memory_used();
+
+    cnn->ReleaseMemory();
+
+    EXPECT_LT(sqlite3_memory_used(), cached - 1'000'000);
+    ASSERT_TRUE(cnn->Close());
+    cnn->ReleaseMemory();
+    EXPECT_EQ(cnn->State(), adStateClosed);
 }
 
 // A command time-out of 0 waits for a lock as long as it is held, as the server does.

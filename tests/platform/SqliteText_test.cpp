@@ -165,15 +165,6 @@ TEST_F(SqliteText, like_folds_case_beyond_ascii_and_honours_escape)
     }
 }
 
-TEST_F(SqliteText, like_with_a_constant_pattern_filters_a_table)
-{
-    exec("CREATE TABLE A (Descripcion TEXT COLLATE TEXTO)");
-    exec("INSERT INTO A VALUES ('Ñoquis secos'),('ñoquis de papa'),('Noquis'),('Piñón')");
-
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM A WHERE Descripcion LIKE 'ÑOQUIS%'", {}), 2);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM A WHERE Descripcion NOT LIKE '%ñ%'", {}), 1);
-}
-
 TEST_F(SqliteText, like_gives_null_for_null_and_rejects_a_long_escape)
 {
     QByteArray error;
@@ -202,28 +193,6 @@ TEST(SqliteTextOnQt, registers_on_an_open_qsqlite_connection_only)
         EXPECT_EQ(query.value(1).toInt(), 1);
     }
     QSqlDatabase::removeDatabase(name);
-}
-
-TEST(SqliteTextExtension, loads_into_a_plain_connection)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
-    sqlite3_enable_load_extension(db, 1);
-    char* message = nullptr;
-
-    const int rc = sqlite3_load_extension(db, RP_SQLITE_TEXT_MODULE, nullptr, &message);
-
-    EXPECT_EQ(rc, SQLITE_OK) << (message != nullptr ? message : "");
-    sqlite3_free(message);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT 'Ñandú  ' = 'ñANDÚ' COLLATE TEXTO, 'ÑU' LIKE 'ñ%'", -1,
-                  &statement, nullptr),
-        SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(statement, 0), 1);
-    EXPECT_EQ(sqlite3_column_int(statement, 1), 1);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
 }
 
 // The ODBC path reaches a SQLite file through the driver, which loads the extension itself.

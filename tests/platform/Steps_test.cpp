@@ -28,47 +28,43 @@ struct Procedure
 
 } // namespace
 
-TEST(Steps, retry_runs_the_failed_step_again_until_it_succeeds)
+// Retry runs the failed step again until it succeeds, Ignore goes on with the next step and keeps
+// the error, any other answer leaves the procedure.
+TEST(Steps, each_answer_to_a_failed_step_does_what_it_says)
 {
-    Procedure procedure { 2, {} };
-    int asked = 0;
-    Steps steps([&](const RuntimeError& error) {
-        ++asked;
-        EXPECT_EQ(error.number(), 53);
-        return int(Msg::Retry);
-    });
-
-    const bool completed = procedure.run(steps);
-
-    EXPECT_TRUE(completed);
-    EXPECT_EQ(asked, 2);
-    EXPECT_EQ(procedure.done, (QStringList { "uno", "dos", "tres" }));
-}
-
-TEST(Steps, ignore_goes_on_with_the_next_step)
-{
-    Procedure procedure { 1, {} };
-    Steps steps([](const RuntimeError&) { return int(Msg::Ignore); });
-
-    const bool completed = procedure.run(steps);
-
-    EXPECT_TRUE(completed);
-    EXPECT_EQ(procedure.done, (QStringList { "uno", "tres" }));
-    ASSERT_TRUE(steps.lastError().has_value());
-    EXPECT_EQ(steps.lastError()->number(), 53);
-}
-
-TEST(Steps, any_other_answer_leaves_the_procedure)
-{
-    for (const int answer : { int(Msg::Abort), int(Msg::Cancel), int(Msg::Ok), int(Msg::No), 0 }) {
-        Procedure procedure { 1, {} };
-        Steps steps([answer](const RuntimeError&) { return answer; });
+    const struct
+    {
+        int answer;
+        int failures; // of the second step
+        bool completed;
+        QStringList done;
+    } rows[] = {
+        { int(Msg::Retry), 2, true, { "uno", "dos", "tres" } },
+        { int(Msg::Ignore), 1, true, { "uno", "tres" } },
+        { int(Msg::Abort), 1, false, { "uno" } },
+        { int(Msg::Cancel), 1, false, { "uno" } },
+        { int(Msg::Ok), 1, false, { "uno" } },
+        { int(Msg::No), 1, false, { "uno" } },
+        { 0, 1, false, { "uno" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        Procedure procedure { row.failures, {} };
+        int asked = 0;
+        Steps steps([&](const RuntimeError& error) {
+            ++asked;
+            EXPECT_EQ(error.number(), 53);
+            return row.answer;
+        });
 
         const bool completed = procedure.run(steps);
 
-        EXPECT_FALSE(completed) << answer;
-        EXPECT_EQ(procedure.done, QStringList { "uno" }) << answer;
-        EXPECT_EQ(steps.lastAnswer(), answer);
+        EXPECT_EQ(completed, row.completed);
+        EXPECT_EQ(procedure.done, row.done);
+        EXPECT_EQ(asked, row.failures);
+        EXPECT_EQ(steps.lastAnswer(), row.answer);
+        ASSERT_TRUE(steps.lastError().has_value());
+        EXPECT_EQ(steps.lastError()->number(), 53);
     }
 }
 

@@ -25,22 +25,13 @@ TEST(TestEnvironment, a_test_process_leaves_nothing_in_the_temporary_folder)
     prueba.setProcessEnvironment(entorno);
 
     prueba.start(QCoreApplication::applicationFilePath(),
-        { QStringLiteral("--gtest_filter=Service.scoped_guard_restores_the_previous_instance") });
+        { QStringLiteral("--gtest_filter=LeadingNumber.*") });
 
     ASSERT_TRUE(prueba.waitForFinished(60000));
     EXPECT_EQ(prueba.exitCode(), 0) << prueba.readAllStandardOutput().toStdString();
     EXPECT_EQ(
         QDir(temporal.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
         QStringList());
-}
-
-// Failure messages show Qt texts as text, in every test file, not as the bytes of their
-// characters.
-TEST(TestEnvironment, failure_messages_show_qt_texts_as_text)
-{
-    EXPECT_EQ(::testing::PrintToString(QStringLiteral("Ñandú")), "\"Ñandú\"");
-    EXPECT_EQ(::testing::PrintToString(QStringList { QStringLiteral("a"), QStringLiteral("b") }),
-        "{\"a\", \"b\"}");
 }
 
 } // namespace

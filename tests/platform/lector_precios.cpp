@@ -5,6 +5,7 @@
 
 #include "platform/AdoRecordset.h"
 #include "platform/qt/QtAdoProvider.h"
+#include "platform/qt/SqliteJournalGuard.h"
 
 // A price list's reading in a process of its own, for the tests that run it as one account while
 // another acts on the folder: opens the SQLite database named by the argument as the program does,
@@ -14,6 +15,7 @@
 // output, and the exit code is 1.
 int main(int argc, char** argv)
 {
+    SqliteJournalGuard::install();
     QCoreApplication app(argc, argv);
     if (argc < 2 || argc > 4) {
         std::fprintf(stderr, "uso: lector_precios BASE [PRECIO [espera]]\n");

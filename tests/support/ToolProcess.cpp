@@ -249,20 +249,29 @@ void SystemAccounts::write() const
     }
 }
 
-void SystemAccounts::start(
-    QProcess& process, uid_t uid, const QString& program, const QStringList& arguments) const
+void SystemAccounts::start(QProcess& process, uid_t uid, const QString& program,
+    const QStringList& arguments, const std::vector<gid_t>& groups) const
 {
     if (process.workingDirectory().isEmpty())
         process.setWorkingDirectory(copiesFolder());
+    QStringList credentials { QStringLiteral("--reuid=%1").arg(uid) };
+    if (groups.empty()) {
+        credentials << QStringLiteral("--regid=%1").arg(uid) << QStringLiteral("--init-groups");
+    } else {
+        QStringList others;
+        for (std::size_t i = 1; i < groups.size(); ++i)
+            others << QString::number(groups[i]);
+        credentials << QStringLiteral("--regid=%1").arg(groups.front())
+                    << (others.isEmpty() ? QStringLiteral("--clear-groups")
+                                         : QStringLiteral("--groups=") + others.join(u','));
+    }
     process.start(QStringLiteral("unshare"),
         QStringList { QStringLiteral("--mount"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
             QStringLiteral("-c"),
             QStringLiteral("mount --bind \"$1\" /etc/passwd && mount --bind \"$2\" /etc/group "
                            "&& shift 2 && exec \"$@\""),
-            QStringLiteral("sh"), m_passwd, m_group, QStringLiteral("setpriv"),
-            QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(uid),
-            QStringLiteral("--init-groups"), copyForAnotherAccount(program) }
-            + arguments);
+            QStringLiteral("sh"), m_passwd, m_group, QStringLiteral("setpriv") }
+            + credentials + QStringList { copyForAnotherAccount(program) } + arguments);
 }
 
 } // namespace testsupport

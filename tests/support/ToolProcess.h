@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <vector>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -73,9 +74,10 @@ public:
     // A group `gid` named `name`, of `members` besides the accounts it is the primary group of.
     void addGroup(gid_t gid, const QString& name, const QStringList& members);
 
-    // Starts `program` as startAsAccount does, with the groups these lists give account `uid`.
-    void start(
-        QProcess& process, uid_t uid, const QString& program, const QStringList& arguments) const;
+    // Starts `program` as startAsAccount does, with the groups these lists give account `uid`,
+    // or with `groups` (the first its effective one) whatever the lists say.
+    void start(QProcess& process, uid_t uid, const QString& program, const QStringList& arguments,
+        const std::vector<gid_t>& groups = {}) const;
 
 private:
     void write() const;

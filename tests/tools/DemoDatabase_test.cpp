@@ -139,83 +139,23 @@ TEST_F(DemoDatabaseTest, holds_every_table_and_view_the_program_reads)
     const QStringList present = db.column(
         QStringLiteral("SELECT upper(name) FROM sqlite_master WHERE type IN ('table','view')"));
 
-    const QStringList expected = {
-        "TA_CONFIGURACION",
-        "TA_USUARIOS",
-        "MA_CUENTAS",
-        "SS_MA_CUENTAS",
-        "V_TA_UNIDADNEGOCIO",
-        "V_MA_ARTICULOS",
-        "VT_MA_ARTICULOS",
-        "STK_MA_ARTICULOS",
-        "V_TA_DEPOSITO",
-        "SS_V_TA_DEPOSITO",
-        "VT_CLIENTES",
-        "VT_PROVEEDORES",
-        "MA_CONTACTOS",
-        "V_TA_VENDEDORES",
-        "V_TA_TECNICOS",
-        "V_MA_MANTENIMIENTOS",
-        "V_TA_TAREAS",
-        "TA_TAREAS",
-        "TA_MENU",
-        "CONTROL_ACCESO",
-        "V_MV_CPTEACCIONES",
-        "AUX_ERR",
-        "MV_ASIENTOS",
-        "SS_MV_ASIENTOS",
-        "V_TA_FAMILIAS",
-        "SS_V_TA_FAMILIAS",
-        "V_TA_CAJAS",
-        "SS_V_TA_CAJAS",
-        "AC_CUENTASDIARIO",
-        "SS_AC_CUENTASDIARIO",
-        "AC_CUENTASDIARIO_CCOSTO",
-        "SS_AC_CUENTAS_DIARIO_CCOSTO",
-        "TA_REPORTES",
-        "V_MV_CPTE_ELECTRONICOS",
-        "V_MV_CPTE",
-        "V_TA_CPTE",
-        "V_MA_PRECIOSCAB",
-        "V_MA_PRECIOS",
-        "V_TA_RUBROS",
-        "V_TA_UNIDAD",
-        "V_TA_STATUS",
-        "V_MV_MUTUALES",
-        "V_MV_TROPA_STOCK",
-        "V_TA_CPRA_VTA",
-        "AUX_ANALISISCOSTOS",
-        "TA_CONFIG_FORM",
-        "V_MV_FALTANTES",
-        "MA_POSICIONES",
-        "TA_CCOSTO",
-        "V_MA_EMAILMOV",
-        "V_MA_EMAIL",
-        "MA_CUENTASADIC",
-        "MA_CONTACTOS_CUENTAS",
-        "VT_E_MAIL",
-        "VT_MA_CUENTAS_CONTACTOS",
-        "TA_CLASIFICACIONES",
-        "MA_CUENTAS_ARCHIVOS_RELACIONADOS",
-        "C_MV_CPTE",
-        "AUX_MV_CPTE",
-        "AUX_MV_CPTEQR",
-        "TA_MONEDAS",
-        "V_MV_CPTE_OBSERV",
-        "TA_COTIZACION",
-        "V_MV_CPTEINSUMOS",
-        "VT_V_MV_INSUMOS_NPPENDIENTE",
-        "V_MV_CPTETAREAS",
-        "V_MV_DIARIOS",
-        "STK_DESPACHOS",
-        "MV_APLICACION",
-        "V_MV_STOCK",
-        "TA_CONDIVA",
-        "V_TA_BANCOS",
-        "VE_SALDOAPLICACION",
-        "TA_CUENTASIVA",
-        "TA_CONFIG_IMP_CPTE",
-    };
+    const QStringList expected = { "TA_CONFIGURACION", "TA_USUARIOS", "MA_CUENTAS", "SS_MA_CUENTAS",
+        "V_TA_UNIDADNEGOCIO", "V_MA_ARTICULOS", "VT_MA_ARTICULOS", "STK_MA_ARTICULOS",
+        "V_TA_DEPOSITO", "SS_V_TA_DEPOSITO", "VT_CLIENTES", "VT_PROVEEDORES", "MA_CONTACTOS",
+        "V_TA_VENDEDORES", "V_TA_TECNICOS", "V_MA_MANTENIMIENTOS", "V_TA_TAREAS", "TA_TAREAS",
+        "TA_MENU", "CONTROL_ACCESO", "V_MV_CPTEACCIONES", "AUX_ERR", "MV_ASIENTOS",
+        "SS_MV_ASIENTOS", "V_TA_FAMILIAS", "SS_V_TA_FAMILIAS", "V_TA_CAJAS", "SS_V_TA_CAJAS",
+        "AC_CUENTASDIARIO", "SS_AC_CUENTASDIARIO", "AC_CUENTASDIARIO_CCOSTO",
+        "SS_AC_CUENTAS_DIARIO_CCOSTO", "TA_REPORTES", "V_MV_CPTE_ELECTRONICOS", "V_MV_CPTE",
+        "V_TA_CPTE", "V_MA_PRECIOSCAB", "V_MA_PRECIOS", "V_TA_RUBROS", "V_TA_UNIDAD", "V_TA_STATUS",
+        "V_MV_MUTUALES", "V_MV_TROPA_STOCK", "V_TA_CPRA_VTA", "AUX_ANALISISCOSTOS",
+        "TA_CONFIG_FORM", "V_MV_FALTANTES", "MA_POSICIONES", "TA_CCOSTO", "V_MA_EMAILMOV",
+        "V_MA_EMAIL", "MA_CUENTASADIC", "MA_CONTACTOS_CUENTAS", "VT_E_MAIL",
+        "VT_MA_CUENTAS_CONTACTOS", "TA_CLASIFICACIONES", "MA_CUENTAS_ARCHIVOS_RELACIONADOS",
+        "C_MV_CPTE", "AUX_MV_CPTE", "AUX_MV_CPTEQR", "TA_MONEDAS", "V_MV_CPTE_OBSERV",
+        "TA_COTIZACION", "V_MV_CPTEINSUMOS", "VT_V_MV_INSUMOS_NPPENDIENTE", "V_MV_CPTETAREAS",
+        "V_MV_DIARIOS", "STK_DESPACHOS", "MV_APLICACION", "V_MV_STOCK", "TA_CONDIVA", "V_TA_BANCOS",
+        "VE_SALDOAPLICACION", "TA_CUENTASIVA", "TA_CONFIG_IMP_CPTE" };
     for (const QString& name : expected)
         EXPECT_TRUE(present.contains(name)) << name.toStdString();
 }
@@ -272,6 +212,14 @@ TEST_F(DemoDatabaseTest, seeds_the_rows_start_up_and_the_price_list_rely_on)
     };
     for (const Case& c : cases)
         EXPECT_EQ(db.scalar(QString::fromUtf8(c.sql)).toStdString(), c.expected) << c.sql;
+    // The statistics database holds the time-out its connection is opened with.
+    Connection stats(s_dir->filePath(QStringLiteral("KZQ_ESTADISTICAS.db")));
+    EXPECT_EQ(stats.scalar(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE "
+                                          "CLAVE='TimeOut' AND GRUPO='BASEDEDATOS'")),
+        QStringLiteral("90"));
+    EXPECT_EQ(stats.scalar(
+                  QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE='ftp_codigocta'")),
+        QStringLiteral("DEMO0001"));
 }
 
 TEST_F(DemoDatabaseTest, demo_passwords_are_stored_scrambled)
@@ -401,21 +349,6 @@ TEST(DemoDatabase, keeping_an_existing_file_leaves_it_as_it_is)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
 }
 
-TEST(DemoDatabase, statistics_database_holds_the_time_out)
-{
-    QTemporaryDir dir;
-    ASSERT_EQ(DemoDatabase::write({ dir.path(), 1 }), QString());
-    Connection db(dir.filePath(QStringLiteral("KZQ_ESTADISTICAS.db")));
-
-    EXPECT_EQ(
-        db.scalar(QStringLiteral(
-            "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE='TimeOut' AND GRUPO='BASEDEDATOS'")),
-        QStringLiteral("90"));
-    EXPECT_EQ(
-        db.scalar(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE='ftp_codigocta'")),
-        QStringLiteral("DEMO0001"));
-}
-
 TEST(DemoDatabase, bad_options_get_a_message_and_leave_the_old_files)
 {
     QTemporaryDir dir;
@@ -432,55 +365,32 @@ TEST(DemoDatabase, bad_options_get_a_message_and_leave_the_old_files)
     EXPECT_EQ(digest(dir.filePath(QStringLiteral("DEMO.db"))), before);
 }
 
-TEST(DemoDatabase, tool_writes_the_files_for_other_tests)
+// A journal beside the database belongs to the old file, or to none when the file is missing (a
+// program killed while it had it open leaves its write-ahead journal): the new file placed there
+// must never read it as its own, so each is gone before it is placed.
+TEST(DemoDatabase, journals_beside_the_old_or_a_missing_file_never_reach_the_new_one)
 {
-    QTemporaryDir dir;
-
-    const QString path = testsupport::writeDemoDatabases(dir.path(), 20);
-
-    ASSERT_EQ(path, dir.filePath(QStringLiteral("DEMO.db")));
-    Connection db(path);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")).toStdString(), "20");
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("KZQ_ESTADISTICAS.db"))));
-}
-
-// A program killed while it had the database open leaves its write-ahead journal beside it: that
-// journal belongs to the old file, and the new file placed beside it must never read it as its own.
-TEST(DemoDatabase, a_journal_a_killed_program_left_never_reaches_the_new_file)
-{
-    QTemporaryDir dir;
-    ASSERT_EQ(DemoDatabase::write({ dir.path(), 200 }), QString());
-    const QString demo = dir.filePath(QStringLiteral("DEMO.db"));
-    leaveJournal(demo);
-    ASSERT_TRUE(QFile::exists(demo + QStringLiteral("-wal")));
-
-    EXPECT_EQ(DemoDatabase::write({ dir.path(), 300 }), QString());
-
-    for (const char* suffix : { "-wal", "-shm", "-journal" })
-        EXPECT_FALSE(QFile::exists(demo + QLatin1String(suffix))) << suffix;
-    Connection db(demo);
-    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    EXPECT_EQ(
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")), QStringLiteral("300"));
-}
-
-// Journals beside a missing database belong to no file the writer can take them into: each is
-// removed before the new file is placed, or the next program would take it for the new file's.
-TEST(DemoDatabase, journals_beside_a_missing_file_are_removed_before_it_is_placed)
-{
-    for (const char* suffix : { "-wal", "-shm", "-journal" }) {
-        SCOPED_TRACE(suffix);
+    for (const char* suffix : { "", "-wal", "-shm", "-journal" }) {
+        SCOPED_TRACE(*suffix ? suffix : "a killed program's journal");
         QTemporaryDir dir;
         const QString demo = dir.filePath(QStringLiteral("DEMO.db"));
-        QFile journal(demo + QLatin1String(suffix));
-        ASSERT_TRUE(journal.open(QIODevice::WriteOnly) && journal.write("de otro archivo") > 0);
-        journal.close();
+        if (*suffix) {
+            QFile journal(demo + QLatin1String(suffix));
+            ASSERT_TRUE(journal.open(QIODevice::WriteOnly) && journal.write("de otro archivo") > 0);
+        } else {
+            ASSERT_EQ(DemoDatabase::write({ dir.path(), 200 }), QString());
+            leaveJournal(demo);
+            ASSERT_TRUE(QFile::exists(demo + QStringLiteral("-wal")));
+        }
 
-        EXPECT_EQ(DemoDatabase::write({ dir.path(), 200 }), QString());
+        EXPECT_EQ(DemoDatabase::write({ dir.path(), 300 }), QString());
 
-        EXPECT_FALSE(QFile::exists(journal.fileName()));
-        EXPECT_EQ(Connection(demo).scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-            QStringLiteral("200"));
+        for (const char* beside : { "-wal", "-shm", "-journal" })
+            EXPECT_FALSE(QFile::exists(demo + QLatin1String(beside))) << beside;
+        Connection db(demo);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
+            QStringLiteral("300"));
     }
 }
 
@@ -610,6 +520,16 @@ bool holdsOpen(qint64 pid, const QString& path)
     return false;
 }
 
+// Starts rp_demo_db into `dir` while this process holds the name's turn `turn`, and waits until
+// the writer waits for it.
+void startWaitingWriter(QProcess& writer, const QString& dir, const QString& turn)
+{
+    writer.start(QStringLiteral(RP_DEMO_DB_EXE),
+        { QStringLiteral("--out"), dir, QStringLiteral("--articles"), QStringLiteral("50") });
+    while (!holdsOpen(writer.processId(), turn) && !writer.waitForFinished(1)) { }
+    ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
+}
+
 // Where no file stands yet, a writer finds the name free and clears journals beside it only in
 // the name's turn: a file another run places meanwhile, and a program opens, keeps its journal,
 // and is not replaced while open.
@@ -623,11 +543,7 @@ TEST(DemoDatabase, a_file_placed_while_a_writer_waits_for_the_name_keeps_its_jou
     ASSERT_TRUE(turn.open(QIODevice::WriteOnly));
     ASSERT_EQ(::flock(turn.handle(), LOCK_EX), 0);
     QProcess writer;
-    writer.start(QStringLiteral(RP_DEMO_DB_EXE),
-        { QStringLiteral("--out"), dir.path(), QStringLiteral("--articles"),
-            QStringLiteral("50") });
-    while (!holdsOpen(writer.processId(), turn.fileName()) && !writer.waitForFinished(1)) { }
-    ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
+    startWaitingWriter(writer, dir.path(), turn.fileName());
 
     // Another run's file, placed and opened by a program meanwhile.
     ASSERT_TRUE(QFile::rename(other.filePath(QStringLiteral("DEMO.db")), demo));
@@ -657,11 +573,7 @@ TEST(DemoDatabase, a_turn_file_removed_by_its_holder_is_no_turn)
     ASSERT_TRUE(first.open(QIODevice::WriteOnly));
     ASSERT_EQ(::flock(first.handle(), LOCK_EX), 0);
     QProcess writer;
-    writer.start(QStringLiteral(RP_DEMO_DB_EXE),
-        { QStringLiteral("--out"), dir.path(), QStringLiteral("--articles"),
-            QStringLiteral("50") });
-    while (!holdsOpen(writer.processId(), path) && !writer.waitForFinished(1)) { }
-    ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
+    startWaitingWriter(writer, dir.path(), path);
 
     // The holder is done: its file goes, and the next run's is at the name, held.
     ASSERT_TRUE(QFile::remove(path));
@@ -929,83 +841,6 @@ TEST(DemoDatabase, another_account_s_thing_at_a_work_file_name_is_left_alone)
     }
 }
 
-// The kitchen-printer file is written as a new file renamed over its name: another account's
-// link there never writes the owner's file it points at.
-TEST(DemoDatabase, a_link_at_the_kitchen_printer_file_is_not_written_through)
-{
-    SKIP_WITHOUT_ACCOUNTS();
-    SharedFolder shared;
-    const QString notes = shared.filePath("notas.txt");
-    {
-        QFile file(notes);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("privado\n") == 8);
-    }
-    SharedFolder::give(notes, 1234, 0600);
-    const QString link = shared.filePath("Comanderas.cfg");
-    ASSERT_TRUE(QFile::link(notes, link));
-    SharedFolder::give(link, 1235, 0);
-
-    const SharedFolder::Run run = shared.writeAsOwner();
-
-    QFile file(notes);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("privado\n")) << run.errors.toStdString();
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.errors.contains(link)) << run.errors.toStdString();
-}
-
-// In a sticky folder another account's statistics database, or its kitchen-printer file, cannot be
-// replaced by the owner: the run knows it before replacing any file, says why, and leaves every
-// one as it was.
-TEST(DemoDatabase, another_account_s_file_in_a_sticky_folder_leaves_every_file_as_it_was)
-{
-    SKIP_WITHOUT_ACCOUNTS();
-    for (const char* held : { "KZQ_ESTADISTICAS.db", "Comanderas.cfg" }) {
-        SCOPED_TRACE(held);
-        SharedFolder shared;
-        shared.writeOwnersFiles();
-        const QString theirs = shared.filePath(held);
-        SharedFolder::give(theirs, 1235, 0666);
-        std::map<QString, QByteArray> before;
-        for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db", "Comanderas.cfg" })
-            before[QLatin1String(name)] = digest(shared.filePath(name));
-
-        const SharedFolder::Run run = shared.writeAsOwner();
-
-        EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(run.errors,
-            QStringLiteral("No se pudo generar la base de demostración: No se puede reemplazar %1: "
-                           "es del usuario 1235 y la carpeta no deja a otro usuario reemplazarlo; "
-                           "solo puede quitarlo 1235 o root. Quedó como estaba.\n")
-                .arg(theirs));
-        for (const auto& [name, digestBefore] : before)
-            EXPECT_EQ(digest(shared.path() + u'/' + name), digestBefore) << name.toStdString();
-    }
-}
-
-// A database of another account's that the owner may not even read, in a folder all may write,
-// is not replaced: the writer cannot tell whether a program has it open, and says why in Spanish.
-TEST(DemoDatabase, another_account_s_database_the_owner_cannot_open_is_not_replaced)
-{
-    SKIP_WITHOUT_ACCOUNTS();
-    SharedFolder shared(0777);
-    shared.writeOwnersFiles();
-    const QString demo = shared.filePath("DEMO.db");
-    SharedFolder::give(demo, 1235, 0600);
-    const QByteArray before = digest(demo);
-
-    const SharedFolder::Run run = shared.writeAsOwner();
-
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.errors,
-        QStringLiteral("No se pudo generar la base de demostración: No se puede reemplazar %1: No "
-                       "se puede abrir el archivo de la base de datos o su diario (falta el "
-                       "permiso o el lugar para escribirlo). Quedó como estaba.\n")
-            .arg(demo));
-    EXPECT_EQ(digest(demo), before);
-}
-
 namespace {
 
 // Runs `sql` on the file at `path` through SQLite's own interface.
@@ -1041,39 +876,79 @@ void plantJournal(const QString& demo, const QString& scratch, const char* suffi
 
 } // namespace
 
-// The writer's own connection to the file it replaces is judged as every connection is: a journal
-// another account put beside the owner's database in a sticky folder is refused, not rolled into
-// the file, and the run ends naming it; the file keeps its prices and stays whole.
-TEST(DemoDatabase, another_account_s_journal_beside_the_file_is_refused_and_the_file_kept)
+// What another account has among the owner's files is never written through nor replaced, and
+// the run ends 1 naming it, every file as it was: its link at the kitchen-printer file (written as
+// a new file renamed over the name) to a file of the owner's; in a sticky folder its statistics
+// database or kitchen-printer file, which the owner may not replace (known before any file is
+// replaced); a database of its own the owner may not even read (whether a program has it open
+// cannot be told); its journal beside the owner's database, refused by the writer's own
+// connection as by every one, never rolled into the file.
+TEST(DemoDatabase, another_account_s_file_among_the_owner_s_leaves_every_file_as_it_was)
 {
     SKIP_WITHOUT_ACCOUNTS();
-    for (const char* suffix : { "-wal", "-journal" }) {
-        SCOPED_TRACE(suffix);
-        SharedFolder shared;
+    const QString prefix
+        = QStringLiteral("No se pudo generar la base de demostración: No se puede reemplazar %1: ");
+    const QString sticky = QStringLiteral("es del usuario 1235 y la carpeta no deja a otro usuario "
+                                          "reemplazarlo; solo puede quitarlo 1235 o root. Quedó "
+                                          "como estaba.\n");
+    const QString beside = QStringLiteral(
+        "No se abre la base de datos \"%1\": a su lado está \"%2\", del usuario 1235");
+    const struct
+    {
+        const char* label;
+        mode_t folder;
+        const char* theirs; // what of the other account's stands at that name
+        mode_t mode;
+        QString said; // after the prefix naming the file not replaced; "%1" DEMO.db, "%2" theirs
+    } rows[] = {
+        // The owner's own file is written only by renaming a new one over the link.
+        { "a link at the kitchen-printer file", 01777, "Comanderas.cfg", 0, QString() },
+        { "its statistics database in a sticky folder", 01777, "KZQ_ESTADISTICAS.db", 0666,
+            sticky },
+        { "its kitchen-printer file in a sticky folder", 01777, "Comanderas.cfg", 0666, sticky },
+        { "its database the owner cannot read", 0777, "DEMO.db", 0600,
+            QStringLiteral("No se puede abrir el archivo de la base de datos o su diario (falta el "
+                           "permiso o el lugar para escribirlo). Quedó como estaba.\n") },
+        { "its write-ahead journal", 01777, "DEMO.db-wal", 0666, beside },
+        { "its hot rollback journal", 01777, "DEMO.db-journal", 0666, beside },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        SharedFolder shared(row.folder);
         shared.writeOwnersFiles();
         const QString demo = shared.filePath("DEMO.db");
+        const QString theirs = shared.filePath(row.theirs);
+        const bool link = row.mode == 0;
+        const bool journal = QByteArray(row.theirs).startsWith("DEMO.db-");
         QTemporaryDir scratch;
-        plantJournal(demo, scratch.path(), suffix);
-        const QString journal = demo + QLatin1String(suffix);
-        SharedFolder::give(journal, 1235, 0666);
-        const QByteArray before = digest(demo);
+        if (link) {
+            ASSERT_TRUE(QFile::remove(theirs));
+            ASSERT_TRUE(QFile::link(demo, theirs));
+        } else if (journal) {
+            plantJournal(demo, scratch.path(), row.theirs + 7);
+        }
+        SharedFolder::give(theirs, 1235, row.mode);
+        std::map<QString, QByteArray> before;
+        for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db", "Comanderas.cfg" })
+            before[QLatin1String(name)] = digest(shared.filePath(name));
 
         const SharedFolder::Run run = shared.writeAsOwner();
 
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.startsWith(
-            QStringLiteral("No se pudo generar la base de demostración: No se puede reemplazar "
-                           "%1: No se abre la base de datos \"%1\": a su lado está \"%2\", del "
-                           "usuario 1235")
-                .arg(demo, journal)))
+            prefix.arg(journal ? demo : theirs) + (link ? QString() : row.said.arg(demo, theirs))))
             << run.errors.toStdString();
-        EXPECT_EQ(digest(demo), before);
-        ASSERT_TRUE(QFile::remove(journal));
-        Connection db(demo);
-        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        EXPECT_EQ(
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM MA_PRECIOS WHERE PRECIO5 = 4242.42")),
-            QStringLiteral("0"));
+        EXPECT_TRUE(!link || QFileInfo(theirs).isSymLink());
+        for (const auto& [name, digestBefore] : before)
+            EXPECT_EQ(digest(shared.path() + u'/' + name), digestBefore) << name.toStdString();
+        if (journal) {
+            ASSERT_TRUE(QFile::remove(theirs));
+            Connection db(demo);
+            EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+            EXPECT_EQ(db.scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM MA_PRECIOS WHERE PRECIO5 = 4242.42")),
+                QStringLiteral("0"));
+        }
     }
 }
 

@@ -2170,6 +2170,13 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
             "El mes 13 no es un mes: --mes va de 1 a 12" },
         { "number", asiento + QStringList { "--mes", "11", "--numero", "-1" }, 0, 2,
             "El número de asiento -1 no es válido: --numero es un entero desde 1" },
+        { "no entry of that number", asiento + QStringList { "--mes", "11", "--numero", "9999" }, 0,
+            2, "No se encontró el asiento AS 000200000001X del período 2026, mes 11, número 9999" },
+        { "no voucher",
+            { "asiento", "--db", m_db, "--tc", "AS", "--id", "000299999999X", "--pdf", m_pdf }, 0,
+            2, "No se encontró el asiento AS 000299999999X\n" },
+        { "no month", asiento + QStringList { "--numero", "5001" }, 0, 2, "Falta --mes: " },
+        { "no number", asiento + QStringList { "--mes", "11" }, 0, 2, "Falta --numero: " },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

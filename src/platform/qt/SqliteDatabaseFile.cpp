@@ -1,9 +1,10 @@
 #include "platform/qt/SqliteDatabaseFile.h"
 
 #include <cerrno>
-#include <vector>
+#include <optional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,9 @@
 #include <sqlite3.h>
 
 #include "platform/FileNames.h"
+#include "platform/FileWriters.h"
 #include "platform/qt/SqliteJournalGuard.h"
+#include "platform/qt/SqliteJournalJudge.h"
 
 namespace {
 
@@ -33,17 +36,15 @@ QString notAFile(const QString& path)
             return QStringLiteral("es un enlace a un archivo que no existe.");
         return QStringLiteral("el archivo no existe.");
     }
-    return SqliteJournalGuard::notARegularFile(st.st_mode);
+    return SqliteJournalJudge::notARegularFile(st.st_mode);
 }
 
-// Why the database `path` (whose status is `file`) is not opened because of a journal already
-// beside it, or empty. SQLite takes whatever stands at a journal's name as the file's journal: a
-// rollback journal is rolled into the file on the first read, a write-ahead journal is read as
-// the latest changes and then written into the file. One whose owner may not write the database
-// was put there by someone who would change it that way, or makes the file fail. What is put
-// there later is judged where SQLite opens it (SqliteJournalGuard); this tells it before SQLite
-// touches anything. SQLite keeps the journals beside the file a link leads to.
-QString plantedJournal(const QString& path, const FileNames::WriteAccess& writers)
+// Why the database `path` (whose writers are `writers`) is not opened because of a journal
+// already beside it, or empty. SQLite takes whatever stands at a journal's name as the file's
+// journal (see SqliteJournalJudge); what is put there later is judged where SQLite opens it
+// (SqliteJournalGuard), and this tells it before SQLite touches anything. SQLite keeps the
+// journals beside the file a link leads to.
+QString plantedJournal(const QString& path, const FileWriters& writers)
 {
     const QString target = QFileInfo(path).canonicalFilePath();
     for (const char* suffix : { "-journal", "-wal", "-shm" }) {
@@ -51,12 +52,24 @@ QString plantedJournal(const QString& path, const FileNames::WriteAccess& writer
         struct stat st;
         if (::lstat(QFile::encodeName(journal).constData(), &st) != 0)
             continue;
-        if (!writers.account(st.st_uid))
-            return SqliteJournalGuard::plantedJournalText(target, journal, st.st_uid);
-        if (!S_ISREG(st.st_mode) || st.st_nlink > 1)
-            return SqliteJournalGuard::unfitJournalText(target, journal, st);
+        if (QString why = SqliteJournalJudge::refusal(writers, target, journal, st); !why.isEmpty())
+            return why;
     }
     return QString();
+}
+
+// The first bytes of the database file open at `descriptor`, its status and its writers; false
+// when they cannot be read.
+bool readDatabase(int descriptor, QByteArray& header, struct stat& st, FileWriters& writers)
+{
+    header.resize(100);
+    const ssize_t read = ::pread(descriptor, header.data(), std::size_t(header.size()), 0);
+    header.resize(read < 0 ? 0 : qsizetype(read));
+    const std::optional<FileWriters> found = FileWriters::of(descriptor);
+    if (read < 0 || !found || ::fstat(descriptor, &st) != 0)
+        return false;
+    writers = *found;
+    return true;
 }
 
 } // namespace
@@ -72,21 +85,28 @@ QString SqliteDatabaseFile::refusal(const QString& path)
             .arg(path, notAFile(path));
     QByteArray header;
     struct stat st = {};
-    FileNames::WriteAccess writers;
-    {
+    FileWriters writers;
+    bool read = false;
+    // A file SQLite already holds in this process (another connection on it) is read through
+    // SQLite's own descriptor.
+    if (struct stat named = {}; ::stat(QFile::encodeName(path).constData(), &named) == 0
+        && SqliteJournalGuard::readOpenDatabase(named.st_dev, named.st_ino,
+            [&](int descriptor) { read = readDatabase(descriptor, header, st, writers); })) {
+        if (!read)
+            return QStringLiteral("No se puede abrir la base de datos \"%1\": no se puede leer.")
+                .arg(path);
+    } else {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return QStringLiteral("No se puede abrir la base de datos \"%1\": no se tiene permiso "
                                   "para leer el archivo.")
                 .arg(path);
-        header = file.read(100);
-        if (!header.startsWith(QByteArray(DatabaseHeader, sizeof DatabaseHeader)))
-            return QStringLiteral("El archivo \"%1\" no es una base de datos.").arg(path);
-        if (::fstat(file.handle(), &st) != 0)
+        if (!readDatabase(file.handle(), header, st, writers))
             return QStringLiteral("No se puede abrir la base de datos \"%1\": no se puede leer.")
                 .arg(path);
-        writers = FileNames::writeAccess(st, file.handle());
     }
+    if (!header.startsWith(QByteArray(DatabaseHeader, sizeof DatabaseHeader)))
+        return QStringLiteral("El archivo \"%1\" no es una base de datos.").arg(path);
     if (const QString planted = plantedJournal(path, writers); !planted.isEmpty()) {
         m_planted = true;
         return planted;
@@ -148,7 +168,6 @@ QString SqliteDatabaseFile::firstReadRefusal(sqlite3* db)
     // fails here with its reason rather than at every statement after. A file another process
     // holds locked is let through: its statements wait for it as any statement does.
     sqlite3_busy_timeout(db, 0);
-    m_sqliteName = QByteArray(sqlite3_db_filename(db, "main"));
     sqlite3_stmt* probe = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
     if (rc == SQLITE_OK)
@@ -157,7 +176,7 @@ QString SqliteDatabaseFile::firstReadRefusal(sqlite3* db)
     if (rc == SQLITE_ROW || (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         return QString();
     m_writable = false;
-    if (QString planted = SqliteJournalGuard::takeRefusal(m_sqliteName); !planted.isEmpty()) {
+    if (QString planted = SqliteJournalGuard::refusalOf(db); !planted.isEmpty()) {
         m_planted = true;
         return planted;
     }
@@ -169,6 +188,14 @@ QString SqliteDatabaseFile::firstReadRefusal(sqlite3* db)
                               : failure);
 }
 
+QString SqliteDatabaseFile::openFailure(const QString& driverText) const
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        return SqliteJournalJudge::notADatabaseFile(m_path, st);
+    return QStringLiteral("No se puede abrir la base de datos \"%1\": %2").arg(m_path, driverText);
+}
+
 void SqliteDatabaseFile::openJournal(sqlite3* db)
 {
     // A write-ahead journal: readers and the one writer no longer wait for each other, and a
@@ -178,9 +205,8 @@ void SqliteDatabaseFile::openJournal(sqlite3* db)
     // close puts the file back in its own journal (see closeJournal()).
     // A journal refused on the way leaves the file in its own journal; a statement that needs
     // it is refused again, and told.
-    if (m_writable
-        && sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-        SqliteJournalGuard::takeRefusal(m_sqliteName);
+    if (m_writable)
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
 }
 
 void SqliteDatabaseFile::closeJournal(sqlite3* db)
@@ -192,8 +218,6 @@ void SqliteDatabaseFile::closeJournal(sqlite3* db)
         // another connection still on the file the switch fails at once, and that one does it.
         sqlite3_busy_timeout(db, 0);
         sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
-        // A journal refused now is told by nobody: the connection is going.
-        SqliteJournalGuard::takeRefusal(m_sqliteName);
     }
     m_writable = false;
 }

@@ -30,6 +30,10 @@ public:
     // read, or is held locked by another process (its statements wait for it as any does);
     // otherwise why not. A file that fails it has no journal to put back on close.
     QString firstReadRefusal(sqlite3* db);
+    // Why the driver could not open the file, whose text is `driverText`: what stands at its name
+    // when it is no regular file (put there after refusal() looked, and refused where SQLite
+    // opened it), else the driver's text.
+    QString openFailure(const QString& driverText) const;
     // Gives a file opened to write its write-ahead journal.
     void openJournal(sqlite3* db);
     // Just before `db` closes: puts the file back in its own journal when this is the last
@@ -39,13 +43,11 @@ public:
     // SQLite's text for the failure `rc` of the file itself, in the program's words, saying why a
     // file opened only to read was; empty for the failures of a statement. A file beside the
     // database that SQLite was refused is named by the sentence `refused` that the judge handed
-    // back for it (SqliteJournalGuard::takeRefusal() where the call failed).
+    // back for it (SqliteJournalGuard::refusalOf() the connection).
     QString failureText(int rc, const QString& refused = QString()) const;
 
 private:
     QString m_path;
-    // The file's name as SQLite knows it (links resolved), which its refusals are told by.
-    QByteArray m_sqliteName;
     bool m_writable = false;
     bool m_otherNames = false;
     bool m_planted = false;

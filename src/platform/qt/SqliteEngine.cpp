@@ -3,9 +3,7 @@
 #include <climits>
 #include <utility>
 
-#include <QFile>
 #include <QHash>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -455,9 +453,7 @@ void SqliteEngine::reportError(int rc)
         state = QStringLiteral("HYT00");
         text = QStringLiteral("Se agotó el tiempo de espera: la base de datos está ocupada. (%1)")
                    .arg(message);
-    } else if (const QString failure = m_file.failureText(rc,
-                   m_db ? SqliteJournalGuard::takeRefusal(sqlite3_db_filename(m_db, "main"))
-                        : QString());
+    } else if (const QString failure = m_file.failureText(rc, SqliteJournalGuard::refusalOf(m_db));
                !failure.isEmpty()) {
         // The sentence says all the operator can act on; SQLite's English adds nothing to it.
         number = AdoErrorNumber::Fail;
@@ -496,7 +492,6 @@ bool SqliteEngine::open(const QString& path)
             m_file.plantedFileRefused() ? SqlNativeError::InaccessibleFiles : 4060, ErrorSource));
         return false;
     };
-    SqliteJournalGuard::install();
     if (const QString refusal = m_file.refusal(path); !refusal.isEmpty())
         return refuse(refusal);
     {
@@ -504,12 +499,7 @@ bool SqliteEngine::open(const QString& path)
         db.setDatabaseName(m_file.databaseName());
         db.setConnectOptions(m_file.connectOptions());
         if (!db.open()) {
-            const QString refused = SqliteJournalGuard::takeRefusal(
-                QFile::encodeName(QFileInfo(path).canonicalFilePath()));
-            refuse(!refused.isEmpty()
-                    ? refused
-                    : QStringLiteral("No se puede abrir la base de datos \"%1\": %2")
-                          .arg(path, db.lastError().text()));
+            refuse(m_file.openFailure(db.lastError().text()));
             db = QSqlDatabase();
             removeConnection();
             return false;
