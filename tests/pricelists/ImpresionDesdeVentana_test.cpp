@@ -1306,9 +1306,9 @@ TEST_F(ImpresionDesdeVentana, a_cost_analysis_that_fails_prints_nothing_and_leav
 }
 
 // The cost analysis of a catalogue many batches of price rows long prints the same file as with
-// every price row held at once, by the window (its e-mail key's report file as CSV) and by the
-// printing alone (its job run into a CSV), with lists that price different articles so that rows
-// of every kind cross the batches' ends.
+// every price row held at once, by the window (its e-mail key's report file as CSV, in batches
+// of the program's size) and by the printing alone (its job run into a CSV), with lists that
+// price different articles so that rows of every kind cross the batches' ends.
 class AnalisisCostosPorTandas : public ImpresionDesdeVentana
 {
 protected:
@@ -1316,9 +1316,6 @@ protected:
         : ImpresionDesdeVentana(20000)
     {
     }
-    ~AnalisisCostosPorTandas() override { AnalisisCostos::setPreciosPorTanda(m_porTanda); }
-
-    const qsizetype m_porTanda = AnalisisCostos::preciosPorTanda();
 };
 
 TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_rows)
@@ -1344,7 +1341,7 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
         QFile::remove(RT_Crystal2::gArchivoRptTemporal);
         return lee(csv);
     };
-    const auto porImpresion = [&] {
+    const auto porImpresion = [&](qsizetype porTanda) {
         EstadoImpresion e;
         e.ModoCompras = true;
         e.TipoLista = QStringLiteral("C");
@@ -1353,8 +1350,8 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
         e.OptGROUP = { false, false, false, true };
         e.ListasAnalisis = entradas;
         TrabajoImpresion t;
-        EXPECT_TRUE(
-            ImpresionPrecios([&](const TrabajoImpresion& j) { t = j; }).ImprimirReportePrecios(e));
+        EXPECT_TRUE(ImpresionPrecios([&](const TrabajoImpresion& j) { t = j; }, porTanda)
+                        .ImprimirReportePrecios(e));
         AdoReportDataSource datos(m_objects.gDB.gCnn(), SqlDialect::SQLite);
         CsvSink registros(csv, QLocale(QLocale::Spanish, QLocale::Argentina));
         NullPageSink paginas(&registros);
@@ -1385,9 +1382,8 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
         }
         return std::string();
     };
-    AnalisisCostos::setPreciosPorTanda(0);
-    const QByteArray ventanaEntera = porVentana();
-    const QByteArray impresionEntera = porImpresion();
+    const QByteArray ventana = porVentana();
+    const QByteArray entera = porImpresion(0);
     // One line per article priced in a chosen list, besides the captions.
     const qsizetype articulos
         = rows(QStringLiteral(
@@ -1397,13 +1393,10 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
               .value(0)
               .toLongLong();
     ASSERT_GT(articulos, 15000);
-    EXPECT_EQ(ventanaEntera.count("\r\n"), articulos + 1);
-    EXPECT_EQ(impresionEntera.count("\r\n"), articulos + 1);
+    EXPECT_EQ(entera.count("\r\n"), articulos + 1);
 
-    AnalisisCostos::setPreciosPorTanda(997);
-
-    EXPECT_EQ(diferencia(porVentana(), ventanaEntera), "");
-    EXPECT_EQ(diferencia(porImpresion(), impresionEntera), "");
+    EXPECT_EQ(diferencia(porImpresion(997), entera), "");
+    EXPECT_EQ(diferencia(ventana, entera), "");
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
