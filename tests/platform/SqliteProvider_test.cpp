@@ -452,6 +452,12 @@ TEST_F(SqliteProvider, runs_the_servers_functions)
         { "DATEDIFF(week, '2024-03-02', '2024-03-03')", Value(qint32(1)) },
         { "DATEDIFF(wk, '2024-03-03', '2024-03-04')", Value(qint32(0)) },
         { "DATEPART(dw, '2024-03-03')", Value(qint32(1)) },
+        { "DATEADD(week, 2, '2024-03-05')", Value(QStringLiteral("2024-03-19 00:00:00")) },
+        // A quarter's last month is still that quarter.
+        { "DATEPART(quarter, '2024-03-31')", Value(qint32(1)) },
+        { "DATEPART(qq, '2024-06-30')", Value(qint32(2)) },
+        { "DATEPART(q, '2024-09-30')", Value(qint32(3)) },
+        { "DATEPART(quarter, '2024-12-31')", Value(qint32(4)) },
         { "CONVERT(varchar(10), '2024-03-05 10:11:12', 103)", Value(QStringLiteral("05/03/2024")) },
         { "CONVERT(varchar(5), '2024-03-05 10:11:12', 108)", Value(QStringLiteral("10:11")) },
         { "CONVERT(datetime, '05/03/2024', 103)", Value(QStringLiteral("2024-03-05 00:00:00")) },
