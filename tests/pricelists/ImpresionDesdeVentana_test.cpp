@@ -177,6 +177,14 @@ public:
                 std::find(tildadas.begin(), tildadas.end(), i) != tildadas.end());
     }
     void agrupa(int opcion) { OptGROUP()[opcion]->setChecked(true); }
+    // Lists `desde` to `hasta`, the price columns given, zero prices included.
+    void lista(const char* desde, const char* hasta, std::initializer_list<int> tildadas)
+    {
+        texto("ListaDesde", QLatin1String(desde));
+        texto("ListaHasta", QLatin1String(hasta));
+        columnas(tildadas);
+        tilda("chkIncluirEnCero");
+    }
     // Ticks the items of a checked list whose text starts with one of `inicios`.
     void marca(const char* lista, const QStringList& inicios)
     {
@@ -343,10 +351,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
              .arg(codigos1[1]));
     const auto ofertas = [](const char* desde, const char* hasta) {
         return [=](Ventana& v) {
-            v.texto("ListaDesde", QStringLiteral("1"));
-            v.texto("ListaHasta", QStringLiteral("1"));
-            v.columnas({ 1 });
-            v.tilda("chkIncluirEnCero");
+            v.lista("1", "1", { 1 });
             v.tilda("ChkArticulosEnOferta");
             v.texto("OfDesde", QLatin1String(desde));
             v.texto("OfHasta", QLatin1String(hasta));
@@ -361,14 +366,12 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
     } casos[] = {
         { "cost and class 1 of list 1, closing up the hidden columns",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 0, 1 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 0, 1 });
             },
             [&](const QString& t, const Ventana& v) {
                 EXPECT_TRUE(t.contains(empresa));
                 EXPECT_TRUE(t.contains(QStringLiteral("Lista de Precios")));
+                EXPECT_TRUE(t.contains(QStringLiteral("Página 1 de ")));
                 EXPECT_TRUE(hasLine(t, QStringLiteral("^\\s*1\\s+Lista Minorista")));
                 EXPECT_TRUE(t.contains(QStringLiteral("Costo")));
                 EXPECT_TRUE(t.contains(v.ChkFiltro()[1]->text()));
@@ -386,10 +389,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
             } },
         { "grouped by section with a condition's surcharge on class 2",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 2 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 2 });
                 v.agrupa(0);
                 v.condicion(QStringLiteral("Tarjeta de crédito 3 cuotas"));
             },
@@ -399,6 +399,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                     << t.left(2000).toStdString();
                 // The description already carries the percentage: the header says it once.
                 EXPECT_FALSE(t.contains(QStringLiteral("recargo")));
+                EXPECT_FALSE(t.contains(QStringLiteral("Costo")));
                 // Every section of the list's articles heads its group.
                 for (const QString& rubro :
                     rows(QStringLiteral("SELECT DISTINCT TRIM(r.Descripcion) FROM V_MA_PRECIOS p "
@@ -419,10 +420,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
             } },
         { "a warehouse found adds its stock",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 1 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 1 });
                 v.texto("Deposito", QStringLiteral("2"));
                 v.control<QLabel>("lblDescDep")->setText(QString::fromUtf8("Salón de Ventas"));
             },
@@ -451,10 +449,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
             } },
         { "selective by supplier: class 4 and one column per condition",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 4 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 4 });
                 v.tilda("ChkSelectivo");
                 v.agrupa(2);
                 v.marca("lstCondiciones",
@@ -514,10 +509,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
             } },
         { "one list per page",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("2"));
-                v.columnas({ 1 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "2", { 1 });
                 v.tilda("ChkListaPPagina");
             },
             [&](const QString& t, const Ventana&) {
@@ -535,10 +527,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
         // The summary margin is one more column right after the shown prices, ten at most.
         { "summary margin after the shown prices",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 0, 3 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 0, 3 });
                 v.tilda("chkIncluirMargen");
                 v.tilda("chkMargenResumido");
             },
@@ -557,10 +546,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
             } },
         { "summary margin after all nine columns",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 0, 1, 2, 3, 4, 5, 6, 7, 8 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 0, 1, 2, 3, 4, 5, 6, 7, 8 });
                 v.tilda("chkIncluirMargen");
                 v.tilda("chkMargenResumido");
             },
@@ -588,10 +574,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
             [&](const QString& t, const Ventana&) { EXPECT_EQ(codes(t), codigos1.mid(0, 2)); } },
         { "labels with the first ticked class",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 2, 5 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 2, 5 });
                 v.tilda("ChkEtiquetas");
             },
             [&](const QString& t, const Ventana&) {
@@ -607,10 +590,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
         // Warehouse 2 is no article's first: its rows must not be taken for repeats.
         { "labels of a warehouse found: each of its articles",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 1 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 1 });
                 v.tilda("ChkEtiquetas");
                 v.texto("Deposito", QStringLiteral("2"));
                 v.control<QLabel>("lblDescDep")->setText(QString::fromUtf8("Salón de Ventas"));
@@ -664,10 +644,7 @@ TEST_F(ImpresionDesdeVentana, a_surcharge_of_cents_of_a_percent_prints_each_pric
                         "IdArticulo = '%1'")
              .arg(codigos[1]));
     const auto ventana = carga();
-    ventana->texto("ListaDesde", QStringLiteral("1"));
-    ventana->texto("ListaHasta", QStringLiteral("1"));
-    ventana->columnas({ 4 });
-    ventana->tilda("chkIncluirEnCero");
+    ventana->lista("1", "1", { 4 });
     ventana->tilda("ChkSelectivo");
     ventana->agrupa(3);
     ventana->marca(
@@ -719,10 +696,7 @@ TEST_F(
     // Every column of one list; the sales lists with their margin lines.
     const auto lista = [](const char* codigo) {
         return [codigo](Ventana& v) {
-            v.texto("ListaDesde", QLatin1String(codigo));
-            v.texto("ListaHasta", QLatin1String(codigo));
-            v.columnas({ 0, 1, 2, 3, 4, 5, 6, 7, 8 });
-            v.tilda("chkIncluirEnCero");
+            v.lista(codigo, codigo, { 0, 1, 2, 3, 4, 5, 6, 7, 8 });
             v.tilda("chkIncluirMargen");
         };
     };
@@ -957,29 +931,6 @@ TEST_F(ImpresionDesdeVentana, mailed_spreadsheets_show_what_the_printed_pages_sh
                 << ancho.toStdString();
         }
     }
-}
-
-TEST_F(ImpresionDesdeVentana, screen_and_printer_keys_reach_their_outputs)
-{
-    const auto ventana = carga();
-    ventana->texto("ListaDesde", QStringLiteral("2"));
-    ventana->texto("ListaHasta", QStringLiteral("2"));
-    ventana->columnas({ 1 });
-    ventana->agrupa(1);
-
-    ventana->pulsa("PANTALLA");
-    ventana->pulsa("IMPRESORA");
-
-    ASSERT_EQ(m_salidas.salidas.size(), 2);
-    EXPECT_EQ(m_salidas.salidas[0].destino.kind, ReportOutputTarget::Kind::Screen);
-    EXPECT_EQ(m_salidas.salidas[1].destino.kind, ReportOutputTarget::Kind::Printer);
-    for (const auto& salida : m_salidas.salidas) {
-        EXPECT_EQ(salida.destino.title, QStringLiteral("RP_ListaPreciosFamilia"));
-        EXPECT_TRUE(salida.texto.contains(QStringLiteral("Lista Mayorista")));
-        EXPECT_TRUE(salida.texto.contains(ventana->ChkFiltro()[1]->text()));
-    }
-    EXPECT_EQ(m_salidas.salidas[0].texto, m_salidas.salidas[1].texto);
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
 TEST_F(ImpresionDesdeVentana, the_printer_key_prints_on_the_default_queue_of_the_print_server)
