@@ -495,35 +495,58 @@ TEST_F(AnalisisCostosGuion, a_run_sends_its_statements_in_this_order)
     EXPECT_EQ(cnn().log().join(u'\n').toStdString(), esperado.join(u'\n').toStdString());
 }
 
-TEST_F(AnalisisCostosGuion, a_refused_insert_goes_row_by_row_and_a_refused_row_is_asked_rolled_back)
+// What the server answers as the rows written decides what is written again. An insert of rows
+// that writes none (the server's "would be truncated", which the data layer clears) is written
+// again row by row, list 2 updating the row list 1 made; a row refused on its own is asked about
+// with the transaction rolled back, and Ignore writes the run again without that statement. A
+// count the server does not report is no refusal, in one insert or row by row; more rows than
+// were sent (a trigger that writes rows of its own) is all of them written; and rows an insert
+// did not write are never written over the ones it did: the run starts again row by row.
+TEST_F(AnalisisCostosGuion, the_rows_an_insert_reports_decide_what_is_written_again)
 {
     const struct
     {
         const char* caso;
-        const char* rechazada; // statements holding it are refused too ("" none)
+        qint64 lote; // the rows the insert of both reports (0 with the truncation warning)
+        qint64 fila; // the rows each statement of one row reports
+        const char* sinFila; // a statement holding it writes no row ("" none)
         std::vector<int> respuestas;
         bool termina;
         QStringList escrituras;
     } casos[] = {
-        // The server's "would be truncated" is cleared by the data layer: the rows are written
-        // one by one, list 2 updating the row list 1 made.
-        { "insert of two rows refused", "", {}, true,
+        { "insert of two rows refused", 0, 1, "", {}, true,
             { "BeginTrans", "INSERT 2 filas", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L1",
                 "UPDATE A2 L2", "CommitTrans" } },
-        // A row refused on its own: asked with the transaction rolled back; Ignore writes the run
-        // again without that statement.
-        { "row refused, ignored", "VALUES('A2','   1'", { Msg::Ignore }, true,
+        { "row refused, ignored", 0, 1, "VALUES('A2','   1'", { Msg::Ignore }, true,
             { "BeginTrans", "INSERT 2 filas", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L1",
                 "RollbackTrans", "BeginTrans", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L2",
                 "CommitTrans" } },
-        { "row refused, aborted", "VALUES('A2','   1'", { Msg::Abort }, false,
+        { "row refused, aborted", 0, 1, "VALUES('A2','   1'", { Msg::Abort }, false,
             { "BeginTrans", "INSERT 2 filas", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L1",
                 "RollbackTrans" } },
+        // SET NOCOUNT ON: the driver answers -1 for a statement that went through.
+        { "no count", -1, 1, "", {}, true, { "BeginTrans", "INSERT 2 filas", "CommitTrans" } },
+        { "no count, row by row", 0, -1, "", {}, true,
+            { "BeginTrans", "INSERT 2 filas", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L1",
+                "UPDATE A2 L2", "CommitTrans" } },
+        { "more rows than sent", 3, 1, "", {}, true,
+            { "BeginTrans", "INSERT 2 filas", "CommitTrans" } },
+        { "fewer rows", 1, 1, "", {}, true,
+            { "BeginTrans", "INSERT 2 filas", "RollbackTrans", "BeginTrans", "INSERT A1 L1",
+                "UPDATE A1 L2", "INSERT A2 L1", "UPDATE A2 L2", "CommitTrans" } },
+        { "a row left out", 1, 1, "VALUES('A2','   1'", { Msg::Abort }, false,
+            { "BeginTrans", "INSERT 2 filas", "RollbackTrans", "BeginTrans", "INSERT A1 L1",
+                "UPDATE A1 L2", "INSERT A2 L1", "RollbackTrans" } },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        if (*c.rechazada)
-            cnn().script(QLatin1String(c.rechazada), { {}, {}, 0, {}, { Conexion::truncated() } });
+        const QList<AdoError> truncado
+            = c.lote == 0 ? QList<AdoError> { Conexion::truncated() } : QList<AdoError>();
+        cnn().script(QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS"), { {}, {}, c.fila });
+        cnn().script(QStringLiteral("UPDATE AUX_ANALISISCOSTOS"), { {}, {}, c.fila });
+        cnn().script(QStringLiteral("),("), { {}, {}, c.lote, {}, truncado });
+        if (*c.sinFila)
+            cnn().script(QLatin1String(c.sinFila), { {}, {}, 0, {}, truncado });
         cnn().clearLog();
         testsupport::messages().clear();
         for (int r : c.respuestas)
@@ -539,66 +562,7 @@ TEST_F(AnalisisCostosGuion, a_refused_insert_goes_row_by_row_and_a_refused_row_i
         testsupport::messages().onShow = nullptr;
         EXPECT_EQ(escrituras().join(u'\n').toStdString(), c.escrituras.join(u'\n').toStdString());
         EXPECT_EQ(testsupport::messages().pending(), 0);
-        ASSERT_EQ(alPreguntar.size(), qsizetype(c.respuestas.size()));
-        for (qsizetype i = 0; i < alPreguntar.size(); ++i) {
-            EXPECT_EQ(alPreguntar[i], QStringLiteral("RollbackTrans"));
-            EXPECT_TRUE(testsupport::messages().shown()[i].text.contains(QLatin1String("A2")));
-        }
-    }
-}
-
-// What the server answers as the rows written decides what is written again: a count it does not
-// report is no refusal, in one insert or row by row; more rows than were sent (a trigger that
-// writes rows of its own) is all of them written; and rows an insert did not write are never
-// written over the ones it did.
-TEST_F(AnalisisCostosGuion, the_rows_an_insert_reports_decide_what_is_written_again)
-{
-    const struct
-    {
-        const char* caso;
-        qint64 lote; // the rows the insert of both reports
-        qint64 fila; // the rows each statement of one row reports
-        const char* sinFila; // a statement holding it writes no row and says nothing ("" none)
-        std::vector<int> respuestas;
-        bool termina;
-        QStringList escrituras;
-    } casos[] = {
-        // SET NOCOUNT ON: the driver answers -1 for a statement that went through.
-        { "no count", -1, 1, "", {}, true, { "BeginTrans", "INSERT 2 filas", "CommitTrans" } },
-        { "no count, row by row", 0, -1, "", {}, true,
-            { "BeginTrans", "INSERT 2 filas", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L1",
-                "UPDATE A2 L2", "CommitTrans" } },
-        { "more rows than sent", 3, 1, "", {}, true,
-            { "BeginTrans", "INSERT 2 filas", "CommitTrans" } },
-        // A trigger left one row out: the other is not written a second time in the same
-        // transaction; the run starts again with both rows on their own.
-        { "fewer rows", 1, 1, "", {}, true,
-            { "BeginTrans", "INSERT 2 filas", "RollbackTrans", "BeginTrans", "INSERT A1 L1",
-                "UPDATE A1 L2", "INSERT A2 L1", "UPDATE A2 L2", "CommitTrans" } },
-        // The row the trigger leaves out is asked about as a row not written.
-        { "a row left out", 1, 1, "VALUES('A2','   1'", { Msg::Abort }, false,
-            { "BeginTrans", "INSERT 2 filas", "RollbackTrans", "BeginTrans", "INSERT A1 L1",
-                "UPDATE A1 L2", "INSERT A2 L1", "RollbackTrans" } },
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        cnn().script(QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS"), { {}, {}, c.fila });
-        cnn().script(QStringLiteral("UPDATE AUX_ANALISISCOSTOS"), { {}, {}, c.fila });
-        cnn().script(QStringLiteral("),("), { {}, {}, c.lote });
-        if (*c.sinFila)
-            cnn().script(QLatin1String(c.sinFila), { {}, {}, 0 });
-        cnn().clearLog();
-        testsupport::messages().clear();
-        for (int r : c.respuestas)
-            testsupport::messages().answer(r);
-        AnalisisCostos analisis;
-
-        EXPECT_EQ(analisis.ArmarAnalisisCostos(
-                      {}, { QStringLiteral("1"), QStringLiteral("2") }, QStringLiteral("ana/PC1")),
-            c.termina);
-
-        EXPECT_EQ(escrituras().join(u'\n').toStdString(), c.escrituras.join(u'\n').toStdString());
-        EXPECT_EQ(testsupport::messages().pending(), 0);
+        EXPECT_EQ(alPreguntar, QStringList(qsizetype(c.respuestas.size()), "RollbackTrans"));
         for (const auto& caja : testsupport::messages().shown()) {
             EXPECT_TRUE(caja.text.contains(QStringLiteral(
                 "La base de datos no guardó la fila del artículo A2 en AUX_ANALISISCOSTOS: la "
