@@ -1,5 +1,7 @@
 #include "bench/PisoAnalisisCostos.h"
 
+#include <array>
+
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
@@ -13,19 +15,6 @@
 #include "pricelists/AnalisisCostos.h"
 
 namespace {
-
-// The columns of the program's price statement, in its order.
-enum Columna
-{
-    Articulo,
-    ConIva,
-    Costo,
-    Precio,
-    Desde,
-    Hasta,
-    Tasa,
-    Exento
-};
 
 // The statements of one run on its own connection; each failure ends it with SQLite's message.
 class Piso
@@ -123,25 +112,37 @@ bool escribeLista(Piso& piso, int n, const QString& codigo, const QString& colum
     sqlite3_stmt* actualiza = n > 1 ? piso.prepara(actualizacion(n)) : nullptr;
     if (!precios || !inserta || (n > 1 && !actualiza))
         return false;
+    // The statement's columns by name, as the program reads them.
+    const auto indice = [precios](const char* nombre) {
+        for (int i = 0; i < sqlite3_column_count(precios); ++i) {
+            if (qstricmp(sqlite3_column_name(precios, i), nombre) == 0)
+                return i;
+        }
+        return -1;
+    };
+    const auto [articulo, conIva, costo, precio, desde, hasta, tasaIva, exento]
+        = std::array { indice("IdArticulo"), indice("ConIVA"), indice("Costo"), indice("Precio4"),
+              indice("FhOfertaDesde"), indice("FhOfertaHasta"), indice("TASAIVA"),
+              indice("EXENTO") };
     int rc;
     while ((rc = sqlite3_step(precios)) == SQLITE_ROW) {
-        double tasa = sqlite3_column_double(precios, Tasa);
+        double tasa = sqlite3_column_double(precios, tasaIva);
         if (tasa == 0)
             tasa = tasaGeneral;
-        if (sqlite3_column_int(precios, Exento) != 0)
+        if (sqlite3_column_int(precios, exento) != 0)
             tasa = 0;
         const double utilidad
-            = AnalisisCostos::utilidad(Value(sqlite3_column_double(precios, Precio)),
-                Value(sqlite3_column_double(precios, Costo)),
-                sqlite3_column_int(precios, ConIva) != 0, tasa);
+            = AnalisisCostos::utilidad(Value(sqlite3_column_double(precios, precio)),
+                Value(sqlite3_column_double(precios, costo)),
+                sqlite3_column_int(precios, conIva) != 0, tasa);
         const Currency util = Currency::fromDouble(utilidad).value_or(Currency());
         const auto corre = [&](sqlite3_stmt* s) {
-            sqlite3_bind_value(s, 1, sqlite3_column_value(precios, Articulo));
+            sqlite3_bind_value(s, 1, sqlite3_column_value(precios, articulo));
             atexto(s, 2, columna);
             sqlite3_bind_double(s, 3, util.toDouble());
-            sqlite3_bind_value(s, 4, sqlite3_column_value(precios, Precio));
-            sqlite3_bind_value(s, 5, sqlite3_column_value(precios, Desde));
-            sqlite3_bind_value(s, 6, sqlite3_column_value(precios, Hasta));
+            sqlite3_bind_value(s, 4, sqlite3_column_value(precios, precio));
+            sqlite3_bind_value(s, 5, sqlite3_column_value(precios, desde));
+            sqlite3_bind_value(s, 6, sqlite3_column_value(precios, hasta));
             atexto(s, 7, clave);
             const int paso = sqlite3_step(s);
             sqlite3_reset(s);

@@ -521,26 +521,13 @@ void splitConjuncts(const FormulaNodePtr& n, std::vector<FormulaNodePtr>& out)
 
 QString literal(const Value& v, SqlDialect dialect)
 {
-    switch (v.type()) {
-    case ValueType::Empty:
-    case ValueType::Null:
-        return QStringLiteral("NULL");
-    case ValueType::Boolean:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case ValueType::Text:
-        return FormulaText::quoted(v.toString());
-    case ValueType::Date: {
-        const QDateTime dt = v.toDateTime();
-        if (dialect == SqlDialect::Oracle)
-            return QStringLiteral("TIMESTAMP '")
-                + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
-        if (dialect == SqlDialect::SqlServer)
-            return u'\'' + dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'\'';
-        return u'\'' + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+    // The server's literal; a date in the form another engine reads as the same date.
+    if (v.type() == ValueType::Date && dialect != SqlDialect::SqlServer) {
+        const QString dt = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return (dialect == SqlDialect::Oracle ? QStringLiteral("TIMESTAMP '") : QStringLiteral("'"))
+            + dt + u'\'';
     }
-    default:
-        return v.toString();
-    }
+    return SqlParameters::literal(v).value_or(v.toString());
 }
 
 } // namespace
