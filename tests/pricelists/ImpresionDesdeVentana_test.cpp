@@ -307,6 +307,16 @@ protected:
             .match(text)
             .hasMatch();
     }
+    // Whether the printed line of the article of database row `fila` ends with these figures.
+    static bool termina(const QString& texto, const QString& fila, const QStringList& cifras)
+    {
+        QStringList escapadas;
+        for (const QString& cifra : cifras)
+            escapadas << QRegularExpression::escape(cifra);
+        return hasLine(texto,
+            QStringLiteral("^\\s*%1 .*\\s%2\\s*$")
+                .arg(fila.section(u'|', 0, 0), escapadas.join(QStringLiteral("\\s+"))));
+    }
 
     QString m_sqlName;
     Dll_DisplayQt m_display;
@@ -380,11 +390,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 EXPECT_EQ(codes(t), codigos1);
                 // Cost and class 1 side by side at the end of the line.
                 for (const QString& row : lista1.mid(0, 8))
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s*$")
-                            .arg(row.section(u'|', 0, 0),
-                                QRegularExpression::escape(money(columna(row, 1))),
-                                QRegularExpression::escape(money(columna(row, 2))))))
+                    EXPECT_TRUE(termina(t, row, { money(columna(row, 1)), money(columna(row, 2)) }))
                         << row.toStdString();
             } },
         { "grouped by section with a condition's surcharge on class 2",
@@ -411,11 +417,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 std::sort(ordenados.begin(), ordenados.end());
                 EXPECT_EQ(ordenados, codigos1);
                 for (const QString& row : lista1.mid(0, 8))
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s*$")
-                            .arg(row.section(u'|', 0, 0),
-                                QRegularExpression::escape(
-                                    money(conRecargo(columna(row, 3), 12.5))))))
+                    EXPECT_TRUE(termina(t, row, { money(conRecargo(columna(row, 3), 12.5)) }))
                         << row.toStdString();
             } },
         { "a warehouse found adds its stock",
@@ -439,11 +441,8 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 for (const QString& row : stock.mid(0, 8)) {
                     if (row.section(u'|', 1, 1).isEmpty())
                         continue;
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s*$")
-                            .arg(row.section(u'|', 0, 0),
-                                QRegularExpression::escape(unidades(columna(row, 1))),
-                                QRegularExpression::escape(money(columna(row, 2))))))
+                    EXPECT_TRUE(
+                        termina(t, row, { unidades(columna(row, 1)), money(columna(row, 2)) }))
                         << row.toStdString();
                 }
             } },
@@ -470,11 +469,8 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 EXPECT_EQ(ordenados, codigos1);
                 for (const QString& row : lista1.mid(0, 8)) {
                     const double p4 = columna(row, 5);
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s+%4\\s*$")
-                            .arg(row.section(u'|', 0, 0), QRegularExpression::escape(money(p4)),
-                                QRegularExpression::escape(money(conRecargo(p4, -5))),
-                                QRegularExpression::escape(money(conRecargo(p4, 12.5))))))
+                    EXPECT_TRUE(termina(t, row,
+                        { money(p4), money(conRecargo(p4, -5)), money(conRecargo(p4, 12.5)) }))
                         << row.toStdString();
                 }
             } },
@@ -536,11 +532,8 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 for (const QString& row : lista1.mid(0, 8)) {
                     const double costo = columna(row, 1);
                     const double margen = costo > 0 ? (columna(row, 4) - costo) * 100.0 / costo : 0;
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s+%4\\s*$")
-                            .arg(row.section(u'|', 0, 0), QRegularExpression::escape(money(costo)),
-                                QRegularExpression::escape(money(columna(row, 4))),
-                                QRegularExpression::escape(money(margen)))))
+                    EXPECT_TRUE(
+                        termina(t, row, { money(costo), money(columna(row, 4)), money(margen) }))
                         << row.toStdString();
                 }
             } },
@@ -554,11 +547,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 for (const QString& row : lista1.mid(0, 8)) {
                     const double costo = columna(row, 1);
                     const double margen = costo > 0 ? (columna(row, 2) - costo) * 100.0 / costo : 0;
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s*$")
-                            .arg(row.section(u'|', 0, 0),
-                                QRegularExpression::escape(money(columna(row, 6))),
-                                QRegularExpression::escape(money(margen)))))
+                    EXPECT_TRUE(termina(t, row, { money(columna(row, 6)), money(margen) }))
                         << row.toStdString();
                 }
             } },
@@ -655,12 +644,8 @@ TEST_F(ImpresionDesdeVentana, a_surcharge_of_cents_of_a_percent_prints_each_pric
     int cifras = 0;
     for (const QString& row : rows(lista)) {
         const double p4 = columna(row, 5);
-        const QString linea
-            = QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s+%4\\s*$")
-                  .arg(row.section(u'|', 0, 0), QRegularExpression::escape(money(p4)),
-                      QRegularExpression::escape(money(conRecargo(p4, 12.75))),
-                      QRegularExpression::escape(money(conRecargo(p4, -8.25))));
-        const bool impresa = hasLine(texto, linea);
+        const bool impresa = termina(
+            texto, row, { money(p4), money(conRecargo(p4, 12.75)), money(conRecargo(p4, -8.25)) });
         EXPECT_TRUE(impresa) << row.toStdString();
         cifras += impresa ? 2 : 0;
     }
