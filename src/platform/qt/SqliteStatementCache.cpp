@@ -37,13 +37,6 @@ bool isWord(QStringView name, const char* word)
     return name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-// A text whose content the translation reads: a NUL it writes apart, a date it rewrites.
-bool translationReads(const QString& text)
-{
-    const bool isoDay = text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-';
-    return isoDay || text.contains(u'/') || text.contains(QChar(0));
-}
-
 // A literal kept apart: the text's kind as the translation tells texts from numbers.
 char kindOf(SqliteStatementCache::Form form, const Value& value)
 {
@@ -201,7 +194,7 @@ bool Shaper::literal(qsizetype& i)
         }
         value.append(sql.at(j));
     }
-    if (m_values && !(!m_query && translationReads(value)))
+    if (m_values && !(!m_query && TsqlTranslator::rewritesText(value)))
         take(Value(value), SqliteStatementCache::Form::Plain, i, j + 1);
     else
         m_text.append(QStringView(sql).mid(i, j + 1 - i));
