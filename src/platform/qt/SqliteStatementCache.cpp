@@ -8,11 +8,14 @@
 
 namespace {
 
-// Past this many statements, or this much text, the program is not writing rows of a few shapes
-// over and over: the statements are let go rather than kept without bound. A statement of a
-// batch of rows is tens of kilobytes of text, and its compiled program about as much again.
+// Past this many statements the program is not writing rows of a few shapes over and over: the
+// statements are let go rather than kept without bound.
 constexpr qsizetype MaxStatements = 128;
-constexpr qsizetype MaxBytes = 4 << 20;
+// A text this long carries a batch of rows, whose shape comes again only as the same batch, a few
+// shapes at a time (the cost analysis writes three or four): past that many, another one is not
+// kept, as its compiled program or its text would be held for nothing.
+constexpr qsizetype LongText = 4096;
+constexpr int MaxLong = 8;
 
 // SQLite's default limit of parameters in one statement.
 constexpr qsizetype MaxParameters = 32766;
@@ -336,8 +339,8 @@ std::optional<SqliteStatementCache::Write> SqliteStatementCache::shape(
 {
     if (bound.isEmpty())
         return shapeOf(tsql);
-    const auto known = m_marked.constFind(tsql);
-    if (known != m_marked.constEnd()) {
+    const auto known = m_marked.textos.constFind(tsql);
+    if (known != m_marked.textos.constEnd()) {
         Write shape = *known;
         qsizetype next = 0;
         for (qsizetype k = 0; k < shape.values.size(); ++k) {
@@ -356,13 +359,12 @@ std::optional<SqliteStatementCache::Write> SqliteStatementCache::shape(
             return shape;
     }
     std::optional<Write> shape = shapeOf(tsql, bound);
-    if (shape) {
-        if (m_marked.size() >= MaxStatements || m_markedBytes >= MaxBytes) {
-            m_marked.clear();
-            m_markedBytes = 0;
-        }
-        m_markedBytes += tsql.size() * 4;
-        m_marked.insert(tsql, *shape);
+    const bool largo = tsql.size() > LongText;
+    if (shape && !(largo && m_marked.largos >= MaxLong)) {
+        if (m_marked.textos.size() >= MaxStatements)
+            m_marked = {};
+        m_marked.textos.insert(tsql, *shape);
+        m_marked.largos += largo ? 1 : 0;
     }
     return shape;
 }
@@ -449,8 +451,8 @@ SqliteStatementCache::~SqliteStatementCache()
 
 QByteArray SqliteStatementCache::translation(const QString& tsql, const Write& shape)
 {
-    const auto known = m_translations.constFind(shape.key);
-    if (known != m_translations.constEnd())
+    const auto known = m_translations.textos.constFind(shape.key);
+    if (known != m_translations.textos.constEnd())
         return *known;
     // The translation of the statement with each value replaced by a sentinel of its kind: where
     // every sentinel comes out once as it went in, the values are bound in their places. A
@@ -481,12 +483,13 @@ QByteArray SqliteStatementCache::translation(const QString& tsql, const Write& s
                 sql = text.toUtf8();
         }
     }
-    if (m_translations.size() >= MaxStatements || m_translationBytes >= MaxBytes) {
-        m_translations.clear();
-        m_translationBytes = 0;
-    }
-    m_translationBytes += shape.key.size() * 2 + sql.size();
-    m_translations.insert(shape.key, sql);
+    const bool largo = shape.key.size() > LongText;
+    if (largo && m_translations.largos >= MaxLong)
+        return sql;
+    if (m_translations.textos.size() >= MaxStatements)
+        m_translations = {};
+    m_translations.textos.insert(shape.key, sql);
+    m_translations.largos += largo ? 1 : 0;
     return sql;
 }
 
@@ -497,22 +500,27 @@ sqlite3_stmt* SqliteStatementCache::take(const QByteArray& sql)
         return nullptr;
     sqlite3_stmt* stmt = kept.value();
     m_statements.erase(kept);
-    m_statementBytes -= sql.size();
+    m_longStatements -= sql.size() > LongText ? 1 : 0;
     return stmt;
 }
 
 void SqliteStatementCache::keep(const QByteArray& sql, sqlite3_stmt* stmt)
 {
+    const bool largo = sql.size() > LongText;
+    if (largo && m_longStatements >= MaxLong) {
+        sqlite3_finalize(stmt);
+        return;
+    }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    if (m_statements.size() >= MaxStatements || m_statementBytes + sql.size() > MaxBytes) {
+    if (m_statements.size() >= MaxStatements) {
         for (sqlite3_stmt* kept : std::as_const(m_statements))
             sqlite3_finalize(kept);
         m_statements.clear();
-        m_statementBytes = 0;
+        m_longStatements = 0;
     }
     m_statements.insert(sql, stmt);
-    m_statementBytes += sql.size();
+    m_longStatements += largo ? 1 : 0;
 }
 
 void SqliteStatementCache::clear()
@@ -520,10 +528,8 @@ void SqliteStatementCache::clear()
     for (sqlite3_stmt* stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
     m_statements.clear();
-    m_statementBytes = 0;
+    m_longStatements = 0;
     m_refused.clear();
-    m_translations.clear();
-    m_translationBytes = 0;
-    m_marked.clear();
-    m_markedBytes = 0;
+    m_translations = {};
+    m_marked = {};
 }

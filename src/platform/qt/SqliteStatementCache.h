@@ -85,7 +85,7 @@ public:
     // statement then runs as written.
     QByteArray translation(const QString& tsql, const Write& shape);
     // A shape SQLite would not prepare: it runs as written from then on.
-    void refuse(const QString& key) { m_translations.insert(key, QByteArray()); }
+    void refuse(const QString& key) { m_translations.textos.insert(key, QByteArray()); }
 
     // A statement kept for an SQLite text, reset and without bindings, or null. The caller owns
     // it until it gives it back with keep() (a statement in use is never in the cache, so two open
@@ -102,11 +102,16 @@ public:
     void clear();
 
 private:
+    // Entries by text, with how many of them are of a long text.
+    template <typename T> struct PorTexto
+    {
+        QHash<QString, T> textos;
+        int largos = 0;
+    };
+
     QMultiHash<QByteArray, sqlite3_stmt*> m_statements;
-    qsizetype m_statementBytes = 0;
+    int m_longStatements = 0;
     QSet<QByteArray> m_refused;
-    QHash<QString, QByteArray> m_translations;
-    qsizetype m_translationBytes = 0;
-    QHash<QString, Write> m_marked;
-    qsizetype m_markedBytes = 0;
+    PorTexto<QByteArray> m_translations;
+    PorTexto<Write> m_marked;
 };
