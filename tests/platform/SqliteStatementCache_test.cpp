@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/AdoConnection.h"
+#include "platform/SqlParameters.h"
 #include "platform/qt/QtAdoProvider.h"
 #include "support/DemoDatabaseFiles.h"
 #include "support/FilasGuardadas.h"
@@ -109,6 +110,25 @@ TEST(SqliteStatementCache, takes_the_literals_of_a_write_out_before_its_translat
                 << row.sql.toStdString();
         }
     }
+}
+
+// Where the engine binds no values, each mark outside texts, quoted names and comments takes its
+// value as the program writes the literal; marks and values that do not pair give nothing.
+TEST(SqliteStatementCache, marks_elsewhere_take_their_values_as_literals)
+{
+    const QString sql = QStringLiteral("INSERT INTO T VALUES (?, 'it''s ?', [a?], \"b?\", `c?`, "
+                                       "?,?,?,?,?,?,?,?) -- ?\n/* ? */");
+    const QList<Value> values { Value(QStringLiteral("D'Angelo")), Value::null(), Value(),
+        Value(true), Value(qint32(-7)), Value(Currency::fromRaw(-15000)), Value(0.1), Value(Dia),
+        Value(false) };
+
+    EXPECT_EQ(SqlParameters::withLiterals(sql, values),
+        QStringLiteral(
+            "INSERT INTO T VALUES ('D''Angelo', 'it''s ?', [a?], \"b?\", `c?`, NULL,NULL,"
+            "1,-7,-1.5,0.1,'2024-03-05T10:11:12',0) -- ?\n/* ? */"));
+    EXPECT_FALSE(SqlParameters::withLiterals(sql, values.mid(1)));
+    EXPECT_FALSE(SqlParameters::withLiterals(sql, values + QList<Value> { Value(1) }));
+    EXPECT_FALSE(SqlParameters::withLiterals(QStringLiteral("?"), { Value(QByteArray("x")) }));
 }
 
 // A query keeps its columns' names and its numbers: only the texts past its own WHERE go.
