@@ -86,6 +86,7 @@ const Row writes[] = {
     { QStringLiteral("INSERT INTO T SELECT A FROM U GROUP BY 1"), {}, {}, {}, nullptr },
     { QStringLiteral("UPDATE T SET A = CONVERT(varchar(10), B, 103)"), {}, {}, {}, nullptr },
     { QStringLiteral("UPDATE T SET A = @valor"), {}, {}, {}, nullptr },
+    { QStringLiteral("UPDATE T SET A = :valor, B = $c"), {}, {}, {}, nullptr },
     { QStringLiteral("INSERT INTO T VALUES (?, 'a')"), {}, {}, {}, nullptr },
     { QStringLiteral("INSERT INTO T VALUES (?)"), { Value(qint32(1)), Value(qint32(2)) }, {}, {},
         nullptr },
@@ -109,6 +110,17 @@ TEST(SqliteStatementCache, takes_the_literals_of_a_write_out_before_its_translat
             EXPECT_EQ(cache.translation(row.sql, *shape), QByteArray(row.sqlite))
                 << row.sql.toStdString();
         }
+    }
+}
+
+// As many literals as SQLite binds in one statement are taken out, and no more.
+TEST(SqliteStatementCache, takes_as_many_literals_as_sqlite_binds)
+{
+    for (const qsizetype n : { 32766, 32767 }) {
+        const QString sql = QStringLiteral("INSERT INTO T VALUES (%1)")
+                                .arg(QStringList(n, QStringLiteral("1")).join(u','));
+
+        EXPECT_EQ(SqliteStatementCache::shapeOf(sql).has_value(), n == 32766) << n;
     }
 }
 
