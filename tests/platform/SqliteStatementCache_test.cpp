@@ -68,10 +68,10 @@ const Row writes[] = {
         QStringLiteral("INSERT INTO T (A) VALUES ({ps} + {ps})"),
         { Value(QStringLiteral("1")), Value(QStringLiteral("2")) },
         "INSERT INTO T (A) VALUES (?1 || ?2)" },
-    { QStringLiteral("INSERT INTO T (A) VALUES (1 + 2.5)"), {},
-        QStringLiteral("INSERT INTO T (A) VALUES ({pn} + {rn})"),
-        { Value(qint64(1)), Value(QStringLiteral("2.5")) },
-        "INSERT INTO T (A) VALUES (?1 + (+CAST(?2 AS REAL)))" },
+    { QStringLiteral("INSERT INTO T (A) VALUES (1 + 2.5 - 1e-5)"), {},
+        QStringLiteral("INSERT INTO T (A) VALUES ({pn} + {rn} - {rn})"),
+        { Value(qint64(1)), Value(QStringLiteral("2.5")), Value(QStringLiteral("1e-5")) },
+        "INSERT INTO T (A) VALUES (?1 + (+CAST(?2 AS REAL)) - (+CAST(?3 AS REAL)))" },
     // Marks take the caller's values: money and doubles as amounts, a date and a Null as a text.
     { QStringLiteral("INSERT INTO T VALUES (?,?, ?,?,?, 'k')"),
         { Value(Currency::fromRaw(125000)), Value(1.25), Value::null(), Value(Dia),
@@ -148,12 +148,13 @@ TEST(SqliteStatementCache, takes_only_the_texts_past_a_querys_where_out)
 {
     const auto shape = SqliteStatementCache::shapeOfQuery(
         QStringLiteral("SELECT 'a', (SELECT 1 FROM U WHERE B = 'b') AS C FROM T WHERE A = 'x''y' "
-                       "AND N = 2 AND M IN (SELECT M FROM U WHERE K = 'k') ORDER BY 1"));
+                       "AND N = 2 AND M IN (SELECT M FROM U WHERE K = 'k') AND X'0A' = Z "
+                       "ORDER BY 1"));
 
     ASSERT_TRUE(shape);
     EXPECT_EQ(shape->sql,
         QByteArray("SELECT 'a', (SELECT 1 FROM U WHERE B = 'b') AS C FROM T WHERE A = ? AND N = 2 "
-                   "AND M IN (SELECT M FROM U WHERE K = ?) ORDER BY 1"));
+                   "AND M IN (SELECT M FROM U WHERE K = ?) AND X'0A' = Z ORDER BY 1"));
     EXPECT_EQ(
         shape->values, QList<Value>({ Value(QStringLiteral("x'y")), Value(QStringLiteral("k")) }));
     EXPECT_FALSE(SqliteStatementCache::shapeOfQuery(QStringLiteral("INSERT INTO T VALUES (1)")));

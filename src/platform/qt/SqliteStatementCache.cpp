@@ -231,17 +231,10 @@ bool Shaper::name(qsizetype& i)
         m_numbersRead = true;
     if (m_query && m_depth == 0 && isWord(word, "WHERE"))
         m_values = true;
-    // N'text' is a text; a blob (X'0A') is left as written.
-    if (word.size() == 1 && j < n && sql.at(j) == u'\'') {
-        if (!m_query && (c == u'n' || c == u'N')) {
-            m_text.append(c);
-            i = j;
-            return literal(i);
-        }
-        if (c == u'x' || c == u'X') {
-            const qsizetype end = sql.indexOf(u'\'', j + 1);
-            j = end < 0 ? n : end + 1;
-        }
+    // A blob (X'0A') is left as written; N'text' is the text after its N.
+    if (word.size() == 1 && (c == u'x' || c == u'X') && j < n && sql.at(j) == u'\'') {
+        const qsizetype end = sql.indexOf(u'\'', j + 1);
+        j = end < 0 ? n : end + 1;
     }
     m_text.append(QStringView(sql).mid(i, j - i));
     i = j;
