@@ -111,6 +111,19 @@ TEST(SqliteStatementCache, takes_the_literals_of_a_write_out_before_its_translat
                 << row.sql.toStdString();
         }
     }
+    // A statement with marks comes again with other values: the same shape takes them, one of
+    // another kind makes another shape, and values that do not pair give none.
+    const QString marcas = QStringLiteral("UPDATE T SET A = ?, B = ? WHERE C = 'k'");
+    const auto primera = cache.shape(marcas, { Value(Currency()), Value(QStringLiteral("x")) });
+    const auto segunda = cache.shape(marcas, { Value(1.5), Value::null() });
+    const auto otra = cache.shape(marcas, { Value(QStringLiteral("1.5")), Value::null() });
+    ASSERT_TRUE(primera && segunda && otra);
+    EXPECT_EQ(segunda->key, primera->key);
+    EXPECT_EQ(
+        segunda->values, QList<Value>({ Value(1.5), Value::null(), Value(QStringLiteral("k")) }));
+    EXPECT_EQ(
+        readable(otra->key), QStringLiteral("UPDATE T SET A = {ps}, B = {ps} WHERE C = {ps}"));
+    EXPECT_FALSE(cache.shape(marcas, { Value(1.5) }));
 }
 
 // As many literals as SQLite binds in one statement are taken out, and no more.
