@@ -84,9 +84,11 @@ AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas)
     sqlite3_memory_highwater(1);
     QElapsedTimer reloj;
     reloj.start();
+    const double cpu = segundosCpu();
     r.ok = impresion.ImprimirReportePrecios(estadoCompras(r.listas)) && entregado
         && sesion.cuadros() == 0;
     r.llenadoS = double(reloj.nsecsElapsed()) / 1e9;
+    r.llenadoCpuS = segundosCpu() - cpu;
     r.picoMb = picoMemoriaMb();
     r.sqlitePicoMb = double(sqlite3_memory_highwater(0)) / (1 << 20);
     if (!r.ok)
@@ -108,6 +110,10 @@ QString camposAnalisisCostos(const AnalisisCostosBench& analisis, double picoInf
     campos += QStringLiteral(" reference_fill_s=") + cifra(piso->llenadoS, 2)
         + QStringLiteral(" fill_ratio=")
         + cifra(analisis.llenadoS / std::max(piso->llenadoS, 1e-9), 2)
+        + QStringLiteral(" fill_cpu_s=") + cifra(analisis.llenadoCpuS, 2)
+        + QStringLiteral(" reference_fill_cpu_s=") + cifra(piso->llenadoCpuS, 2)
+        + QStringLiteral(" fill_cpu_ratio=")
+        + cifra(analisis.llenadoCpuS / std::max(piso->llenadoCpuS, 1e-9), 2)
         + QStringLiteral(" reference_first_row_s=") + cifra(piso->primeraFilaS, 3)
         + QStringLiteral(" reference_first_page_s=") + cifra(pisoPrimeraPagina, 2);
     if (primeraPaginaMs >= 0)

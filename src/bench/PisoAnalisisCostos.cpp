@@ -13,6 +13,7 @@
 #include "platform/qt/SqliteText.h"
 #include "platform/qt/TsqlTranslator.h"
 #include "pricelists/AnalisisCostos.h"
+#include "bench/BenchComun.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ PisoAnalisisCostos pisoAnalisisCostos(const QString& archivo, const QStringList&
 
     QElapsedTimer reloj;
     reloj.start();
+    const double cpu = segundosCpu();
     sqlite3_stmt* borra
         = piso.prepara(QStringLiteral("DELETE FROM AUX_ANALISISCOSTOS WHERE USUARIO = ?"));
     if (!borra || !piso.ejecuta("BEGIN IMMEDIATE"))
@@ -201,6 +203,7 @@ PisoAnalisisCostos pisoAnalisisCostos(const QString& archivo, const QStringList&
     if (!piso.ejecuta("COMMIT"))
         return falla();
     r.llenadoS = double(reloj.nsecsElapsed()) / 1e9;
+    r.llenadoCpuS = segundosCpu() - cpu;
 
     reloj.start();
     sqlite3_stmt* informe = piso.prepara(sentenciaInforme);

@@ -14,6 +14,7 @@ struct PisoAnalisisCostos
     bool ok = false;
     QString error;
     double llenadoS = 0; // the work table emptied and filled, to its commit
+    double llenadoCpuS = 0; // the processor seconds of the same
     double primeraFilaS = 0; // the report's statement prepared and read to its first row
     qint64 filas = 0; // the rows written
 };
