@@ -3,13 +3,17 @@
 #include <sqlite3.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include "data/DataObjects.h"
 #include "platform/AdoRecordset.h"
+#include "platform/Entorno.h"
 #include "platform/Utilidades.h"
 #include "pricelists/AnalisisCostos.h"
 #include "pricelists/TarifolioReglas.h"
+#include "services/VariablesInicio.h"
 #include "bench/BenchComun.h"
+#include "bench/PisoAnalisisCostos.h"
 #include "bench/SesionBench.h"
 
 namespace {
@@ -50,9 +54,15 @@ EstadoImpresion estadoCompras(const QStringList& listas)
 
 } // namespace
 
-AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas, bool referencia)
+AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas)
 {
     AnalisisCostosBench r;
+    {
+        QFile base(archivo);
+        if (base.open(QIODevice::ReadOnly)) {
+            while (!base.read(1 << 20).isEmpty()) { }
+        }
+    }
     SesionBench sesion(archivo);
     if (!sesion.error().isEmpty()) {
         r.error = sesion.error();
@@ -64,42 +74,50 @@ AnalisisCostosBench corridaAnalisisCostos(const QString& archivo, int listas, bo
         r.error = QStringLiteral("La base no tiene listas de venta");
         return r;
     }
-    // One fill from the print button with `porTanda` price rows held at once; its seconds, or a
-    // negative number when it failed.
-    const auto llena = [&](qsizetype porTanda) {
-        const qsizetype antes = AnalisisCostos::preciosPorTanda();
-        AnalisisCostos::setPreciosPorTanda(porTanda);
-        bool entregado = false;
-        ImpresionPrecios impresion([&](const TrabajoImpresion& t) {
-            r.trabajo = t;
-            entregado = true;
-        });
-        QElapsedTimer reloj;
-        reloj.start();
-        const bool ok = impresion.ImprimirReportePrecios(estadoCompras(r.listas));
-        const double segundos = double(reloj.nsecsElapsed()) / 1e9;
-        AnalisisCostos::setPreciosPorTanda(antes);
-        return ok && entregado && sesion.cuadros() == 0 ? segundos : -1.0;
-    };
-    // Compared warm, both: a first fill reads the file into the caches.
-    if (referencia) {
-        r.ok = llena(AnalisisCostos::preciosPorTanda()) >= 0;
-        reiniciaPicoMemoria();
-        r.referenciaS = llena(0);
-        r.referenciaPicoMb = picoMemoriaMb();
-        reiniciaPicoMemoria();
-        sqlite3_memory_highwater(1);
-        if (!r.ok || r.referenciaS < 0) {
-            r.ok = false;
-            r.error = QStringLiteral("El análisis de costos de referencia no llegó al informe");
-            return r;
-        }
-    }
-    r.llenadoS = llena(AnalisisCostos::preciosPorTanda());
+    r.clave = AnalisisCostos::claveUsuario(gInicio().gUsuarioLogeado, gEntorno().NombrePC());
+    bool entregado = false;
+    ImpresionPrecios impresion([&](const TrabajoImpresion& t) {
+        r.trabajo = t;
+        entregado = true;
+    });
+    reiniciaPicoMemoria();
+    sqlite3_memory_highwater(1);
+    QElapsedTimer reloj;
+    reloj.start();
+    const double cpu = segundosCpu();
+    r.ok = impresion.ImprimirReportePrecios(estadoCompras(r.listas)) && entregado
+        && sesion.cuadros() == 0;
+    r.llenadoS = double(reloj.nsecsElapsed()) / 1e9;
+    r.llenadoCpuS = segundosCpu() - cpu;
     r.picoMb = picoMemoriaMb();
     r.sqlitePicoMb = double(sqlite3_memory_highwater(0)) / (1 << 20);
-    r.ok = r.llenadoS >= 0;
     if (!r.ok)
         r.error = QStringLiteral("El análisis de costos no llegó al informe");
     return r;
+}
+
+QString camposAnalisisCostos(const AnalisisCostosBench& analisis, double picoInformeMb,
+    double primeraPaginaMs, const PisoAnalisisCostos* piso)
+{
+    const auto cifra
+        = [](double valor, int decimales) { return QString::number(valor, 'f', decimales); };
+    QString campos = QStringLiteral(" report_peak_mb=") + cifra(picoInformeMb, 1)
+        + QStringLiteral(" fill_peak_mb=") + cifra(analisis.picoMb, 1)
+        + QStringLiteral(" sqlite_peak_mb=") + cifra(analisis.sqlitePicoMb, 1);
+    if (!piso)
+        return campos;
+    const double pisoPrimeraPagina = piso->llenadoS + piso->primeraFilaS;
+    campos += QStringLiteral(" reference_fill_s=") + cifra(piso->llenadoS, 2)
+        + QStringLiteral(" fill_ratio=")
+        + cifra(analisis.llenadoS / std::max(piso->llenadoS, 1e-9), 2)
+        + QStringLiteral(" fill_cpu_s=") + cifra(analisis.llenadoCpuS, 2)
+        + QStringLiteral(" reference_fill_cpu_s=") + cifra(piso->llenadoCpuS, 2)
+        + QStringLiteral(" fill_cpu_ratio=")
+        + cifra(analisis.llenadoCpuS / std::max(piso->llenadoCpuS, 1e-9), 2)
+        + QStringLiteral(" reference_first_row_s=") + cifra(piso->primeraFilaS, 3)
+        + QStringLiteral(" reference_first_page_s=") + cifra(pisoPrimeraPagina, 2);
+    if (primeraPaginaMs >= 0)
+        campos += QStringLiteral(" first_page_ratio=")
+            + cifra(primeraPaginaMs / 1000 / std::max(pisoPrimeraPagina, 1e-9), 2);
+    return campos;
 }

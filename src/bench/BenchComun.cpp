@@ -1,5 +1,6 @@
 #include "bench/BenchComun.h"
 
+#include <ctime>
 #include <malloc.h>
 
 #include <QDir>
@@ -20,6 +21,13 @@ double picoMemoriaMb()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+double segundosCpu()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 void reiniciaPicoMemoria()

@@ -9,6 +9,10 @@ class QTextStream;
 // The process's peak resident memory in MB; -1 when the system does not say.
 double picoMemoriaMb();
 
+// The processor seconds the process has used so far: what a run costs whatever else the machine
+// is doing, which its elapsed time also counts.
+double segundosCpu();
+
 // Gives the heap's free memory back to the system and starts the peak above again from the
 // memory held now, so that a second run's peak is its own.
 void reiniciaPicoMemoria();

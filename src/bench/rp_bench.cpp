@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include "bench/BenchComun.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchSample.h"
+#include "bench/PisoAnalisisCostos.h"
 #include "bench/SqliteReportSource.h"
 #include "platform/qt/SqliteJournalGuard.h"
 
@@ -41,13 +44,10 @@
 //
 // "--analisis-costos" prints the purchase-mode cost analysis of the first L entries of the
 // window's list picker instead: the printing fills the work table, then the report renders it.
-// total_s and first_page_ms count from the print button, fill_s= is the work table's share,
-// report_peak_mb= the peak memory once the report is rendered (peak_rss_mb also counts the
-// statement read again for query_s), fill_peak_mb= the peak memory once it is filled and
-// sqlite_peak_mb= the database engine's peak in it. With "--reference" the table is filled first
-// once to warm the caches, then with every price row held in memory at once, then measured, and
-// reference_fill_s=, reference_fill_peak_mb= and fill_ratio= (fill_s over reference_fill_s) are
-// added.
+// total_s and first_page_ms count from the print button, fill_s= is the work table's share; see
+// camposAnalisisCostos for the rest of the line. With "--reference" the floor (SQLite alone, see
+// PisoAnalisisCostos) then fills the same rows and reads the report's statement to its first row
+// in the same run.
 namespace {
 
 // The window's state for the bench's job: lists `desde` to `hasta`, classes 1 to 4 ticked, the
@@ -212,7 +212,7 @@ int main(int argc, char* argv[])
     ImpresionPrecios::Resultado armado;
     AnalisisCostosBench analisisCostos;
     if (analisis) {
-        analisisCostos = corridaAnalisisCostos(dbPath, lists, reference);
+        analisisCostos = corridaAnalisisCostos(dbPath, lists);
         if (!analisisCostos.ok) {
             err << analisisCostos.error << "\n";
             return 1;
@@ -319,20 +319,18 @@ int main(int argc, char* argv[])
     const qint64 bytesPerPage = pdfBytes / std::max(pages, 1);
     QString referenceFields;
     if (analisis) {
-        // The database engine's share: its page caches grow with the file read, up to the size
-        // the provider gives them per connection.
-        referenceFields = QStringLiteral(" report_peak_mb=") + QString::number(reportPeakMb, 'f', 1)
-            + QStringLiteral(" fill_peak_mb=") + QString::number(analisisCostos.picoMb, 'f', 1)
-            + QStringLiteral(" sqlite_peak_mb=")
-            + QString::number(analisisCostos.sqlitePicoMb, 'f', 1);
+        std::optional<PisoAnalisisCostos> piso;
         if (reference)
-            referenceFields += QStringLiteral(" reference_fill_s=")
-                + QString::number(analisisCostos.referenciaS, 'f', 2)
-                + QStringLiteral(" reference_fill_peak_mb=")
-                + QString::number(analisisCostos.referenciaPicoMb, 'f', 1)
-                + QStringLiteral(" fill_ratio=")
-                + QString::number(
-                    analisisCostos.llenadoS / std::max(analisisCostos.referenciaS, 1e-9), 'f', 2);
+            piso = pisoAnalisisCostos(dbPath, analisisCostos.listas, analisisCostos.clave, sql);
+        if (piso && !piso->ok) {
+            err << piso->error << "\n";
+            return 1;
+        }
+        if (piso)
+            out << "Piso (SQLite solo): tabla en " << QString::number(piso->llenadoS, 'f', 2)
+                << " s, primera fila en " << QString::number(piso->primeraFilaS, 'f', 3) << " s\n";
+        referenceFields = camposAnalisisCostos(
+            analisisCostos, reportPeakMb, firstPageMs, piso ? &*piso : nullptr);
     } else if (reference) {
         const QString referenceFile = pdf + QStringLiteral(".reference");
         double referenceS = -1;

@@ -15,6 +15,7 @@
 #include "platform/InputDialog.h"
 #include "platform/ProgramEnd.h"
 #include "platform/Service.h"
+#include "platform/SqlParameters.h"
 #include "platform/Steps.h"
 #include "platform/Utilidades.h"
 
@@ -313,13 +314,20 @@ void DB_Dll::EjecutaConsultaSQL(
     EjecutaConsulta(sentencia, RecordsAffected, LRCS, true);
 }
 
+void DB_Dll::EjecutaConsultaSQL(
+    const QString& SentenciaSQL, const QList<Value>& Valores, qint64* RecordsAffected)
+{
+    QString sentencia = SentenciaSQL;
+    EjecutaConsulta(sentencia, RecordsAffected, nullptr, true, &Valores);
+}
+
 void DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, qint64* RecordsAffected, AdoRecordset* LRCS)
 {
     EjecutaConsulta(SentenciaSQL, RecordsAffected, LRCS, false);
 }
 
-void DB_Dll::EjecutaConsulta(
-    QString& SentenciaSQL, qint64* RecordsAffected, AdoRecordset* LRCS, bool reconecta)
+void DB_Dll::EjecutaConsulta(QString& SentenciaSQL, qint64* RecordsAffected, AdoRecordset* LRCS,
+    bool reconecta, const QList<Value>* valores)
 {
     // Scripts that drop and create objects get the restricted views (a view created for an
     // operator reads what the operator may read); plain data statements always reach the real
@@ -336,6 +344,13 @@ void DB_Dll::EjecutaConsulta(
     AdoErrors& errors = reconecta ? cnn.Errors() : gDBRSQL().gCnn().Errors();
     const bool explicitTransaction = contains(SentenciaSQL, "TRANS");
     const bool oracle = isOracleConnection();
+    if (valores && oracle) {
+        if (const std::optional<QString> texto
+            = SqlParameters::withLiterals(SentenciaSQL, *valores)) {
+            SentenciaSQL = *texto;
+            valores = nullptr;
+        }
+    }
     int attempts = 0;
     for (;;) {
         qint64 affected = 0;
@@ -346,6 +361,8 @@ void DB_Dll::EjecutaConsulta(
             } catch (const RuntimeError&) {
                 ok = false;
             }
+        } else if (valores) {
+            ok = cnn.Execute(SentenciaSQL, *valores, &affected);
         } else {
             if (LRCS)
                 CierraRecordset(*LRCS);

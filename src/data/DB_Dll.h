@@ -123,6 +123,11 @@ public:
     // For a statement the caller does not keep.
     void EjecutaConsultaSQL(const QString& SentenciaSQL, qint64* RecordsAffected = nullptr,
         AdoRecordset* LRCS = nullptr);
+    // The same for a statement whose values stand apart at its "?" marks: bound where the engine
+    // binds them, written in as literals elsewhere (see AdoConnection::Execute); on Oracle always
+    // written in, as its batch runs statement by statement.
+    void EjecutaConsultaSQL(
+        const QString& SentenciaSQL, const QList<Value>& Valores, qint64* RecordsAffected);
 
     // The same statement runner with only the truncation rule, the errors inspected on gDBRSQL's
     // connection; it never reconnects.
@@ -275,8 +280,8 @@ private:
     // consumed as it runs: on a failure (raised to the caller) `Lote` holds the failed statement
     // and the rest, so running it again after a reconnect repeats nothing that already ran.
     void EjecutaLoteOracle(QString& Lote, qint64& RegistrosAfectados);
-    void EjecutaConsulta(
-        QString& SentenciaSQL, qint64* RecordsAffected, AdoRecordset* LRCS, bool reconecta);
+    void EjecutaConsulta(QString& SentenciaSQL, qint64* RecordsAffected, AdoRecordset* LRCS,
+        bool reconecta, const QList<Value>* valores = nullptr);
     QString archivoErroresEnUso() const;
 
     std::unique_ptr<AdoConnection> m_cnn;

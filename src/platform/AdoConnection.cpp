@@ -2,6 +2,7 @@
 
 #include "platform/AdoConnectionString.h"
 #include "platform/AdoRecordset.h"
+#include "platform/SqlParameters.h"
 
 namespace {
 
@@ -135,6 +136,35 @@ bool AdoConnection::CommitTrans()
 bool AdoConnection::RollbackTrans()
 {
     return begin(true) && (driverRollbackTrans() || fail());
+}
+
+bool AdoConnection::Execute(
+    const QString& commandText, const QList<Value>& parameters, qint64* recordsAffected)
+{
+    if (recordsAffected)
+        *recordsAffected = 0;
+    if (!begin(true))
+        return false;
+    qint64 affected = 0;
+    const bool done = driverExecuteBound(commandText, parameters, &affected);
+    if (recordsAffected)
+        *recordsAffected = affected;
+    return done || fail();
+}
+
+bool AdoConnection::driverExecuteBound(
+    const QString& sql, const QList<Value>& parameters, qint64* recordsAffected)
+{
+    const std::optional<QString> text = SqlParameters::withLiterals(sql, parameters);
+    if (!text) {
+        m_errors.add(AdoError(AdoErrorNumber::Fail,
+            QStringLiteral("Los %1 valores de la instrucción no corresponden a sus marcas \"?\": "
+                           "no se ejecutó.")
+                .arg(parameters.size()),
+            QStringLiteral("HY000"), 0, Source));
+        return false;
+    }
+    return driverExecute(*text, recordsAffected, nullptr);
 }
 
 bool AdoConnection::Execute(

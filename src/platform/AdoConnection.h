@@ -74,6 +74,11 @@ public:
     // returned rows are dropped. A closed connection fails with 3709.
     bool Execute(const QString& commandText, qint64* recordsAffected = nullptr, int options = -1,
         AdoRecordset* rows = nullptr);
+    // Runs one statement whose "?" marks take `parameters` in order (see SqlParameters): bound by
+    // an engine that binds values, written into the text as literals by the others. Marks and
+    // values that do not pair fail with E_FAIL and nothing is run.
+    bool Execute(
+        const QString& commandText, const QList<Value>& parameters, qint64* recordsAffected);
 
     // Schema rowsets. adSchemaTables: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE ("TABLE"
     // or "VIEW"). adSchemaColumns: TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME,
@@ -115,6 +120,9 @@ protected:
     virtual bool driverExecute(
         const QString& sql, qint64* recordsAffected, std::unique_ptr<AdoCursor>* rows)
         = 0;
+    // A statement with its values apart; by default run with them written in as literals.
+    virtual bool driverExecuteBound(
+        const QString& sql, const QList<Value>& parameters, qint64* recordsAffected);
     // A cursor on a row-returning statement; `updatable` asks for baseTable()/keyColumns().
     virtual std::unique_ptr<AdoCursor> driverOpenCursor(const QString& sql, bool updatable) = 0;
     virtual bool driverBeginTrans() = 0;

@@ -1,5 +1,6 @@
 #include "platform/ProcessTuning.h"
 
+#include <cstdlib>
 #include <malloc.h>
 
 namespace ProcessTuning {
@@ -15,6 +16,10 @@ void apply()
     // quarter more time without them.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    // Every local date the program reads is a mktime(), and without TZ the C library looks at
+    // /etc/localtime again on each one: fifty times the conversion itself, a twentieth of a long
+    // report's time. Named, the same file gives the same zone and is read once.
+    setenv("TZ", ":/etc/localtime", 0);
 }
 
 } // namespace ProcessTuning

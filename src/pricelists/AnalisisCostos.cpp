@@ -1,10 +1,8 @@
 #include "pricelists/AnalisisCostos.h"
 
 #include <algorithm>
-#include <cstring>
 #include <malloc.h>
 #include <optional>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -17,11 +15,12 @@
 #include "platform/AdoField.h"
 #include "platform/AdoRecordset.h"
 #include "platform/AdoTypes.h"
+#include "platform/LeadingNumber.h"
 #include "platform/MessageDialog.h"
 #include "platform/RuntimeError.h"
 #include "platform/Steps.h"
 #include "platform/Utilidades.h"
-#include "reportengine/OutputFile.h"
+#include "pricelists/TandasPrecios.h"
 #include "services/Configuracion.h"
 #include "services/Dll_Display.h"
 
@@ -50,10 +49,11 @@ void lanzaError(DB_Dll& db)
 // says why: the data layer clears a server's "would be truncated" as a warning when the server
 // stored nothing, and a trigger may leave the row out without a word. A server that reports no
 // counts answers -1, which is no refusal.
-void ejecuta(DB_Dll& db, const QString& sentencia, const QString& articulo)
+void ejecuta(
+    DB_Dll& db, const QString& sentencia, const QList<Value>& valores, const QString& articulo)
 {
     qint64 escritas = 0;
-    db.EjecutaConsultaSQL(sentencia, &escritas);
+    db.EjecutaConsultaSQL(sentencia, valores, &escritas);
     lanzaError(db);
     if (escritas == 0)
         throw RuntimeError(AdoErrorNumber::Fail,
@@ -145,17 +145,6 @@ private:
     QElapsedTimer m_reloj;
 };
 
-// One list's columns of an article's row, as the statements write them.
-struct GrupoFila
-{
-    int n = 0;
-    QString lista;
-    QString utilidad;
-    QString precio;
-    QString desde;
-    QString hasta;
-};
-
 // An article's row of the work table: the groups in the order the lists gave them. The first one
 // created the row and wrote its VAT column; each later one changed its own group's columns.
 struct FilaAnalisis
@@ -174,55 +163,55 @@ struct FilaAnalisis
     }
 
     // The columns the row's statements wrote, as a key: rows with the same key share an insert.
-    QString columnas() const
+    int columnas() const
     {
-        QString clave = QString::number(grupos.front().n);
+        int clave = grupos.front().n;
         for (int n = 1; n <= 4; ++n)
-            clave += grupo(n) ? u'1' : u'0';
+            clave = clave * 2 + (grupo(n) ? 1 : 0);
         return clave;
     }
 
-    QString insercion(const QStringList& valores) const
+    // The insert of `filas` rows of these columns, a "?" for each value.
+    QString insercion(qsizetype filas) const
     {
         QString sentencia = QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS (IDARTICULO");
+        QString marcas = QStringLiteral("(?");
         for (int n = 1; n <= 4; ++n) {
             if (!grupo(n))
                 continue;
             const QString c = QString::number(n);
             sentencia += QStringLiteral(",L") + c + QStringLiteral(",L") + c
                 + QStringLiteral("_UTL,L") + c + QStringLiteral("_PVENTA,");
+            marcas += QStringLiteral(",?,?,?,");
             // A later list's update left the VAT column as the table makes it.
-            if (n == grupos.front().n)
+            if (n == grupos.front().n) {
                 sentencia += u'L' + c + QStringLiteral("_IVA,");
+                marcas += QStringLiteral("0,");
+            }
             sentencia += u'L' + c + QStringLiteral("_FHOFERTA_DESDE,L") + c
                 + QStringLiteral("_FHOFERTA_HASTA");
+            marcas += QStringLiteral("?,?");
         }
-        return sentencia + QStringLiteral(",USUARIO) VALUES") + valores.join(u',');
+        marcas += QStringLiteral(",?)");
+        sentencia += QStringLiteral(",USUARIO) VALUES");
+        for (qsizetype i = 0; i < filas; ++i)
+            sentencia += (i > 0 ? QStringLiteral(",") : QString()) + marcas;
+        return sentencia;
     }
 
-    QString valores(const QString& clave) const
+    // The values of the row's marks in the insert.
+    void valores(const QString& clave, QList<Value>& v) const
     {
-        QString texto = u'(' + literal(articulo);
+        v << Value(articulo);
         for (int n = 1; n <= 4; ++n) {
-            const GrupoFila* g = grupo(n);
-            if (!g)
-                continue;
-            texto += u',' + literal(g->lista) + u',' + g->utilidad + u',' + g->precio + u',';
-            if (n == grupos.front().n)
-                texto += QStringLiteral("0,");
-            texto += g->desde + u',' + g->hasta;
+            if (const GrupoFila* g = grupo(n))
+                v << Value(g->lista) << Value(g->utilidad) << Value(g->precio) << fecha(g->desde)
+                  << fecha(g->hasta);
         }
-        return texto + u',' + literal(clave) + u')';
+        v << Value(clave);
     }
-};
 
-// A price row of one list, computed: its article, the article as the database compares it, and
-// the columns it writes.
-struct PrecioLeido
-{
-    QString clave;
-    QString articulo;
-    GrupoFila grupo;
+    static Value fecha(const QDateTime& f) { return f.isValid() ? Value(f) : Value::null(); }
 };
 
 // The rows of one article from its price rows in the order they were read. A list's price makes
@@ -241,257 +230,6 @@ void filasDelArticulo(const std::vector<PrecioLeido>& precios, std::vector<FilaA
             fila.grupos.push_back(p.grupo);
     }
 }
-
-QString errorArchivo(const QString& accion, const QString& motivo)
-{
-    return QStringLiteral("No se pudo %1 el archivo temporal del análisis de costos: %2")
-        .arg(accion, motivo);
-}
-
-// The price rows of a run, in batches of a bounded size: each batch is sorted by article and,
-// once a later one begins, waits in a scratch file (unnamed, gone with the process), so that
-// reading them back merged gives every article's price rows together, in the order they were
-// read, whatever the catalogue's size. A run whose rows fit one batch never touches a file.
-class PreciosLeidos
-{
-public:
-    explicit PreciosLeidos(qsizetype porTanda)
-        : m_porTanda(porTanda)
-    {
-    }
-
-    qint64 cantidad() const { return m_cantidad; }
-
-    // False with the reason when a batch could not be written out.
-    bool agrega(PrecioLeido precio, QString& error)
-    {
-        ++m_cantidad;
-        m_tanda.push_back(std::move(precio));
-        if (m_porTanda > 0 && qsizetype(m_tanda.size()) >= m_porTanda)
-            return guardaTanda(error);
-        return true;
-    }
-
-    // Ends the reading: the last batch sorted, and written out when others were.
-    bool termina(QString& error)
-    {
-        if (!m_tramos.empty())
-            return m_tanda.empty() || guardaTanda(error);
-        ordena();
-        return true;
-    }
-
-    // Every article's price rows, one article after the other; read again from the start by each
-    // new object.
-    class Mezcla
-    {
-    public:
-        explicit Mezcla(PreciosLeidos& leidos)
-            : m_leidos(leidos)
-            , m_fuentes(std::max<size_t>(leidos.m_tramos.size(), 1))
-            , m_cola(Orden { this })
-        {
-            if (leidos.m_tramos.empty()) {
-                if (!leidos.m_tanda.empty())
-                    m_cola.push(0);
-                return;
-            }
-            // The merge reads every batch at once: their buffers share a few megabytes.
-            const qint64 bufer
-                = std::clamp<qint64>((4 << 20) / qint64(leidos.m_tramos.size()), 4 << 10, 64 << 10);
-            for (size_t i = 0; i < m_fuentes.size(); ++i) {
-                Fuente& f = m_fuentes[i];
-                f.posicion = leidos.m_tramos[i].first;
-                f.fin = leidos.m_tramos[i].second;
-                f.bloque = bufer;
-                if (lee(f))
-                    m_cola.push(int(i));
-            }
-        }
-
-        // The next article's price rows in the order they were read; false at the end. Throws
-        // when the scratch file cannot be read.
-        bool siguiente(std::vector<PrecioLeido>& precios)
-        {
-            precios.clear();
-            while (!m_cola.empty()) {
-                const int i = m_cola.top();
-                Fuente& f = m_fuentes[size_t(i)];
-                if (!precios.empty() && actual(f).clave != precios.front().clave)
-                    break;
-                m_cola.pop();
-                precios.push_back(actual(f));
-                if (avanza(f))
-                    m_cola.push(i);
-            }
-            return !precios.empty();
-        }
-
-    private:
-        struct Fuente
-        {
-            qint64 posicion = 0;
-            qint64 fin = 0;
-            qint64 bloque = 0;
-            QByteArray datos;
-            qsizetype leido = 0;
-            size_t indice = 0; // in the batch held in memory
-            PrecioLeido precio;
-        };
-
-        // The batches in the order they were read come first among an article's rows.
-        struct Orden
-        {
-            Mezcla* m;
-            bool operator()(int a, int b) const
-            {
-                const QString& ca = m->actual(m->m_fuentes[size_t(a)]).clave;
-                const QString& cb = m->actual(m->m_fuentes[size_t(b)]).clave;
-                const int c = ca.compare(cb);
-                return c != 0 ? c > 0 : a > b;
-            }
-        };
-
-        const PrecioLeido& actual(const Fuente& f) const
-        {
-            return m_leidos.m_tramos.empty() ? m_leidos.m_tanda[f.indice] : f.precio;
-        }
-
-        bool avanza(Fuente& f)
-        {
-            if (m_leidos.m_tramos.empty())
-                return ++f.indice < m_leidos.m_tanda.size();
-            return lee(f);
-        }
-
-        // At least `n` bytes of the batch at hand in the buffer, or false at the batch's end.
-        bool asegura(Fuente& f, qint64 n)
-        {
-            if (f.datos.size() - f.leido >= n)
-                return true;
-            f.datos.remove(0, f.leido);
-            f.leido = 0;
-            const qint64 falta
-                = std::min(std::max(n - f.datos.size(), f.bloque), f.fin - f.posicion);
-            if (f.datos.size() + falta < n)
-                return false;
-            QFile& archivo = m_leidos.m_archivo;
-            const qsizetype antes = f.datos.size();
-            f.datos.resize(antes + qsizetype(falta));
-            if (!archivo.seek(f.posicion) || archivo.read(f.datos.data() + antes, falta) != falta)
-                throw RuntimeError(AdoErrorNumber::Fail,
-                    errorArchivo(QStringLiteral("leer"), OutputFile::reasonFor(archivo)),
-                    QStringLiteral("AnalisisCostos"));
-            f.posicion += falta;
-            return true;
-        }
-
-        bool lee(Fuente& f)
-        {
-            qint32 largo = 0;
-            if (!asegura(f, sizeof largo))
-                return false;
-            std::memcpy(&largo, f.datos.constData() + f.leido, sizeof largo);
-            if (!asegura(f, qint64(sizeof largo) + largo))
-                throw RuntimeError(AdoErrorNumber::Fail,
-                    errorArchivo(QStringLiteral("leer"), QStringLiteral("está incompleto")),
-                    QStringLiteral("AnalisisCostos"));
-            const char* p = f.datos.constData() + f.leido + sizeof largo;
-            f.leido += qsizetype(sizeof largo) + largo;
-            const auto texto = [&p] {
-                qint32 n = 0;
-                std::memcpy(&n, p, sizeof n);
-                p += sizeof n;
-                QString t(reinterpret_cast<const QChar*>(p), n);
-                p += qsizetype(n) * qsizetype(sizeof(QChar));
-                return t;
-            };
-            const int n = *p++;
-            f.precio.grupo.n = n;
-            f.precio.grupo.lista = m_leidos.m_listas[n];
-            f.precio.clave = texto();
-            f.precio.articulo = texto();
-            f.precio.grupo.utilidad = texto();
-            f.precio.grupo.precio = texto();
-            f.precio.grupo.desde = texto();
-            f.precio.grupo.hasta = texto();
-            return true;
-        }
-
-        PreciosLeidos& m_leidos;
-        std::vector<Fuente> m_fuentes;
-        std::priority_queue<int, std::vector<int>, Orden> m_cola;
-    };
-
-private:
-    // Equal articles keep the order they were read in.
-    void ordena()
-    {
-        std::stable_sort(m_tanda.begin(), m_tanda.end(),
-            [](const PrecioLeido& a, const PrecioLeido& b) { return a.clave < b.clave; });
-    }
-
-    bool guardaTanda(QString& error)
-    {
-        QString motivo;
-        if (m_tramos.empty()
-            && !OutputFile::createScratch(
-                QStringLiteral("analisis"), m_archivo, nullptr, &motivo)) {
-            error = errorArchivo(QStringLiteral("crear"), motivo);
-            return false;
-        }
-        ordena();
-        const qint64 inicio = m_escrito;
-        QByteArray bytes;
-        const auto texto = [&bytes](const QString& t) {
-            const qint32 n = qint32(t.size());
-            bytes.append(reinterpret_cast<const char*>(&n), sizeof n);
-            bytes.append(reinterpret_cast<const char*>(t.constData()),
-                qsizetype(n) * qsizetype(sizeof(QChar)));
-        };
-        for (const PrecioLeido& p : m_tanda) {
-            const qsizetype comienzo = bytes.size();
-            bytes.append(QByteArray(sizeof(qint32), '\0'));
-            m_listas[p.grupo.n] = p.grupo.lista;
-            bytes.append(char(p.grupo.n));
-            texto(p.clave);
-            texto(p.articulo);
-            texto(p.grupo.utilidad);
-            texto(p.grupo.precio);
-            texto(p.grupo.desde);
-            texto(p.grupo.hasta);
-            const qint32 largo = qint32(bytes.size() - comienzo - qsizetype(sizeof(qint32)));
-            std::memcpy(bytes.data() + comienzo, &largo, sizeof largo);
-            if (bytes.size() >= (1 << 20) && !escribe(bytes, error))
-                return false;
-        }
-        if (!escribe(bytes, error))
-            return false;
-        m_tramos.emplace_back(inicio, m_escrito);
-        m_tanda.clear();
-        return true;
-    }
-
-    bool escribe(QByteArray& bytes, QString& error)
-    {
-        QString motivo;
-        if (!OutputFile::writeAll(m_archivo, bytes, &motivo)) {
-            error = errorArchivo(QStringLiteral("escribir"), motivo);
-            return false;
-        }
-        m_escrito += bytes.size();
-        bytes.clear();
-        return true;
-    }
-
-    qsizetype m_porTanda;
-    qint64 m_cantidad = 0;
-    std::vector<PrecioLeido> m_tanda;
-    QFile m_archivo;
-    qint64 m_escrito = 0;
-    std::vector<std::pair<qint64, qint64>> m_tramos; // where each batch lies in the file
-    QString m_listas[5]; // each list's column text, by its position
-};
 
 // The message for a key that the work table would store cut, or "" when every key fits:
 // `masLargos` holds, in the order the rows were made, each article longer than every one before
@@ -523,18 +261,11 @@ QString claveCortada(DB_Dll& db, const std::vector<QString>& masLargos, const QS
     return {};
 }
 
-qsizetype g_preciosPorTanda = 20000;
-
 } // namespace
 
-qsizetype AnalisisCostos::preciosPorTanda()
+AnalisisCostos::AnalisisCostos(qsizetype preciosPorTanda)
+    : m_preciosPorTanda(std::max<qsizetype>(preciosPorTanda, 0))
 {
-    return g_preciosPorTanda;
-}
-
-void AnalisisCostos::setPreciosPorTanda(qsizetype precios)
-{
-    g_preciosPorTanda = std::max<qsizetype>(precios, 0);
 }
 
 QString AnalisisCostos::claveUsuario(const QString& usuario, const QString& nombrePC)
@@ -603,42 +334,29 @@ QString AnalisisCostos::sentenciaPrecios(const QString& lista, const QString& fi
         + literal(lista) + QStringLiteral(" ") + filtro;
 }
 
-QString AnalisisCostos::fechaSql(const Value& fecha)
+QDateTime AnalisisCostos::fecha(const Value& valor)
 {
-    if (fecha.isNull() || fecha.isEmpty() || gUtilidades().ValorCampo(fecha).trimmed().isEmpty())
-        return QStringLiteral("NULL");
-    // ISO with the "T": the one text every engine reads as the same date whatever its settings.
-    const QDateTime d = fecha.toDateTime();
-    if (!d.isValid())
-        return QStringLiteral("NULL");
-    return u'\'' + d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'\'';
+    if (valor.isNull() || valor.isEmpty() || gUtilidades().ValorCampo(valor).trimmed().isEmpty())
+        return QDateTime();
+    return valor.toDateTime();
 }
 
-QString AnalisisCostos::sentenciaInsercion(int n, const QString& articulo, const QString& lista,
-    const QString& utilidad, const QString& precio, const QString& desde, const QString& hasta,
-    const QString& clave)
+QString AnalisisCostos::sentenciaInsercion(int n)
 {
     const QString c = QString::number(n);
     return QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS (IDARTICULO,L") + c + QStringLiteral(",L")
         + c + QStringLiteral("_UTL,L") + c + QStringLiteral("_PVENTA,L") + c
         + QStringLiteral("_IVA,L") + c + QStringLiteral("_FHOFERTA_DESDE,L") + c
-        + QStringLiteral("_FHOFERTA_HASTA,USUARIO) ") + QStringLiteral("VALUES(")
-        + literal(articulo) + u',' + literal(lista) + QStringLiteral(",") + utilidad + u',' + precio
-        + QStringLiteral(",0,") + desde + u',' + hasta + QStringLiteral(",") + literal(clave)
-        + QStringLiteral(")");
+        + QStringLiteral("_FHOFERTA_HASTA,USUARIO) VALUES(?,?,?,?,0,?,?,?)");
 }
 
-QString AnalisisCostos::sentenciaActualizacion(int n, const QString& articulo, const QString& lista,
-    const QString& utilidad, const QString& precio, const QString& desde, const QString& hasta,
-    const QString& clave)
+QString AnalisisCostos::sentenciaActualizacion(int n)
 {
     const QString c = QString::number(n);
-    return QStringLiteral("UPDATE AUX_ANALISISCOSTOS SET L") + c + QStringLiteral("=")
-        + literal(lista) + QStringLiteral(",L") + c + QStringLiteral("_UTL=") + utilidad
-        + QStringLiteral(", L") + c + QStringLiteral("_PVENTA=") + precio + QStringLiteral(", ")
-        + u'L' + c + QStringLiteral("_FHOFERTA_DESDE=") + desde + QStringLiteral(", L") + c
-        + QStringLiteral("_FHOFERTA_HASTA=") + hasta + QStringLiteral(" WHERE IDARTICULO =")
-        + literal(articulo) + QStringLiteral(" AND USUARIO=") + literal(clave);
+    return QStringLiteral("UPDATE AUX_ANALISISCOSTOS SET L") + c + QStringLiteral("=?,L") + c
+        + QStringLiteral("_UTL=?, L") + c + QStringLiteral("_PVENTA=?, L") + c
+        + QStringLiteral("_FHOFERTA_DESDE=?, L") + c
+        + QStringLiteral("_FHOFERTA_HASTA=? WHERE IDARTICULO =? AND USUARIO=?");
 }
 
 namespace {
@@ -650,12 +368,13 @@ namespace {
 class CorridaAnalisis
 {
 public:
-    explicit CorridaAnalisis(const QString& clave)
+    CorridaAnalisis(const QString& clave, qsizetype preciosPorTanda)
         : m_db(gDB())
         , m_u(gUtilidades())
         , m_steps([this](const RuntimeError& e) { return m_u.PreguntaError(e); })
         , m_cierre(m_rs, clave)
         , m_clave(clave)
+        , m_precios(preciosPorTanda)
     {
     }
 
@@ -669,7 +388,9 @@ private:
     bool resuelveEntrada(const QString& entrada, QString& grupo, QString& lista);
     bool leePrecios(int n, const QString& columnaLista, const QString& precios);
     bool agregaFila(int n, const QString& columnaLista, const int campo[], const QList<Value>& r);
+    Currency monto(const Value& valor) const;
     bool escribeTanda(const std::vector<std::pair<qsizetype, FilaAnalisis>>& tanda);
+    bool escribeSueltas(const std::vector<std::pair<qsizetype, FilaAnalisis>>& tanda);
     bool escribeTodas();
 
     DB_Dll& m_db;
@@ -680,7 +401,7 @@ private:
     QString m_clave;
     double m_tasaGeneral = 0;
     Progreso m_progreso;
-    PreciosLeidos m_precios { g_preciosPorTanda };
+    TandasPrecios m_precios;
     // Each article longer than every one read before it, in the order they were read.
     std::vector<QString> m_masLargos;
 
@@ -817,6 +538,27 @@ bool CorridaAnalisis::leePrecios(int n, const QString& columnaLista, const QStri
     return true;
 }
 
+// An amount as the statement's text gave it: written as money (four decimals, the fifth
+// rounding), Null as 0, and read back. Money, doubles and Null go straight; any other value
+// takes the general way, which tells a value that is no number.
+Currency CorridaAnalisis::monto(const Value& valor) const
+{
+    switch (valor.type()) {
+    case ValueType::Currency:
+        return valor.toCurrency();
+    case ValueType::Null:
+        return Currency();
+    case ValueType::Double:
+    case ValueType::Single:
+        if (const auto c = Currency::fromString(numberText(valor.toDouble()), u'.'))
+            return *c;
+        break;
+    default:
+        break;
+    }
+    return m_u.ValorMoneda(m_u.ValorCampo(valor));
+}
+
 bool CorridaAnalisis::agregaFila(
     int n, const QString& columnaLista, const int campo[], const QList<Value>& r)
 {
@@ -836,10 +578,10 @@ bool CorridaAnalisis::agregaFila(
             GrupoFila& g = leido.grupo;
             g.n = n;
             g.lista = columnaLista;
-            g.utilidad = m_db.SQLValue(Value(util), QStringLiteral("@"));
-            g.precio = m_db.SQLValue(precio, QStringLiteral("@"));
-            g.desde = AnalisisCostos::fechaSql(r.at(campo[Desde]));
-            g.hasta = AnalisisCostos::fechaSql(r.at(campo[Hasta]));
+            g.utilidad = monto(Value(util));
+            g.precio = monto(precio);
+            g.desde = AnalisisCostos::fecha(r.at(campo[Desde]));
+            g.hasta = AnalisisCostos::fecha(r.at(campo[Hasta]));
             leido.articulo = m_u.ValorCampo(r.at(campo[Articulo]));
             leido.clave = claveArticulo(leido.articulo);
             m_progreso.muestra(leido.articulo);
@@ -850,9 +592,10 @@ bool CorridaAnalisis::agregaFila(
         return true;
     if (m_masLargos.empty() || largoClave(leido.articulo) > largoClave(m_masLargos.back()))
         m_masLargos.push_back(leido.articulo);
-    QString error;
-    if (!m_precios.agrega(std::move(leido), error)) {
-        MsgBox(error);
+    try {
+        m_precios.agrega(std::move(leido));
+    } catch (const TandasPrecios::FalloArchivo& fallo) {
+        MsgBox(fallo.mensaje);
         return false;
     }
     return true;
@@ -860,9 +603,10 @@ bool CorridaAnalisis::agregaFila(
 
 bool CorridaAnalisis::clavesCaben()
 {
-    QString error;
-    if (!m_precios.termina(error)) {
-        MsgBox(error);
+    try {
+        m_precios.termina();
+    } catch (const TandasPrecios::FalloArchivo& fallo) {
+        MsgBox(fallo.mensaje);
         return false;
     }
     // The report finds the rows by their keys: a key the work table would store cut leaves an
@@ -899,12 +643,12 @@ bool CorridaAnalisis::escribeFilas()
         bool escritas = false;
         try {
             escritas = escribeTodas();
-        } catch (const RuntimeError& error) {
+        } catch (const TandasPrecios::FalloArchivo& fallo) {
             // The rows waiting in the scratch file cannot be read back: nothing is left half
             // written, and the operator is told why.
             m_db.gCnn().RollbackTrans();
             m_cierre.enTransaccion = false;
-            MsgBox(error.description());
+            MsgBox(fallo.mensaje);
             return false;
         }
         if (escritas)
@@ -939,8 +683,8 @@ bool CorridaAnalisis::escribeTodas()
 {
     const qsizetype porSentencia = m_db.gServidor.contains(u'#') ? 1 : FilasPorSentencia;
     using Tanda = std::vector<std::pair<qsizetype, FilaAnalisis>>;
-    std::vector<std::pair<QString, Tanda>> porColumnas;
-    PreciosLeidos::Mezcla mezcla(m_precios);
+    std::vector<std::pair<int, Tanda>> porColumnas;
+    TandasPrecios::Mezcla mezcla(m_precios);
     std::vector<PrecioLeido> precios;
     std::vector<FilaAnalisis> filas;
     qsizetype i = 0;
@@ -948,7 +692,7 @@ bool CorridaAnalisis::escribeTodas()
         filasDelArticulo(precios, filas);
         for (FilaAnalisis& fila : filas) {
             m_progreso.muestra(fila.articulo);
-            const QString columnas = fila.columnas();
+            const int columnas = fila.columnas();
             auto grupo = std::find_if(porColumnas.begin(), porColumnas.end(),
                 [&](const auto& t) { return t.first == columnas; });
             if (grupo == porColumnas.end())
@@ -970,33 +714,40 @@ bool CorridaAnalisis::escribeTodas()
 }
 
 // One statement for the rows of `tanda` (each with its place among the run's rows); when it wrote
-// none of them (or a row of it is to go on its own), the rows one by one with their own insert
-// and updates.
+// none of them (or a row of it is to go on its own), the rows one by one.
 bool CorridaAnalisis::escribeTanda(const std::vector<std::pair<qsizetype, FilaAnalisis>>& tanda)
 {
     bool enLote = true;
-    QStringList valores;
-    for (const auto& [i, fila] : tanda) {
-        enLote = enLote && !m_filasSueltas.contains(i);
-        valores << fila.valores(m_clave);
+    for (const auto& fila : tanda)
+        enLote = enLote && !m_filasSueltas.contains(fila.first);
+    if (!enLote)
+        return escribeSueltas(tanda);
+    QList<Value> valores;
+    valores.reserve(qsizetype(tanda.size()) * 14);
+    for (const auto& fila : tanda)
+        fila.second.valores(m_clave, valores);
+    qint64 escritas = 0;
+    m_db.EjecutaConsultaSQL(
+        tanda.front().second.insercion(qsizetype(tanda.size())), valores, &escritas);
+    // A server that reports no counts (SET NOCOUNT ON, some triggers) answers -1: a statement
+    // that raised no error wrote its rows.
+    const bool sinError = m_db.gCnn().Errors().Count() == 0;
+    if (sinError && (escritas < 0 || escritas >= qint64(tanda.size())))
+        return true;
+    // Some rows went in and some did not (a trigger left them out): which is not known, so they
+    // are not written again on top of these. The attempt is rolled back and the next one writes
+    // these rows one by one.
+    if (sinError && escritas > 0) {
+        for (const auto& fila : tanda)
+            m_filasSueltas.insert(fila.first);
+        return false;
     }
-    if (enLote) {
-        qint64 escritas = 0;
-        m_db.EjecutaConsultaSQL(tanda.front().second.insercion(valores), &escritas);
-        // A server that reports no counts (SET NOCOUNT ON, some triggers) answers -1: a statement
-        // that raised no error wrote its rows.
-        const bool sinError = m_db.gCnn().Errors().Count() == 0;
-        if (sinError && (escritas < 0 || escritas >= qint64(tanda.size())))
-            return true;
-        // Some rows went in and some did not (a trigger left them out): which is not known, so
-        // they are not written again on top of these. The attempt is rolled back and the next one
-        // writes these rows one by one.
-        if (sinError && escritas > 0) {
-            for (const auto& fila : tanda)
-                m_filasSueltas.insert(fila.first);
-            return false;
-        }
-    }
+    return escribeSueltas(tanda);
+}
+
+// The rows of `tanda` one by one, each with the insert and updates it was made of.
+bool CorridaAnalisis::escribeSueltas(const std::vector<std::pair<qsizetype, FilaAnalisis>>& tanda)
+{
     for (const auto& [i, fila] : tanda) {
         m_progreso.muestra(fila.articulo);
         bool existe = false;
@@ -1004,13 +755,17 @@ bool CorridaAnalisis::escribeTanda(const std::vector<std::pair<qsizetype, FilaAn
             if (m_omitidas.contains({ i, k }))
                 continue;
             const GrupoFila& g = fila.grupos[size_t(k)];
-            const QString sentencia = existe
-                ? AnalisisCostos::sentenciaActualizacion(
-                    g.n, fila.articulo, g.lista, g.utilidad, g.precio, g.desde, g.hasta, m_clave)
-                : AnalisisCostos::sentenciaInsercion(
-                    g.n, fila.articulo, g.lista, g.utilidad, g.precio, g.desde, g.hasta, m_clave);
+            const Value articulo(fila.articulo);
+            const QList<Value> grupo { Value(g.lista), Value(g.utilidad), Value(g.precio),
+                FilaAnalisis::fecha(g.desde), FilaAnalisis::fecha(g.hasta) };
             try {
-                ejecuta(m_db, sentencia, fila.articulo);
+                if (existe)
+                    ejecuta(m_db, AnalisisCostos::sentenciaActualizacion(g.n),
+                        grupo + QList<Value> { articulo, Value(m_clave) }, fila.articulo);
+                else
+                    ejecuta(m_db, AnalisisCostos::sentenciaInsercion(g.n),
+                        QList<Value> { articulo } + grupo + QList<Value> { Value(m_clave) },
+                        fila.articulo);
             } catch (const RuntimeError& error) {
                 m_rechazo = error;
                 m_rechazada = { i, k };
@@ -1029,7 +784,7 @@ bool AnalisisCostos::ArmarAnalisisCostos(
 {
     bool armado = false;
     {
-        CorridaAnalisis corrida(clave);
+        CorridaAnalisis corrida(clave, m_preciosPorTanda);
         armado = corrida.tasaGeneral() && corrida.vaciaTabla()
             && corrida.leeListas(listas, filtroArticulos(criterios)) && corrida.clavesCaben()
             && corrida.escribeFilas();

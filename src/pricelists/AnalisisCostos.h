@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,13 @@ struct CriteriosAnalisis
 class AnalisisCostos
 {
 public:
+    // The price rows a run holds in memory at once unless told otherwise.
+    static constexpr qsizetype PreciosPorTanda = 20000;
+
+    // `preciosPorTanda`: the price rows the run holds in memory at once (0: all of them, no
+    // scratch file).
+    explicit AnalisisCostos(qsizetype preciosPorTanda = PreciosPorTanda);
+
     // The user key of the rows: the logged user, "/", the computer name (not cut).
     static QString claveUsuario(const QString& usuario, const QString& nombrePC);
 
@@ -39,17 +47,16 @@ public:
     // The price rows of one sales list, joined with their articles (suspended ones left out).
     static QString sentenciaPrecios(const QString& lista, const QString& filtro);
 
-    // A date of an offer as it is written into the statements: an ISO literal between
-    // apostrophes, or NULL when the value is Null or blank.
-    static QString fechaSql(const Value& fecha);
+    // The date an offer's column gives: invalid (written NULL) when the value is Null, blank or
+    // no date.
+    static QDateTime fecha(const Value& valor);
 
-    // The insert and the update of column group `n` (1 to 4) of an article's row.
-    static QString sentenciaInsercion(int n, const QString& articulo, const QString& lista,
-        const QString& utilidad, const QString& precio, const QString& desde, const QString& hasta,
-        const QString& clave);
-    static QString sentenciaActualizacion(int n, const QString& articulo, const QString& lista,
-        const QString& utilidad, const QString& precio, const QString& desde, const QString& hasta,
-        const QString& clave);
+    // The insert and the update of column group `n` (1 to 4) of an article's row, with a "?" mark
+    // for each value: the insert takes the article, the list, the utility, the price, the offer's
+    // dates and the user key; the update the list, the utility, the price, the dates, the article
+    // and the user key.
+    static QString sentenciaInsercion(int n);
+    static QString sentenciaActualizacion(int n);
 
     // Deletes the rows of `clave` and fills them again from `listas` (the chosen entries of the
     // list picker in order, each a list code or a list group's name; column n is the entry's
@@ -59,19 +66,19 @@ public:
     // The banner is closed on every way out, and a run that stops leaves no rows for the key.
     // Returns false when it stopped. The price rows are read a bounded batch at a time (beyond
     // the first, batches wait sorted by article in a scratch file), then merged article by
-    // article into rows written in one transaction, many to an insert; an insert that writes
-    // none of the rows it carries (refused, or cleared as a truncation by the data layer) is
-    // written again article by article with the insert and updates of each, and only a statement of
-    // those that writes no row is asked about, after the transaction was rolled back; Retry and
-    // Ignore write the run again. An insert that writes only some of its rows makes the run start
-    // again with those articles one by one. A count of -1 (a server that reports none) is no
-    // refusal. A key (article code or user key) longer than its column in the work table is told in
-    // a plain box and stops the run before anything is written.
+    // article into rows written in one transaction, many to an insert, their values bound where
+    // the database binds them; an insert that writes none of the rows it carries (refused, or
+    // cleared as a truncation by the data layer) is written again article by article with the
+    // insert and updates of each, and only a statement of those that writes no row is asked
+    // about, after the transaction was rolled back; Retry and Ignore write the run again. An
+    // insert that writes only some of its rows makes the run start again with those articles one
+    // by one. A count of -1 (a server that reports none) is no refusal. A key (article code or
+    // user key) longer than its column in the work table is told in a plain box and stops the run
+    // before anything is written. A scratch file that cannot be written or read is told and
+    // stops the run.
     bool ArmarAnalisisCostos(
         const CriteriosAnalisis& criterios, const QStringList& listas, const QString& clave);
 
-    // The price rows a run holds in memory at once (0: all of them, no scratch file). The
-    // benchmark and the tests change it.
-    static qsizetype preciosPorTanda();
-    static void setPreciosPorTanda(qsizetype precios);
+private:
+    qsizetype m_preciosPorTanda;
 };

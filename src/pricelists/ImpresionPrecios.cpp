@@ -339,6 +339,13 @@ ImpresionPrecios::Resultado ImpresionPrecios::armaTrabajo(
         t.NombreReporte = QStringLiteral("RP_LISTAPRECIOSAC");
         t.AnalisisCostos = true;
         seleccion += QStringLiteral(" and {aux_analisiscostos.usuario}=") + literal(claveAnalisis);
+        // The work table holds each article's code as the articles' table compares it: ordered
+        // by its own column the rows come as its index (user, article) keeps them, where by the
+        // articles' column the database sorts every row of the analysis before the first.
+        for (QString& campo : t.CamposOrden) {
+            if (campo.mid(1).compare(u"{v_ma_articulos.idarticulo}", Qt::CaseInsensitive) == 0)
+                campo = campo.left(1) + QStringLiteral("{AUX_ANALISISCOSTOS.IDARTICULO}");
+        }
     }
 
     // Purchases leave out what is suspended for purchasing too.
@@ -426,8 +433,9 @@ QString ImpresionPrecios::DatosEmpresa()
     return partes.join(QStringLiteral("  -  "));
 }
 
-ImpresionPrecios::ImpresionPrecios(Salida salida)
+ImpresionPrecios::ImpresionPrecios(Salida salida, qsizetype preciosPorTanda)
     : m_salida(std::move(salida))
+    , m_preciosPorTanda(preciosPorTanda)
 {
 }
 
@@ -486,7 +494,7 @@ bool ImpresionPrecios::imprime(const EstadoImpresion& estado)
     if (r.trabajo.AnalisisCostos) {
         CriteriosAnalisis criterios { estado.RubroDesde, estado.RubroHasta, estado.ProveedorDesde,
             estado.ProveedorHasta, estado.FamiliaDesde, estado.FamiliaHasta };
-        AnalisisCostos analisis;
+        AnalisisCostos analisis(m_preciosPorTanda);
         if (!analisis.ArmarAnalisisCostos(criterios, estado.ListasAnalisis, clave))
             return false;
     }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "pricelists/AnalisisCostos.h"
 #include "reports/DLL_Print.h"
 
 // A check box of the price columns (index 0 the cost, 1 to 8 the price classes).
@@ -152,7 +153,10 @@ public:
     // empty are left out, and so are all when they cannot be read.
     static QString DatosEmpresa();
 
-    explicit ImpresionPrecios(Salida salida = &ImpresionPrecios::imprimeConReportes);
+    // `preciosPorTanda`: the price rows a cost analysis holds in memory at once (see
+    // AnalisisCostos).
+    explicit ImpresionPrecios(Salida salida = &ImpresionPrecios::imprimeConReportes,
+        qsizetype preciosPorTanda = AnalisisCostos::PreciosPorTanda);
 
     // The whole print: builds the job, tells the operator of a rejected criteria row or offer
     // date ("Aviso al Operador") or of a missing grouping ("DEBE seleccionar un tipo de listado",
@@ -164,4 +168,5 @@ private:
     bool imprime(const EstadoImpresion& estado);
 
     Salida m_salida;
+    qsizetype m_preciosPorTanda;
 };

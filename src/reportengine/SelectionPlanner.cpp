@@ -4,6 +4,7 @@
 
 #include "platform/AdoTypes.h"
 #include "platform/RuntimeError.h"
+#include "platform/SqlParameters.h"
 #include "reportengine/FormulaContext.h"
 #include "reportengine/FormulaEvaluator.h"
 #include "reportengine/FormulaText.h"
@@ -520,26 +521,13 @@ void splitConjuncts(const FormulaNodePtr& n, std::vector<FormulaNodePtr>& out)
 
 QString literal(const Value& v, SqlDialect dialect)
 {
-    switch (v.type()) {
-    case ValueType::Empty:
-    case ValueType::Null:
-        return QStringLiteral("NULL");
-    case ValueType::Boolean:
-        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case ValueType::Text:
-        return FormulaText::quoted(v.toString());
-    case ValueType::Date: {
-        const QDateTime dt = v.toDateTime();
-        if (dialect == SqlDialect::Oracle)
-            return QStringLiteral("TIMESTAMP '")
-                + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
-        if (dialect == SqlDialect::SqlServer)
-            return u'\'' + dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'\'';
-        return u'\'' + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + u'\'';
+    // The server's literal; a date in the form another engine reads as the same date.
+    if (v.type() == ValueType::Date && dialect != SqlDialect::SqlServer) {
+        const QString dt = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return (dialect == SqlDialect::Oracle ? QStringLiteral("TIMESTAMP '") : QStringLiteral("'"))
+            + dt + u'\'';
     }
-    default:
-        return v.toString();
-    }
+    return SqlParameters::literal(v).value_or(v.toString());
 }
 
 } // namespace
@@ -644,48 +632,9 @@ QString SelectionPlanner::sqlLogLine(
 QString SelectionPlanner::withLiterals(
     const QString& sql, const QList<Value>& parameters, SqlDialect dialect)
 {
-    // A '?' is a parameter only outside texts, quoted names ("x", [x], `x`) and comments: an
-    // apostrophe inside a comment or a quoted name must not flip the text state, or every later
-    // parameter would stay unreplaced and the statement would select nothing.
-    QString out;
-    out.reserve(sql.size() + 16 * parameters.size());
-    qsizetype next = 0;
-    const qsizetype n = sql.size();
-    auto copyThrough = [&](qsizetype from, qsizetype to) {
-        out += QStringView(sql).mid(from, std::min(to, n) - from);
-        return std::min(to, n);
-    };
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = sql.at(i);
-        const QChar after = i + 1 < n ? sql.at(i + 1) : QChar();
-        if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
-            const QChar close = c == u'[' ? QChar(u']') : c;
-            qsizetype end = i + 1;
-            while (end < n) {
-                if (sql.at(end) == close) {
-                    // A doubled closing quote stays inside.
-                    if (end + 1 < n && sql.at(end + 1) == close && close != u']') {
-                        end += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++end;
-            }
-            i = copyThrough(i, end + 1);
-        } else if (c == u'-' && after == u'-') {
-            const qsizetype end = sql.indexOf(u'\n', i);
-            i = copyThrough(i, end < 0 ? n : end);
-        } else if (c == u'/' && after == u'*') {
-            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = copyThrough(i, end < 0 ? n : end + 2);
-        } else if (c == u'?' && next < parameters.size()) {
-            out += literal(parameters.at(next++), dialect);
-            ++i;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
+    return SqlParameters::replaceMarks(sql, [&](qsizetype k) -> std::optional<QString> {
+        if (k >= parameters.size())
+            return std::nullopt;
+        return literal(parameters.at(k), dialect);
+    });
 }

@@ -424,6 +424,12 @@ TEST_F(SqliteProvider, runs_the_servers_functions)
         { "DATEDIFF(week, '2024-03-02', '2024-03-03')", Value(qint32(1)) },
         { "DATEDIFF(wk, '2024-03-03', '2024-03-04')", Value(qint32(0)) },
         { "DATEPART(dw, '2024-03-03')", Value(qint32(1)) },
+        { "DATEADD(week, 2, '2024-03-05')", Value(QStringLiteral("2024-03-19 00:00:00")) },
+        // A quarter's last month is still that quarter.
+        { "DATEPART(quarter, '2024-03-31')", Value(qint32(1)) },
+        { "DATEPART(qq, '2024-06-30')", Value(qint32(2)) },
+        { "DATEPART(q, '2024-09-30')", Value(qint32(3)) },
+        { "DATEPART(quarter, '2024-12-31')", Value(qint32(4)) },
         { "CONVERT(varchar(10), '2024-03-05 10:11:12', 103)", Value(QStringLiteral("05/03/2024")) },
         { "CONVERT(varchar(5), '2024-03-05 10:11:12', 108)", Value(QStringLiteral("10:11")) },
         { "CONVERT(datetime, '05/03/2024', 103)", Value(QStringLiteral("2024-03-05 00:00:00")) },
@@ -1517,9 +1523,10 @@ TEST(SqliteEngineReopen, a_closed_engine_keeps_no_statement_of_its_connection)
     engine.close();
 }
 
-// An insert of many rows in one text is prepared for that run only: a second one of the same
-// shape writes its own rows, and neither stays compiled on the connection.
-TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_is_not_kept)
+// An insert of many rows in one text is one shape: a second one writes its own rows from the
+// statement compiled for the first. Such shapes stay compiled a few at a time: of ten more of
+// other lengths, eight at most.
+TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_few_stay_compiled)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("largo.db"));
@@ -1531,11 +1538,18 @@ TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_is_not_kept)
     AdoErrors errors;
     SqliteEngine engine(errors);
     ASSERT_TRUE(engine.open(path));
-    const auto insert = [](int first) {
+    const auto insert = [](int first, int count = 600) {
         QStringList rows;
-        for (int id = first; id < first + 600; ++id)
+        for (int id = first; id < first + count; ++id)
             rows << QStringLiteral("(%1, 0.25)").arg(id);
         return QStringLiteral("INSERT INTO T (ID, V) VALUES ") + rows.join(u',');
+    };
+    const auto compiled = [&] {
+        int inserts = 0;
+        for (sqlite3_stmt* kept = sqlite3_next_stmt(engine.handle(), nullptr); kept;
+             kept = sqlite3_next_stmt(engine.handle(), kept))
+            inserts += QByteArray(sqlite3_sql(kept)).startsWith("INSERT INTO T") ? 1 : 0;
+        return inserts;
     };
     for (int first : { 1, 1001 }) {
         qint64 affected = 0;
@@ -1551,10 +1565,10 @@ TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_is_not_kept)
     EXPECT_EQ(row.values.value(1).toLongLong(), 2 * (600 * 599 / 2) + 600 * 1002);
     EXPECT_EQ(row.values.value(2).toDouble(), 300.0);
     cursor.reset();
-    for (sqlite3_stmt* kept = sqlite3_next_stmt(engine.handle(), nullptr); kept;
-         kept = sqlite3_next_stmt(engine.handle(), kept))
-        EXPECT_FALSE(QByteArray(sqlite3_sql(kept)).startsWith("INSERT INTO T"))
-            << QByteArray(sqlite3_sql(kept)).left(60).constData();
+    EXPECT_EQ(compiled(), 1);
+    for (int k = 1; k <= 10; ++k)
+        ASSERT_TRUE(engine.execute(insert(2000 + 1000 * k, 600 + k), nullptr, nullptr));
+    EXPECT_EQ(compiled(), 8);
     engine.close();
 }
 

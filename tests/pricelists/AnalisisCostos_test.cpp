@@ -11,13 +11,16 @@
 #include "formhelpers/Dll_DisplayQt.h"
 #include "platform/AdoRecordset.h"
 #include "platform/MessageDialog.h"
+#include "platform/SqlParameters.h"
 #include "platform/Utilidades.h"
+#include "platform/qt/QtAdoProvider.h"
 #include "platform/qt/SqliteText.h"
 #include "services/Globales.h"
 #include "support/DemoDatabaseTest.h"
 #include "support/FakeAdoProvider.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeSystem.h"
+#include "support/FilasGuardadas.h"
 #include "support/ServidorGuion.h"
 #include "support/TestEnvironment.h"
 
@@ -73,27 +76,30 @@ TEST(AnalisisCostosTexts, utility_over_cost_with_and_without_vat)
             AnalisisCostos::utilidad(c.precio, c.costo, c.conIva, c.tasa), c.utilidad, 1e-9);
 }
 
-TEST(AnalisisCostosTexts, insert_and_update_statements)
+// The one-row statements take their values at marks; written in as literals (the text a server
+// gets) they are the statements the suite writes.
+TEST(AnalisisCostosTexts, one_row_statements_and_their_values)
 {
-    EXPECT_EQ(AnalisisCostos::sentenciaInsercion(2, QStringLiteral("000001"),
-                  QStringLiteral("Mayoristas"), QStringLiteral("12.5"), QStringLiteral("99.9"),
-                  QStringLiteral("'2024-03-01T00:00:00'"), QStringLiteral("NULL"),
-                  QStringLiteral("ana/PC1")),
+    const Value hasta(QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+
+    EXPECT_EQ(SqlParameters::withLiterals(AnalisisCostos::sentenciaInsercion(2),
+                  { Value(QStringLiteral("000001")), Value(QStringLiteral("Mayoristas")),
+                      Value(Currency::fromRaw(125000)), Value(Currency::fromRaw(999000)),
+                      Value(AnalisisCostos::fecha(hasta)), Value::null(),
+                      Value(QStringLiteral("ana/PC1")) }),
         QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS (IDARTICULO,L2,L2_UTL,L2_PVENTA,L2_IVA,"
                        "L2_FHOFERTA_DESDE,L2_FHOFERTA_HASTA,USUARIO) VALUES('000001','Mayoristas',"
-                       "12.5,99.9,0,'2024-03-01T00:00:00',NULL,'ana/PC1')"));
-    EXPECT_EQ(AnalisisCostos::sentenciaActualizacion(3, QStringLiteral("000001"),
-                  QStringLiteral("   4"), QStringLiteral("100"), QStringLiteral("0"),
-                  QStringLiteral("NULL"), QStringLiteral("NULL"), QStringLiteral("ana/PC1")),
+                       "12.5,99.9,0,'2024-03-05T00:00:00',NULL,'ana/PC1')"));
+    EXPECT_EQ(SqlParameters::withLiterals(AnalisisCostos::sentenciaActualizacion(3),
+                  { Value(QStringLiteral("   4")), Value(Currency::fromInteger(100)),
+                      Value(Currency()), Value::null(), Value::null(),
+                      Value(QStringLiteral("000001")), Value(QStringLiteral("ana/PC1")) }),
         QStringLiteral("UPDATE AUX_ANALISISCOSTOS SET L3='   4',L3_UTL=100, L3_PVENTA=0, "
                        "L3_FHOFERTA_DESDE=NULL, L3_FHOFERTA_HASTA=NULL WHERE IDARTICULO ='000001' "
                        "AND USUARIO='ana/PC1'"));
-    EXPECT_EQ(AnalisisCostos::fechaSql(Value::null()), QStringLiteral("NULL"));
-    EXPECT_EQ(AnalisisCostos::fechaSql(Value(QString())), QStringLiteral("NULL"));
-    EXPECT_EQ(AnalisisCostos::fechaSql(Value(QDateTime(QDate(2024, 3, 5), QTime(0, 0)))),
-        QStringLiteral("'2024-03-05T00:00:00'"));
-    EXPECT_EQ(AnalisisCostos::claveUsuario(QStringLiteral("ana"), QStringLiteral("PC1")),
-        QStringLiteral("ana/PC1"));
+    // No offer: Null, or a blank text.
+    EXPECT_FALSE(AnalisisCostos::fecha(Value::null()).isValid());
+    EXPECT_FALSE(AnalisisCostos::fecha(Value(QStringLiteral("  "))).isValid());
 }
 
 // The work table filled on a demo database whose prices the test sets.
@@ -190,55 +196,61 @@ protected:
     ScopedService<Dll_Display> m_displayService { m_display };
 };
 
+// The rows of each run; the whole table, each value with its type and every bit of it, the same
+// whether the statements are kept by their shape or each runs as written.
 TEST_F(AnalisisCostosDemo, fills_one_row_per_article_from_each_chosen_list_or_group)
 {
-    AnalisisCostos analisis;
+    CriteriosAnalisis soloZZZ;
+    soloZZZ.ProveedorDesde = QStringLiteral("ZZZ");
+    const struct
+    {
+        CriteriosAnalisis criterios;
+        QStringList listas;
+        QStringList filas;
+    } casos[] = {
+        { {}, { QStringLiteral("1"), QStringLiteral("Mayoristas") },
+            {
+                // With VAT at 21: 121 over 100 is no utility; the second list updates its
+                // columns and leaves its VAT column alone.
+                QStringLiteral("000001|   1|0.00|121|0||Mayoristas|50.00|150||"),
+                // Only in the second list: inserted there, the first list's columns left
+                // empty; no cost gives 100.
+                QStringLiteral("000002||-||||Mayoristas|100.00|80|0|"),
+                // No rate of its own: the configured 21; the offer period is carried.
+                QStringLiteral("000003|   1|100.00|242|0|01/03/2024||-|||"),
+                // Exempt: no VAT taken off.
+                QStringLiteral("000004|   1|20.00|60|0|||-|||"),
+            } },
+        // No list chosen, or criteria no article meets: the user's rows are emptied.
+        { {}, {}, {} },
+        { soloZZZ, { QStringLiteral("1") }, {} },
+    };
+    QStringList tabla[2];
+    for (const bool guardadas : { true, false }) {
+        QtAdoProvider::Settings ajustes { m_dir.path() };
+        ajustes.shapeStatements = guardadas;
+        QtAdoProvider proveedor(ajustes);
+        ScopedService<AdoProvider> servicio(proveedor);
+        DataObjects objetos;
+        ScopedService<DataObjects> objetosServicio(objetos);
+        abre(objetos.gDB, m_file);
+        for (const auto& c : casos) {
+            AnalisisCostos analisis;
 
-    EXPECT_TRUE(analisis.ArmarAnalisisCostos(
-        {}, { QStringLiteral("1"), QStringLiteral("Mayoristas") }, QStringLiteral("ana/PC1")));
+            EXPECT_TRUE(
+                analisis.ArmarAnalisisCostos(c.criterios, c.listas, QStringLiteral("ana/PC1")));
 
-    EXPECT_EQ(rows(QStringLiteral("ana/PC1")).join(u'\n').toStdString(),
-        QStringList({
-                        // With VAT at 21: 121 over 100 is no utility; the second list updates its
-                        // columns and
-                        // leaves its VAT column alone.
-                        QStringLiteral("000001|   1|0.00|121|0||Mayoristas|50.00|150||"),
-                        // Only in the second list: inserted there, the first list's columns left
-                        // empty; no cost
-                        // gives 100.
-                        QStringLiteral("000002||-||||Mayoristas|100.00|80|0|"),
-                        // No rate of its own: the configured 21; the offer period is carried.
-                        QStringLiteral("000003|   1|100.00|242|0|01/03/2024||-|||"),
-                        // Exempt: no VAT taken off.
-                        QStringLiteral("000004|   1|20.00|60|0|||-|||"),
-                    })
-            .join(u'\n')
-            .toStdString());
-    // Other users' rows stay.
-    EXPECT_EQ(rows(QStringLiteral("otro/PC9")).size(), 1);
-    EXPECT_EQ(m_display.formulario(), nullptr);
-}
-
-TEST_F(AnalisisCostosDemo, no_list_chosen_leaves_the_users_rows_empty)
-{
-    AnalisisCostos analisis;
-
-    EXPECT_TRUE(analisis.ArmarAnalisisCostos({}, {}, QStringLiteral("ana/PC1")));
-
-    EXPECT_TRUE(rows(QStringLiteral("ana/PC1")).isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("otro/PC9")).size(), 1);
-}
-
-TEST_F(AnalisisCostosDemo, criteria_narrow_the_articles)
-{
-    AnalisisCostos analisis;
-    CriteriosAnalisis criterios;
-    criterios.ProveedorDesde = QStringLiteral("ZZZ");
-
-    EXPECT_TRUE(analisis.ArmarAnalisisCostos(
-        criterios, { QStringLiteral("1") }, QStringLiteral("ana/PC1")));
-
-    EXPECT_TRUE(rows(QStringLiteral("ana/PC1")).isEmpty());
+            EXPECT_EQ(rows(QStringLiteral("ana/PC1")).join(u'\n').toStdString(),
+                c.filas.join(u'\n').toStdString());
+            // Other users' rows stay.
+            EXPECT_EQ(rows(QStringLiteral("otro/PC9")).size(), 1);
+            EXPECT_EQ(m_display.formulario(), nullptr);
+            if (!c.listas.isEmpty() && c.criterios.ProveedorDesde.isEmpty())
+                tabla[guardadas] << testsupport::filasGuardadas(m_file, "AUX_ANALISISCOSTOS");
+        }
+    }
+    EXPECT_EQ(tabla[1].join(u'\n').toStdString(), tabla[0].join(u'\n').toStdString());
+    EXPECT_EQ(tabla[1].size(), 5);
 }
 
 TEST_F(AnalisisCostosDemo, failures_ask_the_operator_and_a_stopped_run_leaves_no_half_analysis)
@@ -251,6 +263,7 @@ TEST_F(AnalisisCostosDemo, failures_ask_the_operator_and_a_stopped_run_leaves_no
         bool termina;
         const char* articulos; // the key's articles afterwards
         const char* mensaje; // in every box shown
+        const char* ademas = nullptr; // run after `prepara`
     } casos[] = {
         // Rows of an earlier run that cannot be deleted: told, and nothing is added beside them.
         { "delete refused",
@@ -267,11 +280,14 @@ TEST_F(AnalisisCostosDemo, failures_ask_the_operator_and_a_stopped_run_leaves_no
             "CREATE TRIGGER t BEFORE INSERT ON AUX_ANALISISCOSTOS WHEN NEW.IDARTICULO = '000003' "
             "BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END",
             { Msg::Retry, Msg::Abort }, false, "", "fila rechazada" },
-        // An update refused in the second list, abandoned.
+        // An insert that leaves a row out starts the run again row by row; the second list's
+        // update is refused and abandoned.
         { "update refused, aborted",
             "CREATE TRIGGER t BEFORE UPDATE ON AUX_ANALISISCOSTOS "
             "BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END",
-            { Msg::Abort }, false, "", "fila rechazada" },
+            { Msg::Abort }, false, "", "fila rechazada",
+            "CREATE TRIGGER t2 BEFORE INSERT ON AUX_ANALISISCOSTOS WHEN NEW.L1 IS NOT NULL AND "
+            "NEW.L2 IS NOT NULL BEGIN SELECT RAISE(IGNORE); END" },
         // A default rate that is no number: Ignore goes on without it; Abort stops before
         // anything was deleted.
         { "unreadable rate, ignored",
@@ -289,11 +305,14 @@ TEST_F(AnalisisCostosDemo, failures_ask_the_operator_and_a_stopped_run_leaves_no
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         direct(QStringLiteral("DROP TRIGGER IF EXISTS t"));
+        direct(QStringLiteral("DROP TRIGGER IF EXISTS t2"));
         exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '21' WHERE CLAVE = 'PIVA'"));
         exec(QStringLiteral("DELETE FROM AUX_ANALISISCOSTOS WHERE USUARIO = 'ana/PC1'"));
         exec(QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS (IDARTICULO, USUARIO, L1) "
                             "VALUES ('000009', 'ana/PC1', '   7')"));
         direct(QString::fromLatin1(c.prepara));
+        if (c.ademas)
+            direct(QString::fromLatin1(c.ademas));
         testsupport::messages().clear();
         for (int r : c.respuestas)
             testsupport::messages().answer(r);
@@ -476,35 +495,58 @@ TEST_F(AnalisisCostosGuion, a_run_sends_its_statements_in_this_order)
     EXPECT_EQ(cnn().log().join(u'\n').toStdString(), esperado.join(u'\n').toStdString());
 }
 
-TEST_F(AnalisisCostosGuion, a_refused_insert_goes_row_by_row_and_a_refused_row_is_asked_rolled_back)
+// What the server answers as the rows written decides what is written again. An insert of rows
+// that writes none (the server's "would be truncated", which the data layer clears) is written
+// again row by row, list 2 updating the row list 1 made; a row refused on its own is asked about
+// with the transaction rolled back, and Ignore writes the run again without that statement. A
+// count the server does not report is no refusal, in one insert or row by row; more rows than
+// were sent (a trigger that writes rows of its own) is all of them written; and rows an insert
+// did not write are never written over the ones it did: the run starts again row by row.
+TEST_F(AnalisisCostosGuion, the_rows_an_insert_reports_decide_what_is_written_again)
 {
     const struct
     {
         const char* caso;
-        const char* rechazada; // statements holding it are refused too ("" none)
+        qint64 lote; // the rows the insert of both reports (0 with the truncation warning)
+        qint64 fila; // the rows each statement of one row reports
+        const char* sinFila; // a statement holding it writes no row ("" none)
         std::vector<int> respuestas;
         bool termina;
         QStringList escrituras;
     } casos[] = {
-        // The server's "would be truncated" is cleared by the data layer: the rows are written
-        // one by one, list 2 updating the row list 1 made.
-        { "insert of two rows refused", "", {}, true,
+        { "insert of two rows refused", 0, 1, "", {}, true,
             { "BeginTrans", "INSERT 2 filas", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L1",
                 "UPDATE A2 L2", "CommitTrans" } },
-        // A row refused on its own: asked with the transaction rolled back; Ignore writes the run
-        // again without that statement.
-        { "row refused, ignored", "VALUES('A2','   1'", { Msg::Ignore }, true,
+        { "row refused, ignored", 0, 1, "VALUES('A2','   1'", { Msg::Ignore }, true,
             { "BeginTrans", "INSERT 2 filas", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L1",
                 "RollbackTrans", "BeginTrans", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L2",
                 "CommitTrans" } },
-        { "row refused, aborted", "VALUES('A2','   1'", { Msg::Abort }, false,
+        { "row refused, aborted", 0, 1, "VALUES('A2','   1'", { Msg::Abort }, false,
             { "BeginTrans", "INSERT 2 filas", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L1",
                 "RollbackTrans" } },
+        // SET NOCOUNT ON: the driver answers -1 for a statement that went through.
+        { "no count", -1, 1, "", {}, true, { "BeginTrans", "INSERT 2 filas", "CommitTrans" } },
+        { "no count, row by row", 0, -1, "", {}, true,
+            { "BeginTrans", "INSERT 2 filas", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L1",
+                "UPDATE A2 L2", "CommitTrans" } },
+        { "more rows than sent", 3, 1, "", {}, true,
+            { "BeginTrans", "INSERT 2 filas", "CommitTrans" } },
+        { "fewer rows", 1, 1, "", {}, true,
+            { "BeginTrans", "INSERT 2 filas", "RollbackTrans", "BeginTrans", "INSERT A1 L1",
+                "UPDATE A1 L2", "INSERT A2 L1", "UPDATE A2 L2", "CommitTrans" } },
+        { "a row left out", 1, 1, "VALUES('A2','   1'", { Msg::Abort }, false,
+            { "BeginTrans", "INSERT 2 filas", "RollbackTrans", "BeginTrans", "INSERT A1 L1",
+                "UPDATE A1 L2", "INSERT A2 L1", "RollbackTrans" } },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        if (*c.rechazada)
-            cnn().script(QLatin1String(c.rechazada), { {}, {}, 0, {}, { Conexion::truncated() } });
+        const QList<AdoError> truncado
+            = c.lote == 0 ? QList<AdoError> { Conexion::truncated() } : QList<AdoError>();
+        cnn().script(QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS"), { {}, {}, c.fila });
+        cnn().script(QStringLiteral("UPDATE AUX_ANALISISCOSTOS"), { {}, {}, c.fila });
+        cnn().script(QStringLiteral("),("), { {}, {}, c.lote, {}, truncado });
+        if (*c.sinFila)
+            cnn().script(QLatin1String(c.sinFila), { {}, {}, 0, {}, truncado });
         cnn().clearLog();
         testsupport::messages().clear();
         for (int r : c.respuestas)
@@ -520,66 +562,7 @@ TEST_F(AnalisisCostosGuion, a_refused_insert_goes_row_by_row_and_a_refused_row_i
         testsupport::messages().onShow = nullptr;
         EXPECT_EQ(escrituras().join(u'\n').toStdString(), c.escrituras.join(u'\n').toStdString());
         EXPECT_EQ(testsupport::messages().pending(), 0);
-        ASSERT_EQ(alPreguntar.size(), qsizetype(c.respuestas.size()));
-        for (qsizetype i = 0; i < alPreguntar.size(); ++i) {
-            EXPECT_EQ(alPreguntar[i], QStringLiteral("RollbackTrans"));
-            EXPECT_TRUE(testsupport::messages().shown()[i].text.contains(QLatin1String("A2")));
-        }
-    }
-}
-
-// What the server answers as the rows written decides what is written again: a count it does not
-// report is no refusal, in one insert or row by row; more rows than were sent (a trigger that
-// writes rows of its own) is all of them written; and rows an insert did not write are never
-// written over the ones it did.
-TEST_F(AnalisisCostosGuion, the_rows_an_insert_reports_decide_what_is_written_again)
-{
-    const struct
-    {
-        const char* caso;
-        qint64 lote; // the rows the insert of both reports
-        qint64 fila; // the rows each statement of one row reports
-        const char* sinFila; // a statement holding it writes no row and says nothing ("" none)
-        std::vector<int> respuestas;
-        bool termina;
-        QStringList escrituras;
-    } casos[] = {
-        // SET NOCOUNT ON: the driver answers -1 for a statement that went through.
-        { "no count", -1, 1, "", {}, true, { "BeginTrans", "INSERT 2 filas", "CommitTrans" } },
-        { "no count, row by row", 0, -1, "", {}, true,
-            { "BeginTrans", "INSERT 2 filas", "INSERT A1 L1", "UPDATE A1 L2", "INSERT A2 L1",
-                "UPDATE A2 L2", "CommitTrans" } },
-        { "more rows than sent", 3, 1, "", {}, true,
-            { "BeginTrans", "INSERT 2 filas", "CommitTrans" } },
-        // A trigger left one row out: the other is not written a second time in the same
-        // transaction; the run starts again with both rows on their own.
-        { "fewer rows", 1, 1, "", {}, true,
-            { "BeginTrans", "INSERT 2 filas", "RollbackTrans", "BeginTrans", "INSERT A1 L1",
-                "UPDATE A1 L2", "INSERT A2 L1", "UPDATE A2 L2", "CommitTrans" } },
-        // The row the trigger leaves out is asked about as a row not written.
-        { "a row left out", 1, 1, "VALUES('A2','   1'", { Msg::Abort }, false,
-            { "BeginTrans", "INSERT 2 filas", "RollbackTrans", "BeginTrans", "INSERT A1 L1",
-                "UPDATE A1 L2", "INSERT A2 L1", "RollbackTrans" } },
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        cnn().script(QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS"), { {}, {}, c.fila });
-        cnn().script(QStringLiteral("UPDATE AUX_ANALISISCOSTOS"), { {}, {}, c.fila });
-        cnn().script(QStringLiteral("),("), { {}, {}, c.lote });
-        if (*c.sinFila)
-            cnn().script(QLatin1String(c.sinFila), { {}, {}, 0 });
-        cnn().clearLog();
-        testsupport::messages().clear();
-        for (int r : c.respuestas)
-            testsupport::messages().answer(r);
-        AnalisisCostos analisis;
-
-        EXPECT_EQ(analisis.ArmarAnalisisCostos(
-                      {}, { QStringLiteral("1"), QStringLiteral("2") }, QStringLiteral("ana/PC1")),
-            c.termina);
-
-        EXPECT_EQ(escrituras().join(u'\n').toStdString(), c.escrituras.join(u'\n').toStdString());
-        EXPECT_EQ(testsupport::messages().pending(), 0);
+        EXPECT_EQ(alPreguntar, QStringList(qsizetype(c.respuestas.size()), "RollbackTrans"));
         for (const auto& caja : testsupport::messages().shown()) {
             EXPECT_TRUE(caja.text.contains(QStringLiteral(
                 "La base de datos no guardó la fila del artículo A2 en AUX_ANALISISCOSTOS: la "

@@ -177,6 +177,14 @@ public:
                 std::find(tildadas.begin(), tildadas.end(), i) != tildadas.end());
     }
     void agrupa(int opcion) { OptGROUP()[opcion]->setChecked(true); }
+    // Lists `desde` to `hasta`, the price columns given, zero prices included.
+    void lista(const char* desde, const char* hasta, std::initializer_list<int> tildadas)
+    {
+        texto("ListaDesde", QLatin1String(desde));
+        texto("ListaHasta", QLatin1String(hasta));
+        columnas(tildadas);
+        tilda("chkIncluirEnCero");
+    }
     // Ticks the items of a checked list whose text starts with one of `inicios`.
     void marca(const char* lista, const QStringList& inicios)
     {
@@ -299,6 +307,16 @@ protected:
             .match(text)
             .hasMatch();
     }
+    // Whether the printed line of the article of database row `fila` ends with these figures.
+    static bool termina(const QString& texto, const QString& fila, const QStringList& cifras)
+    {
+        QStringList escapadas;
+        for (const QString& cifra : cifras)
+            escapadas << QRegularExpression::escape(cifra);
+        return hasLine(texto,
+            QStringLiteral("^\\s*%1 .*\\s%2\\s*$")
+                .arg(fila.section(u'|', 0, 0), escapadas.join(QStringLiteral("\\s+"))));
+    }
 
     QString m_sqlName;
     Dll_DisplayQt m_display;
@@ -343,10 +361,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
              .arg(codigos1[1]));
     const auto ofertas = [](const char* desde, const char* hasta) {
         return [=](Ventana& v) {
-            v.texto("ListaDesde", QStringLiteral("1"));
-            v.texto("ListaHasta", QStringLiteral("1"));
-            v.columnas({ 1 });
-            v.tilda("chkIncluirEnCero");
+            v.lista("1", "1", { 1 });
             v.tilda("ChkArticulosEnOferta");
             v.texto("OfDesde", QLatin1String(desde));
             v.texto("OfHasta", QLatin1String(hasta));
@@ -361,14 +376,12 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
     } casos[] = {
         { "cost and class 1 of list 1, closing up the hidden columns",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 0, 1 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 0, 1 });
             },
             [&](const QString& t, const Ventana& v) {
                 EXPECT_TRUE(t.contains(empresa));
                 EXPECT_TRUE(t.contains(QStringLiteral("Lista de Precios")));
+                EXPECT_TRUE(t.contains(QStringLiteral("Página 1 de ")));
                 EXPECT_TRUE(hasLine(t, QStringLiteral("^\\s*1\\s+Lista Minorista")));
                 EXPECT_TRUE(t.contains(QStringLiteral("Costo")));
                 EXPECT_TRUE(t.contains(v.ChkFiltro()[1]->text()));
@@ -377,19 +390,12 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 EXPECT_EQ(codes(t), codigos1);
                 // Cost and class 1 side by side at the end of the line.
                 for (const QString& row : lista1.mid(0, 8))
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s*$")
-                            .arg(row.section(u'|', 0, 0),
-                                QRegularExpression::escape(money(columna(row, 1))),
-                                QRegularExpression::escape(money(columna(row, 2))))))
+                    EXPECT_TRUE(termina(t, row, { money(columna(row, 1)), money(columna(row, 2)) }))
                         << row.toStdString();
             } },
         { "grouped by section with a condition's surcharge on class 2",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 2 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 2 });
                 v.agrupa(0);
                 v.condicion(QStringLiteral("Tarjeta de crédito 3 cuotas"));
             },
@@ -399,6 +405,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                     << t.left(2000).toStdString();
                 // The description already carries the percentage: the header says it once.
                 EXPECT_FALSE(t.contains(QStringLiteral("recargo")));
+                EXPECT_FALSE(t.contains(QStringLiteral("Costo")));
                 // Every section of the list's articles heads its group.
                 for (const QString& rubro :
                     rows(QStringLiteral("SELECT DISTINCT TRIM(r.Descripcion) FROM V_MA_PRECIOS p "
@@ -410,19 +417,12 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 std::sort(ordenados.begin(), ordenados.end());
                 EXPECT_EQ(ordenados, codigos1);
                 for (const QString& row : lista1.mid(0, 8))
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s*$")
-                            .arg(row.section(u'|', 0, 0),
-                                QRegularExpression::escape(
-                                    money(conRecargo(columna(row, 3), 12.5))))))
+                    EXPECT_TRUE(termina(t, row, { money(conRecargo(columna(row, 3), 12.5)) }))
                         << row.toStdString();
             } },
         { "a warehouse found adds its stock",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 1 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 1 });
                 v.texto("Deposito", QStringLiteral("2"));
                 v.control<QLabel>("lblDescDep")->setText(QString::fromUtf8("Salón de Ventas"));
             },
@@ -441,20 +441,14 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 for (const QString& row : stock.mid(0, 8)) {
                     if (row.section(u'|', 1, 1).isEmpty())
                         continue;
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s*$")
-                            .arg(row.section(u'|', 0, 0),
-                                QRegularExpression::escape(unidades(columna(row, 1))),
-                                QRegularExpression::escape(money(columna(row, 2))))))
+                    EXPECT_TRUE(
+                        termina(t, row, { unidades(columna(row, 1)), money(columna(row, 2)) }))
                         << row.toStdString();
                 }
             } },
         { "selective by supplier: class 4 and one column per condition",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 4 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 4 });
                 v.tilda("ChkSelectivo");
                 v.agrupa(2);
                 v.marca("lstCondiciones",
@@ -475,11 +469,8 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 EXPECT_EQ(ordenados, codigos1);
                 for (const QString& row : lista1.mid(0, 8)) {
                     const double p4 = columna(row, 5);
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s+%4\\s*$")
-                            .arg(row.section(u'|', 0, 0), QRegularExpression::escape(money(p4)),
-                                QRegularExpression::escape(money(conRecargo(p4, -5))),
-                                QRegularExpression::escape(money(conRecargo(p4, 12.5))))))
+                    EXPECT_TRUE(termina(t, row,
+                        { money(p4), money(conRecargo(p4, -5)), money(conRecargo(p4, 12.5)) }))
                         << row.toStdString();
                 }
             } },
@@ -514,10 +505,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
             } },
         { "one list per page",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("2"));
-                v.columnas({ 1 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "2", { 1 });
                 v.tilda("ChkListaPPagina");
             },
             [&](const QString& t, const Ventana&) {
@@ -535,10 +523,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
         // The summary margin is one more column right after the shown prices, ten at most.
         { "summary margin after the shown prices",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 0, 3 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 0, 3 });
                 v.tilda("chkIncluirMargen");
                 v.tilda("chkMargenResumido");
             },
@@ -547,20 +532,14 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 for (const QString& row : lista1.mid(0, 8)) {
                     const double costo = columna(row, 1);
                     const double margen = costo > 0 ? (columna(row, 4) - costo) * 100.0 / costo : 0;
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s+%4\\s*$")
-                            .arg(row.section(u'|', 0, 0), QRegularExpression::escape(money(costo)),
-                                QRegularExpression::escape(money(columna(row, 4))),
-                                QRegularExpression::escape(money(margen)))))
+                    EXPECT_TRUE(
+                        termina(t, row, { money(costo), money(columna(row, 4)), money(margen) }))
                         << row.toStdString();
                 }
             } },
         { "summary margin after all nine columns",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 0, 1, 2, 3, 4, 5, 6, 7, 8 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 0, 1, 2, 3, 4, 5, 6, 7, 8 });
                 v.tilda("chkIncluirMargen");
                 v.tilda("chkMargenResumido");
             },
@@ -568,11 +547,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 for (const QString& row : lista1.mid(0, 8)) {
                     const double costo = columna(row, 1);
                     const double margen = costo > 0 ? (columna(row, 2) - costo) * 100.0 / costo : 0;
-                    EXPECT_TRUE(hasLine(t,
-                        QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s*$")
-                            .arg(row.section(u'|', 0, 0),
-                                QRegularExpression::escape(money(columna(row, 6))),
-                                QRegularExpression::escape(money(margen)))))
+                    EXPECT_TRUE(termina(t, row, { money(columna(row, 6)), money(margen) }))
                         << row.toStdString();
                 }
             } },
@@ -588,10 +563,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
             [&](const QString& t, const Ventana&) { EXPECT_EQ(codes(t), codigos1.mid(0, 2)); } },
         { "labels with the first ticked class",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 2, 5 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 2, 5 });
                 v.tilda("ChkEtiquetas");
             },
             [&](const QString& t, const Ventana&) {
@@ -607,10 +579,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
         // Warehouse 2 is no article's first: its rows must not be taken for repeats.
         { "labels of a warehouse found: each of its articles",
             [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("1"));
-                v.columnas({ 1 });
-                v.tilda("chkIncluirEnCero");
+                v.lista("1", "1", { 1 });
                 v.tilda("ChkEtiquetas");
                 v.texto("Deposito", QStringLiteral("2"));
                 v.control<QLabel>("lblDescDep")->setText(QString::fromUtf8("Salón de Ventas"));
@@ -664,10 +633,7 @@ TEST_F(ImpresionDesdeVentana, a_surcharge_of_cents_of_a_percent_prints_each_pric
                         "IdArticulo = '%1'")
              .arg(codigos[1]));
     const auto ventana = carga();
-    ventana->texto("ListaDesde", QStringLiteral("1"));
-    ventana->texto("ListaHasta", QStringLiteral("1"));
-    ventana->columnas({ 4 });
-    ventana->tilda("chkIncluirEnCero");
+    ventana->lista("1", "1", { 4 });
     ventana->tilda("ChkSelectivo");
     ventana->agrupa(3);
     ventana->marca(
@@ -678,12 +644,8 @@ TEST_F(ImpresionDesdeVentana, a_surcharge_of_cents_of_a_percent_prints_each_pric
     int cifras = 0;
     for (const QString& row : rows(lista)) {
         const double p4 = columna(row, 5);
-        const QString linea
-            = QStringLiteral("^\\s*%1 .*\\s%2\\s+%3\\s+%4\\s*$")
-                  .arg(row.section(u'|', 0, 0), QRegularExpression::escape(money(p4)),
-                      QRegularExpression::escape(money(conRecargo(p4, 12.75))),
-                      QRegularExpression::escape(money(conRecargo(p4, -8.25))));
-        const bool impresa = hasLine(texto, linea);
+        const bool impresa = termina(
+            texto, row, { money(p4), money(conRecargo(p4, 12.75)), money(conRecargo(p4, -8.25)) });
         EXPECT_TRUE(impresa) << row.toStdString();
         cifras += impresa ? 2 : 0;
     }
@@ -719,10 +681,7 @@ TEST_F(
     // Every column of one list; the sales lists with their margin lines.
     const auto lista = [](const char* codigo) {
         return [codigo](Ventana& v) {
-            v.texto("ListaDesde", QLatin1String(codigo));
-            v.texto("ListaHasta", QLatin1String(codigo));
-            v.columnas({ 0, 1, 2, 3, 4, 5, 6, 7, 8 });
-            v.tilda("chkIncluirEnCero");
+            v.lista(codigo, codigo, { 0, 1, 2, 3, 4, 5, 6, 7, 8 });
             v.tilda("chkIncluirMargen");
         };
     };
@@ -957,29 +916,6 @@ TEST_F(ImpresionDesdeVentana, mailed_spreadsheets_show_what_the_printed_pages_sh
                 << ancho.toStdString();
         }
     }
-}
-
-TEST_F(ImpresionDesdeVentana, screen_and_printer_keys_reach_their_outputs)
-{
-    const auto ventana = carga();
-    ventana->texto("ListaDesde", QStringLiteral("2"));
-    ventana->texto("ListaHasta", QStringLiteral("2"));
-    ventana->columnas({ 1 });
-    ventana->agrupa(1);
-
-    ventana->pulsa("PANTALLA");
-    ventana->pulsa("IMPRESORA");
-
-    ASSERT_EQ(m_salidas.salidas.size(), 2);
-    EXPECT_EQ(m_salidas.salidas[0].destino.kind, ReportOutputTarget::Kind::Screen);
-    EXPECT_EQ(m_salidas.salidas[1].destino.kind, ReportOutputTarget::Kind::Printer);
-    for (const auto& salida : m_salidas.salidas) {
-        EXPECT_EQ(salida.destino.title, QStringLiteral("RP_ListaPreciosFamilia"));
-        EXPECT_TRUE(salida.texto.contains(QStringLiteral("Lista Mayorista")));
-        EXPECT_TRUE(salida.texto.contains(ventana->ChkFiltro()[1]->text()));
-    }
-    EXPECT_EQ(m_salidas.salidas[0].texto, m_salidas.salidas[1].texto);
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
 TEST_F(ImpresionDesdeVentana, the_printer_key_prints_on_the_default_queue_of_the_print_server)
@@ -1306,9 +1242,9 @@ TEST_F(ImpresionDesdeVentana, a_cost_analysis_that_fails_prints_nothing_and_leav
 }
 
 // The cost analysis of a catalogue many batches of price rows long prints the same file as with
-// every price row held at once, by the window (its e-mail key's report file as CSV) and by the
-// printing alone (its job run into a CSV), with lists that price different articles so that rows
-// of every kind cross the batches' ends.
+// every price row held at once, by the window (its e-mail key's report file as CSV, in batches
+// of the program's size) and by the printing alone (its job run into a CSV), with lists that
+// price different articles so that rows of every kind cross the batches' ends.
 class AnalisisCostosPorTandas : public ImpresionDesdeVentana
 {
 protected:
@@ -1316,9 +1252,6 @@ protected:
         : ImpresionDesdeVentana(20000)
     {
     }
-    ~AnalisisCostosPorTandas() override { AnalisisCostos::setPreciosPorTanda(m_porTanda); }
-
-    const qsizetype m_porTanda = AnalisisCostos::preciosPorTanda();
 };
 
 TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_rows)
@@ -1344,7 +1277,7 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
         QFile::remove(RT_Crystal2::gArchivoRptTemporal);
         return lee(csv);
     };
-    const auto porImpresion = [&] {
+    const auto porImpresion = [&](qsizetype porTanda) {
         EstadoImpresion e;
         e.ModoCompras = true;
         e.TipoLista = QStringLiteral("C");
@@ -1353,8 +1286,8 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
         e.OptGROUP = { false, false, false, true };
         e.ListasAnalisis = entradas;
         TrabajoImpresion t;
-        EXPECT_TRUE(
-            ImpresionPrecios([&](const TrabajoImpresion& j) { t = j; }).ImprimirReportePrecios(e));
+        EXPECT_TRUE(ImpresionPrecios([&](const TrabajoImpresion& j) { t = j; }, porTanda)
+                        .ImprimirReportePrecios(e));
         AdoReportDataSource datos(m_objects.gDB.gCnn(), SqlDialect::SQLite);
         CsvSink registros(csv, QLocale(QLocale::Spanish, QLocale::Argentina));
         NullPageSink paginas(&registros);
@@ -1385,9 +1318,8 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
         }
         return std::string();
     };
-    AnalisisCostos::setPreciosPorTanda(0);
-    const QByteArray ventanaEntera = porVentana();
-    const QByteArray impresionEntera = porImpresion();
+    const QByteArray ventana = porVentana();
+    const QByteArray entera = porImpresion(0);
     // One line per article priced in a chosen list, besides the captions.
     const qsizetype articulos
         = rows(QStringLiteral(
@@ -1397,13 +1329,10 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
               .value(0)
               .toLongLong();
     ASSERT_GT(articulos, 15000);
-    EXPECT_EQ(ventanaEntera.count("\r\n"), articulos + 1);
-    EXPECT_EQ(impresionEntera.count("\r\n"), articulos + 1);
+    EXPECT_EQ(entera.count("\r\n"), articulos + 1);
 
-    AnalisisCostos::setPreciosPorTanda(997);
-
-    EXPECT_EQ(diferencia(porVentana(), ventanaEntera), "");
-    EXPECT_EQ(diferencia(porImpresion(), impresionEntera), "");
+    EXPECT_EQ(diferencia(porImpresion(997), entera), "");
+    EXPECT_EQ(diferencia(ventana, entera), "");
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 

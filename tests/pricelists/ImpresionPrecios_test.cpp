@@ -150,6 +150,9 @@ TEST(ImpresionPrecios, cost_analysis_in_purchase_mode)
         " {v_ma_articulos.SUSPENDIDO} = False and {aux_analisiscostos.usuario}='ana/PC1'")));
     EXPECT_EQ(r.trabajo.NombreReporte, QStringLiteral("RP_LISTAPRECIOSAC"));
     EXPECT_TRUE(r.trabajo.AnalisisCostos);
+    // By code: the work table's own column, which its index gives in order.
+    EXPECT_EQ(
+        r.trabajo.CamposOrden, QStringList { QStringLiteral("+{AUX_ANALISISCOSTOS.IDARTICULO}") });
     EXPECT_FALSE(r.trabajo.ListaFormulasReporte.join(u'|').contains(QStringLiteral("Margen")));
     EXPECT_FALSE(
         r.trabajo.ListaFormulasReporte.join(u'|').contains(QStringLiteral("Cond_Cpra_Vta")));

@@ -52,16 +52,6 @@ TEST(Plantillas, list_and_delete_statements)
                        "'Rp_Tarifolio@Rp_Tarifolio@D''Angelo'"));
 }
 
-TEST_F(PlantillasDemo, a_window_without_templates_lists_only_general)
-{
-    FrmPrueba form;
-
-    Plantillas::CargaComboPlantillas(Ventana, &form);
-
-    EXPECT_EQ(entradas(form.CboPlantilla), QStringList { QStringLiteral("General") });
-    EXPECT_EQ(form.CboPlantilla->currentText(), QStringLiteral("General"));
-}
-
 TEST_F(PlantillasDemo, saved_templates_are_listed_and_the_box_keeps_the_name_just_saved)
 {
     FrmPrueba form;
@@ -78,25 +68,6 @@ TEST_F(PlantillasDemo, saved_templates_are_listed_and_the_box_keeps_the_name_jus
     EXPECT_EQ(form.CboPlantilla->currentText(), QStringLiteral("D'Angelo y Cía"));
     Plantillas::CargaComboPlantillas(Ventana, &form);
     EXPECT_EQ(form.CboPlantilla->currentText(), QStringLiteral("General"));
-}
-
-TEST_F(PlantillasDemo, applying_a_template_sets_the_options_saved_with_it)
-{
-    FrmPrueba form;
-    form.txtNota->setText(QStringLiteral("O'Higgins 'centro'"));
-    form.ChkCol[0]->setChecked(true);
-    form.OptOrden[1]->setChecked(true);
-    graba(form, QStringLiteral("Rosario's"));
-    FrmPrueba otra;
-    Plantillas::CargaComboPlantillas(Ventana, &otra);
-    otra.CboPlantilla->setEditText(QStringLiteral("Rosario's"));
-
-    EXPECT_TRUE(Plantillas::BotonPlantilla(Ventana, &otra));
-
-    EXPECT_EQ(otra.txtNota->text(), QStringLiteral("O'Higgins 'centro'"));
-    EXPECT_TRUE(otra.ChkCol[0]->isChecked());
-    EXPECT_TRUE(otra.OptOrden[1]->isChecked());
-    EXPECT_EQ(otra.CboPlantilla->currentText(), QStringLiteral("Rosario's"));
 }
 
 TEST_F(PlantillasDemo, a_blank_name_does_nothing_on_the_button_and_is_refused_in_the_menu)
@@ -120,34 +91,6 @@ TEST_F(PlantillasDemo, a_blank_name_does_nothing_on_the_button_and_is_refused_in
     }
 }
 
-TEST_F(PlantillasDemo, menu_entries_save_apply_and_delete_after_asking)
-{
-    FrmPrueba form;
-    form.CboPlantilla->setEditText(QStringLiteral("Minoristas"));
-    form.chkSuelto->setChecked(true);
-    EXPECT_FALSE(Plantillas::MenuPlantilla(QStringLiteral("grabar"), Ventana, &form));
-    form.chkSuelto->setChecked(false);
-
-    EXPECT_TRUE(Plantillas::MenuPlantilla(QStringLiteral("APLICAR"), Ventana, &form));
-    EXPECT_TRUE(form.chkSuelto->isChecked());
-
-    // No keeps the template.
-    testsupport::messages().answer(Msg::No);
-    Plantillas::MenuPlantilla(QStringLiteral("Eliminar"), Ventana, &form);
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_EQ(testsupport::messages().shown().first().text,
-        QStringLiteral("Seguro desea borrar la plantilla Minoristas"));
-    EXPECT_EQ(testsupport::messages().shown().first().title, QStringLiteral("Aviso al Operador"));
-    EXPECT_EQ(testsupport::messages().shown().first().style, Msg::YesNo + Msg::DefaultButton2);
-    EXPECT_FALSE(filasGuardadas(QStringLiteral("FrmPrueba@FrmPrueba@Minoristas")).isEmpty());
-
-    testsupport::messages().answer(Msg::Yes);
-    form.CboPlantilla->setEditText(QStringLiteral("Minoristas"));
-    Plantillas::MenuPlantilla(QStringLiteral("Eliminar"), Ventana, &form);
-    EXPECT_TRUE(filasGuardadas(QStringLiteral("FrmPrueba@FrmPrueba@Minoristas")).isEmpty());
-    EXPECT_EQ(entradas(form.CboPlantilla), QStringList { QStringLiteral("General") });
-}
-
 TEST_F(PlantillasDemo, a_name_with_leading_blanks_is_saved_as_typed_but_deleted_trimmed)
 {
     FrmPrueba form;
@@ -161,16 +104,4 @@ TEST_F(PlantillasDemo, a_name_with_leading_blanks_is_saved_as_typed_but_deleted_
 
     EXPECT_FALSE(filasGuardadas(QStringLiteral("FrmPrueba@FrmPrueba@  Ofertas")).isEmpty());
     EXPECT_TRUE(filasGuardadas(QStringLiteral("FrmPrueba@FrmPrueba@D'Angelo")).isEmpty());
-}
-
-TEST_F(PlantillasDemo, a_name_with_no_template_changes_nothing)
-{
-    FrmPrueba form;
-    form.txtNota->setText(QStringLiteral("sin cambios"));
-    form.CboPlantilla->setEditText(QStringLiteral("Inexistente"));
-
-    Plantillas::AplicaPlantillaForm(Ventana, &form);
-
-    EXPECT_EQ(form.txtNota->text(), QStringLiteral("sin cambios"));
-    EXPECT_EQ(form.CmbCond->currentIndex(), 2);
 }

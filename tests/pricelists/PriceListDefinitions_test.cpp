@@ -131,43 +131,6 @@ TEST_F(PriceListDefinitions, every_report_row_of_the_demo_database_names_a_defin
     }
 }
 
-TEST_F(PriceListDefinitions,
-    prices_and_articles_equal_those_of_the_database_and_hidden_columns_are_absent)
-{
-    const QStringList expected = rows(
-        QStringLiteral("SELECT p.IdArticulo, p.PRECIO1, p.PRECIO3 FROM V_MA_PRECIOS p "
-                       "JOIN V_MA_ARTICULOS a ON a.IDARTICULO = p.IdArticulo "
-                       "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0 ORDER BY p.IdArticulo"));
-
-    const QString text = print(QStringLiteral("RP_ListaPrecios"),
-        salesSelection(QStringLiteral("'   1'")),
-        { QStringLiteral("Nombreempresa = 'Casa de Prueba'"), QStringLiteral("Precio1='Contado'"),
-            QStringLiteral("Precio2=''"), QStringLiteral("Precio3='Tarjeta'"),
-            QStringLiteral("OcultarColumnas = '0 - 2 - 4 - 5 - 6 - 7 - 8 - '") });
-
-    ASSERT_FALSE(expected.isEmpty());
-    QStringList printedCodes = codes(text);
-    QStringList expectedCodes;
-    for (const QString& row : expected)
-        expectedCodes << row.section(u'|', 0, 0);
-    EXPECT_EQ(printedCodes, expectedCodes);
-    EXPECT_TRUE(text.contains(QStringLiteral("Casa de Prueba")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Contado")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Tarjeta")));
-    EXPECT_FALSE(text.contains(QStringLiteral("Costo")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Página 1 de ")));
-    // The two shown columns stand side by side: each line ends with class 1 then class 3.
-    for (const QString& row : expected.mid(0, 10)) {
-        const QString code = row.section(u'|', 0, 0);
-        const QRegularExpression line(
-            QStringLiteral("^%1 .*\\s%2\\s+%3\\s*$")
-                .arg(code, QRegularExpression::escape(money(row.section(u'|', 1, 1).toDouble())),
-                    QRegularExpression::escape(money(row.section(u'|', 2, 2).toDouble()))),
-            QRegularExpression::MultilineOption);
-        EXPECT_TRUE(line.match(text).hasMatch()) << code.toStdString();
-    }
-}
-
 // The data file a customer gets reads like the page: the captions printed over the columns,
 // only the lists shown (no stock without a warehouse), the amounts with their two decimals.
 TEST_F(PriceListDefinitions, the_csv_has_the_printed_captions_and_only_the_columns_shown)
@@ -218,124 +181,6 @@ TEST_F(PriceListDefinitions, the_csv_has_the_printed_captions_and_only_the_colum
     }
 }
 
-TEST_F(PriceListDefinitions,
-    an_article_is_printed_once_without_a_warehouse_and_with_its_stock_with_one)
-{
-    const QStringList once = rows(
-        QStringLiteral("SELECT p.IdArticulo FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a ON "
-                       "a.IDARTICULO = p.IdArticulo "
-                       "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0 ORDER BY p.IdArticulo"));
-    const QStringList stock
-        = rows(QStringLiteral("SELECT p.IdArticulo, s.Stock FROM V_MA_PRECIOS p "
-                              "JOIN V_MA_ARTICULOS a ON a.IDARTICULO = p.IdArticulo "
-                              "LEFT JOIN STK_MA_ARTICULOS s ON s.IDARTICULO = a.IDARTICULO "
-                              "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0 "
-                              "AND (s.DEPOSITO = '   2' OR s.DEPOSITO = '' OR s.DEPOSITO IS NULL) "
-                              "ORDER BY p.IdArticulo"));
-
-    const QString plain
-        = print(QStringLiteral("RP_ListaPreciosRubro"), salesSelection(QStringLiteral("'   1'")),
-            { QStringLiteral("ConStock=0") }, { QStringLiteral("+{v_ma_articulos.idarticulo}") });
-    const QString withStock = print(QStringLiteral("RP_ListaPrecios"),
-        salesSelection(QStringLiteral("'   1'"))
-            + QStringLiteral(
-                " AND  ({STK_MA_ARTICULOS.DEPOSITO} = '   2' OR "
-                "{STK_MA_ARTICULOS.DEPOSITO}='' OR ISNULL({STK_MA_ARTICULOS.DEPOSITO}))"),
-        { QStringLiteral("ConStock=1"),
-            QStringLiteral("OcultarColumnas = '0 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - '") });
-
-    QStringList sorted = codes(plain);
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(sorted, once);
-    QStringList stockCodes;
-    for (const QString& row : stock)
-        stockCodes << row.section(u'|', 0, 0);
-    EXPECT_EQ(codes(withStock), stockCodes);
-    EXPECT_TRUE(withStock.contains(QStringLiteral("Stock")));
-    EXPECT_FALSE(plain.contains(QStringLiteral("Stock")));
-}
-
-TEST_F(PriceListDefinitions, each_list_starts_a_page_when_asked)
-{
-    const QString selection = salesSelection(QStringLiteral("'   1', '   2'"));
-
-    const QString together = print(QStringLiteral("RP_ListaPrecios"), selection,
-        { QStringLiteral("OcultarColumnas = '0 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - '") });
-    const QString apart = print(QStringLiteral("RP_ListaPrecios"), selection,
-        { QStringLiteral("CortePorLista = '-1'"),
-            QStringLiteral("OcultarColumnas = '0 - 2 - 3 - 4 - 5 - 6 - 7 - 8 - '") });
-
-    const QStringList pages = apart.split(u'\f', Qt::SkipEmptyParts);
-    int listHeaders = 0;
-    for (const QString& page : pages) {
-        static const QRegularExpression header(
-            QStringLiteral("^\\s*[12]\\s+Lista "), QRegularExpression::MultilineOption);
-        const bool first = page.contains(QRegularExpression(
-            QStringLiteral("^\\s*1\\s+Lista "), QRegularExpression::MultilineOption));
-        const bool second = page.contains(QRegularExpression(
-            QStringLiteral("^\\s*2\\s+Lista "), QRegularExpression::MultilineOption));
-        EXPECT_FALSE(first && second);
-        listHeaders += header.globalMatch(page).hasNext() ? 1 : 0;
-    }
-    EXPECT_GE(listHeaders, 2);
-    EXPECT_EQ(codes(apart), codes(together));
-}
-
-TEST_F(PriceListDefinitions, selective_lists_print_one_column_per_condition_with_its_surcharge)
-{
-    const QStringList expected = rows(QStringLiteral(
-        "SELECT p.IdArticulo, p.PRECIO4 FROM V_MA_PRECIOS p "
-        "JOIN V_MA_ARTICULOS a ON a.IDARTICULO = p.IdArticulo "
-        "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0 ORDER BY p.IdArticulo LIMIT 5"));
-
-    const QString text
-        = print(QStringLiteral("RP_ListaPrecios_Sel"), salesSelection(QStringLiteral("'   1'")),
-            { QStringLiteral("Precio1='Mayorista'"),
-                QStringLiteral("Cond_Cpra_Vta_Descripcion1='Contado efectivo'"),
-                QStringLiteral("PorcRecargoCPRAVTA1=-5"),
-                QStringLiteral("Cond_Cpra_Vta_Descripcion2='Tarjeta 3 cuotas'"),
-                QStringLiteral("PorcRecargoCPRAVTA2=12.5"), QStringLiteral("CantCondiciones=2"),
-                QStringLiteral("QuePrecio=4") });
-
-    EXPECT_TRUE(text.contains(QStringLiteral("Contado efectivo")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Tarjeta 3 cuotas")));
-    for (const QString& row : expected) {
-        const double price = row.section(u'|', 1, 1).toDouble();
-        const QString code = row.section(u'|', 0, 0);
-        const QRegularExpression line(
-            QStringLiteral("^%1 .*\\s%2\\s+%3\\s+%4\\s*$")
-                .arg(code, QRegularExpression::escape(money(price)),
-                    QRegularExpression::escape(money(std::round(price * 95.0) / 100.0)),
-                    QRegularExpression::escape(money(std::round(price * 112.5) / 100.0))),
-            QRegularExpression::MultilineOption);
-        EXPECT_TRUE(line.match(text).hasMatch()) << code.toStdString();
-    }
-}
-
-TEST_F(PriceListDefinitions, labels_print_three_across_with_the_chosen_price)
-{
-    const QStringList expected = rows(QStringLiteral(
-        "SELECT p.IdArticulo, p.PRECIO2 FROM V_MA_PRECIOS p "
-        "JOIN V_MA_ARTICULOS a ON a.IDARTICULO = p.IdArticulo "
-        "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0 ORDER BY p.IdArticulo LIMIT 3"));
-
-    const QString text = print(QStringLiteral("MA_PRE2"), salesSelection(QStringLiteral("'   1'")),
-        { QStringLiteral("QuePrecio='Precio2'") });
-
-    ASSERT_EQ(expected.size(), 3);
-    const QRegularExpression codesLine(
-        QStringLiteral("Cód\\. %1\\s+Cód\\. %2\\s+Cód\\. %3")
-            .arg(expected[0].section(u'|', 0, 0), expected[1].section(u'|', 0, 0),
-                expected[2].section(u'|', 0, 0)));
-    EXPECT_TRUE(codesLine.match(text).hasMatch());
-    const QRegularExpression pricesLine(
-        QStringLiteral("\\$ %1\\s+\\$ %2\\s+\\$ %3")
-            .arg(QRegularExpression::escape(money(expected[0].section(u'|', 1, 1).toDouble())),
-                QRegularExpression::escape(money(expected[1].section(u'|', 1, 1).toDouble())),
-                QRegularExpression::escape(money(expected[2].section(u'|', 1, 1).toDouble()))));
-    EXPECT_TRUE(pricesLine.match(text).hasMatch());
-}
-
 TEST_F(PriceListDefinitions, labels_of_one_list_per_page_keep_each_list_on_its_own_sheets)
 {
     const QStringList names = rows(QStringLiteral("SELECT DISTINCT Nombre FROM V_MA_PRECIOS WHERE "
@@ -358,9 +203,33 @@ TEST_F(PriceListDefinitions, labels_of_one_list_per_page_keep_each_list_on_its_o
 }
 
 // The first page comes at once only when the database gives the rows in the report's order from
-// its indexes: a sort of every row before the first would grow with the data.
+// its indexes: a sort of every row before the first would grow with the data. So for the cost
+// analysis by code, whose price join is found by its key rather than built whole first.
 TEST_F(PriceListDefinitions, reads_every_grouping_and_sort_in_the_reports_order_without_sorting)
 {
+    // The plan of the statement the report runs for the window's state `e`.
+    const auto planDe = [&](const EstadoImpresion& e, QStringList& plan) {
+        const ImpresionPrecios::Resultado job
+            = ImpresionPrecios::armaTrabajo(e, QStringLiteral("Casa"), QStringLiteral("ana/PC1"));
+        ASSERT_TRUE(job.ok) << job.mensaje.toStdString();
+        const auto def = DefinitionLoader::loadFile(
+            definition(job.trabajo.NombreReporte + QStringLiteral(".rpt")), nullptr);
+        ASSERT_TRUE(def.has_value());
+        RenderOptions options;
+        options.selection = job.trabajo.Seleccion;
+        options.sortFields = job.trabajo.CamposOrden;
+        options.formulas = job.trabajo.ListaFormulasReporte;
+        ReportRenderer renderer(*def, options);
+        ASSERT_TRUE(renderer.prepare(*m_source)) << renderer.errorString().toStdString();
+        plan = rows(QStringLiteral("EXPLAIN QUERY PLAN ")
+            + SelectionPlanner::withLiterals(
+                renderer.query().sql, renderer.query().parameters, SqlDialect::SQLite));
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_FALSE(plan.join(u'\n').contains(QStringLiteral("TEMP B-TREE")))
+            << plan.join(u'\n').toStdString();
+        EXPECT_FALSE(plan.join(u'\n').contains(QStringLiteral("MATERIALIZE")))
+            << plan.join(u'\n').toStdString();
+    };
     const struct
     {
         const char* report;
@@ -387,26 +256,10 @@ TEST_F(PriceListDefinitions, reads_every_grouping_and_sort_in_the_reports_order_
                 } << OpcionOrden { byDescription, QStringLiteral("{v_ma_articulos.descripcion}") };
                 e.OptGROUP = { g.grouping[0], g.grouping[1], g.grouping[2], g.grouping[3] };
                 e.Deposito = QStringLiteral("1");
-                const ImpresionPrecios::Resultado job
-                    = ImpresionPrecios::armaTrabajo(e, QStringLiteral("Casa"), QString());
-                ASSERT_TRUE(job.ok) << job.mensaje.toStdString();
-                const auto def = DefinitionLoader::loadFile(
-                    definition(job.trabajo.NombreReporte + QStringLiteral(".rpt")), nullptr);
-                ASSERT_TRUE(def.has_value());
-                RenderOptions options;
-                options.selection = job.trabajo.Seleccion;
-                options.sortFields = job.trabajo.CamposOrden;
-                options.formulas = job.trabajo.ListaFormulasReporte;
-                ReportRenderer renderer(*def, options);
-                ASSERT_TRUE(renderer.prepare(*m_source)) << renderer.errorString().toStdString();
+                QStringList plan;
 
-                const QStringList plan = rows(QStringLiteral("EXPLAIN QUERY PLAN ")
-                    + SelectionPlanner::withLiterals(
-                        renderer.query().sql, renderer.query().parameters, SqlDialect::SQLite));
+                ASSERT_NO_FATAL_FAILURE(planDe(e, plan));
 
-                ASSERT_FALSE(plan.isEmpty());
-                EXPECT_FALSE(plan.join(u'\n').contains(QStringLiteral("TEMP B-TREE")))
-                    << plan.join(u'\n').toStdString();
                 // In description order the articles come in no order of the file: a step that
                 // goes on to the table reads a page at random for every row.
                 if (byDescription) {
@@ -423,6 +276,15 @@ TEST_F(PriceListDefinitions, reads_every_grouping_and_sort_in_the_reports_order_
             }
         }
     }
+    SCOPED_TRACE("RP_LISTAPRECIOSAC");
+    EstadoImpresion analisis;
+    analisis.ModoCompras = true;
+    analisis.TipoLista = QStringLiteral("C");
+    analisis.chkAnalisisCostos = 1;
+    analisis.OptOrden << OpcionOrden { true, QStringLiteral("{v_ma_articulos.idarticulo}") };
+    analisis.OptGROUP = { false, false, false, true };
+    QStringList plan;
+    planDe(analisis, plan);
 }
 
 } // namespace

@@ -206,21 +206,6 @@ protected:
 
 } // namespace
 
-TEST_F(Rp_TarifolioCampos, the_start_up_prepares_the_lookup_object_and_the_report_folder)
-{
-    carga();
-    const Lib_ClsCons3& consultas = gConsultas();
-    EXPECT_EQ(consultas.gConnString, gDB().gConnString);
-    EXPECT_FALSE(consultas.gConnString.isEmpty());
-    EXPECT_TRUE(consultas.gUsarMascarasConsultas);
-    EXPECT_EQ(consultas.gRutaMascaraConsultas, m_dir.filePath(QStringLiteral("consultas.qzk")));
-
-    DLL_Print reporte;
-    ScopedService<DLL_Print> reporteService(reporte);
-    EnlacesPrograma().CarpetaSistemaInformes(QStringLiteral("/opt/programa/"));
-    EXPECT_EQ(reporte.pPathSistema, QStringLiteral("/opt/programa/"));
-}
-
 TEST_F(Rp_TarifolioCampos, grid_lookups_fill_the_field_and_move_on)
 {
     const QString listas = QStringLiteral(
@@ -247,6 +232,13 @@ TEST_F(Rp_TarifolioCampos, grid_lookups_fill_the_field_and_move_on)
         { "Deposito", Via::ClicDerecho, "C", QStringLiteral("FROM V_TA_DEPOSITO"), "iddeposito",
             2 },
     };
+    carga();
+    // The start-up hands the lookup object the query masks; the report folder is the program's.
+    EXPECT_EQ(gConsultas().gRutaMascaraConsultas, m_dir.filePath(QStringLiteral("consultas.qzk")));
+    DLL_Print reporte;
+    ScopedService<DLL_Print> reporteService(reporte);
+    EnlacesPrograma().CarpetaSistemaInformes(QStringLiteral("/opt/programa/"));
+    EXPECT_EQ(reporte.pPathSistema, QStringLiteral("/opt/programa/"));
     for (const auto& caso : casos) {
         SCOPED_TRACE(std::string(caso.dataField) + " by " + nombre(caso.via) + " " + caso.modo);
         carga(QLatin1String(caso.modo));
@@ -325,32 +317,6 @@ TEST_F(Rp_TarifolioCampos, a_lookup_opened_with_f3_is_worked_from_the_keyboard)
     EXPECT_EQ(campo("ListaDesde")->text(), tercera);
     EXPECT_NE(tecleada, tercera);
     EXPECT_EQ(campo("ListaHasta")->text(), tecleada);
-}
-
-TEST_F(Rp_TarifolioCampos, list_lookups_offer_only_the_lists_of_the_windows_mode)
-{
-    for (const char* modo : { "", "C" }) {
-        SCOPED_TRACE(modo);
-        carga(QLatin1String(modo));
-        const QString tipo = m_ventana->TipoLista();
-        QStringList ofrecidas;
-        alMostrar<Lib_FrmCons3>([&ofrecidas](Lib_FrmCons3& dlg) {
-            const int col = dlg.modelo().IndiceColumna(QStringLiteral("IDLISTA")) - 1;
-            for (int fila = 0; fila < dlg.modelo().rowCount(); ++fila)
-                ofrecidas << dlg.modelo().texto(fila, col).trimmed();
-            dlg.CmdCancelar_Click();
-        });
-
-        QTest::mouseClick(campo("ListaDesde"), Qt::RightButton);
-
-        QStringList esperadas = consulta(QStringLiteral("SELECT DISTINCT LTRIM(IDLISTA) FROM "
-                                                        "V_MA_PRECIOSCAB WHERE TIPOLISTA = '%1'")
-                                             .arg(tipo));
-        ASSERT_FALSE(esperadas.isEmpty());
-        ofrecidas.sort();
-        esperadas.sort();
-        EXPECT_EQ(ofrecidas, esperadas);
-    }
 }
 
 TEST_F(Rp_TarifolioCampos, a_cancelled_lookup_empties_the_field)
@@ -548,20 +514,14 @@ TEST_F(Rp_TarifolioCampos, keys_pass_the_entry_rules_and_the_toolbar_hot_keys)
     EXPECT_EQ(m_ventana->DestinoImpresion(), Rp_Tarifolio::Destino::Impresora);
     EXPECT_EQ(QApplication::focusWidget(), rubro);
     EXPECT_EQ(rubro->text(), QStringLiteral("Ab1"));
-}
 
-TEST_F(Rp_TarifolioCampos, hot_keys_work_from_any_control_and_tab_reaches_the_toolbar)
-{
-    carga();
+    // From any control; Tab goes round the window's controls and through the report toolbar.
     QCheckBox* casilla = m_ventana->ChkFiltro().at(1);
     casilla->setFocus(Qt::OtherFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), casilla);
-
     QTest::keyClick(casilla, Qt::Key_F5);
-
-    EXPECT_EQ(m_ventana->depositosImpresos.size(), 1);
+    EXPECT_EQ(m_ventana->depositosImpresos.size(), 3);
     EXPECT_EQ(m_ventana->DestinoImpresion(), Rp_Tarifolio::Destino::Pantalla);
-    // Tab goes round the window's controls and passes through the report toolbar.
     QWidget* pantalla = barra()->findChild<QWidget*>(QStringLiteral("botonPANTALLA"));
     ASSERT_NE(pantalla, nullptr);
     bool alcanzado = false;

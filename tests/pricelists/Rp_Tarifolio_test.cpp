@@ -174,22 +174,11 @@ protected:
 
 } // namespace
 
-TEST_F(Rp_TarifolioTest, sales_mode_offers_the_conditions_and_is_7150_twips_high)
+// Each mode with its title, list type, height and boxes: the sales conditions in sales, the cost
+// analysis with the sales lists (groups first, then the lists in no group, never a purchase
+// list) in purchases; both in the normal layout with today's offer date.
+TEST_F(Rp_TarifolioTest, each_mode_opens_with_its_title_height_boxes_and_lists)
 {
-    const auto ventana = carga();
-
-    EXPECT_EQ(ventana->inicios, 1);
-    EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Listas de Precios de Ventas"));
-    EXPECT_FALSE(ventana->ModoCompras());
-    EXPECT_EQ(ventana->TipoLista(), QStringLiteral("V"));
-    EXPECT_EQ(ventana->TablaPrecios(), QStringLiteral("V_MA_PRECIOS"));
-    EXPECT_EQ(ventana->height(), Twips::toPixels(7150));
-    EXPECT_TRUE(visible(*ventana, "FrmCpra_Vta"));
-    EXPECT_TRUE(visible(*ventana, "CmbCpra_Vta"));
-    EXPECT_FALSE(visible(*ventana, "lstCondiciones"));
-    EXPECT_TRUE(visible(*ventana, "ChkSelectivo"));
-    EXPECT_FALSE(control<QCheckBox>(*ventana, "ChkSelectivo")->isChecked());
-    EXPECT_FALSE(visible(*ventana, "chkAnalisisCostos"));
     const QStringList condiciones {
         condicion("Contado efectivo", "-5"),
         condicion("Contado", "0"),
@@ -200,48 +189,41 @@ TEST_F(Rp_TarifolioTest, sales_mode_offers_the_conditions_and_is_7150_twips_high
         condicion("Tarjeta de crédito 6 cuotas", "22"),
         condicion("Cheque diferido 30 días", "5"),
     };
-    EXPECT_EQ(items(control<QComboBox>(*ventana, "CmbCpra_Vta")),
-        QStringList { QString() } + condiciones);
-    EXPECT_EQ(items(control<QListWidget>(*ventana, "lstCondiciones")), condiciones);
-    // The operator reads the description and its percentage, not the surcharge kept at the end.
-    for (const QAbstractItemView* vista :
-        { static_cast<QAbstractItemView*>(control<QListWidget>(*ventana, "lstCondiciones")),
-            control<QComboBox>(*ventana, "CmbCpra_Vta")->view() }) {
-        const auto* delegado = qobject_cast<QStyledItemDelegate*>(vista->itemDelegate());
-        ASSERT_NE(delegado, nullptr);
-        EXPECT_EQ(delegado->displayText(condiciones.at(5), QLocale()),
-            QStringLiteral("Tarjeta de crédito 3 cuotas (12.5%)"));
-    }
-    EXPECT_EQ(control<QListWidget>(*ventana, "LstListas")->count(), 0);
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-}
+    const struct
+    {
+        const char* parametro;
+        const char* titulo;
+        const char* tipo;
+        int alto; // twips
+        QStringList listas;
+    } modos[] = {
+        { "", "Listas de Precios de Ventas", "V", 7150, {} },
+        { "c", "Listas de Precios de Compras", "C", 6495,
+            { "Mayoristas", "Mostrador", QStringLiteral("   4"), QStringLiteral("   6") } },
+    };
+    for (const auto& modo : modos) {
+        SCOPED_TRACE(modo.titulo);
+        const auto ventana = carga(QLatin1String(modo.parametro));
+        const bool ventas = *modo.parametro == '\0';
 
-TEST_F(Rp_TarifolioTest, purchase_mode_offers_the_analysis_with_the_sales_lists)
-{
-    const auto ventana = carga(QStringLiteral("c"));
-
-    EXPECT_EQ(ventana->windowTitle(), QStringLiteral("Listas de Precios de Compras"));
-    EXPECT_TRUE(ventana->ModoCompras());
-    EXPECT_EQ(ventana->TipoLista(), QStringLiteral("C"));
-    EXPECT_EQ(ventana->height(), Twips::toPixels(6495));
-    EXPECT_FALSE(visible(*ventana, "FrmCpra_Vta"));
-    EXPECT_FALSE(visible(*ventana, "ChkSelectivo"));
-    EXPECT_TRUE(visible(*ventana, "chkAnalisisCostos"));
-    // Groups of sales lists first, then the sales lists in no group; purchase lists never.
-    auto* listas = control<QListWidget>(*ventana, "LstListas");
-    EXPECT_EQ(items(listas),
-        (QStringList {
-            "Mayoristas", "Mostrador", QStringLiteral("   4"), QStringLiteral("   6") }));
-    EXPECT_EQ(listas->currentRow(), 0);
-    EXPECT_EQ(control<QComboBox>(*ventana, "CmbCpra_Vta")->count(), 0);
-    EXPECT_EQ(control<QListWidget>(*ventana, "lstCondiciones")->count(), 0);
-}
-
-TEST_F(Rp_TarifolioTest, both_modes_open_in_the_normal_layout_with_todays_offer_date)
-{
-    for (const QString& parametro : { QString(), QStringLiteral("C") }) {
-        const auto ventana = carga(parametro);
-
+        EXPECT_EQ(ventana->inicios, 1);
+        EXPECT_EQ(ventana->windowTitle(), QLatin1String(modo.titulo));
+        EXPECT_EQ(ventana->ModoCompras(), !ventas);
+        EXPECT_EQ(ventana->TipoLista(), QLatin1String(modo.tipo));
+        EXPECT_EQ(ventana->TablaPrecios(), QStringLiteral("V_MA_PRECIOS"));
+        EXPECT_EQ(ventana->height(), Twips::toPixels(modo.alto));
+        EXPECT_EQ(visible(*ventana, "FrmCpra_Vta"), ventas);
+        EXPECT_EQ(visible(*ventana, "ChkSelectivo"), ventas);
+        EXPECT_FALSE(control<QCheckBox>(*ventana, "ChkSelectivo")->isChecked());
+        EXPECT_FALSE(visible(*ventana, "lstCondiciones"));
+        EXPECT_EQ(visible(*ventana, "chkAnalisisCostos"), !ventas);
+        EXPECT_EQ(items(control<QComboBox>(*ventana, "CmbCpra_Vta")),
+            ventas ? QStringList { QString() } + condiciones : QStringList());
+        EXPECT_EQ(items(control<QListWidget>(*ventana, "lstCondiciones")),
+            ventas ? condiciones : QStringList());
+        auto* listas = control<QListWidget>(*ventana, "LstListas");
+        EXPECT_EQ(items(listas), modo.listas);
+        EXPECT_EQ(listas->currentRow(), ventas ? -1 : 0);
         EXPECT_TRUE(visible(*ventana, "Frame1"));
         EXPECT_TRUE(visible(*ventana, "Frame2"));
         EXPECT_TRUE(visible(*ventana, "Frame5"));
@@ -252,54 +234,21 @@ TEST_F(Rp_TarifolioTest, both_modes_open_in_the_normal_layout_with_todays_offer_
             control<QLineEdit>(*ventana, "txtfields_11")->text(), QStringLiteral("15/03/2024"));
         EXPECT_EQ(control<QLineEdit>(*ventana, "txtfields_12")->text(), QString());
         EXPECT_FALSE(control<TBarRep>(*ventana, "TBarRep1")->ConsultaHabilitada());
+        EXPECT_EQ(items(control<QComboBox>(*ventana, "CboPlantilla")), QStringList { "General" });
         EXPECT_EQ(
             control<QComboBox>(*ventana, "CboPlantilla")->currentText(), QStringLiteral("General"));
-        EXPECT_EQ(items(control<QComboBox>(*ventana, "CboPlantilla")), QStringList { "General" });
+        // The operator reads the description and its percentage, not the surcharge kept at the
+        // end.
+        for (const QAbstractItemView* vista :
+            { static_cast<QAbstractItemView*>(control<QListWidget>(*ventana, "lstCondiciones")),
+                control<QComboBox>(*ventana, "CmbCpra_Vta")->view() }) {
+            const auto* delegado = qobject_cast<QStyledItemDelegate*>(vista->itemDelegate());
+            ASSERT_NE(delegado, nullptr);
+            EXPECT_EQ(delegado->displayText(condiciones.at(5), QLocale()),
+                QStringLiteral("Tarjeta de crédito 3 cuotas (12.5%)"));
+        }
+        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     }
-}
-
-TEST_F(Rp_TarifolioTest, criteria_fields_carry_their_data_fields_tags_and_lengths)
-{
-    const auto ventana = carga();
-    const struct
-    {
-        const char* dataField;
-        const char* tag;
-        int largo;
-    } campos[] = {
-        { "ListaDesde", "V_MA_PRECIOS", 4 },
-        { "ListaHasta", "V_MA_PRECIOS", 4 },
-        { "NombreDesde", "V_MA_PRECIOS_NOMBRE", 50 },
-        { "NombreHasta", "V_MA_PRECIOS_NOMBRE", 50 },
-        { "RubroDesde", "V_ta_rubros", 50 },
-        { "RubroHasta", "v_ta_rubros", 50 },
-        { "ProveedorHasta", "vt_proveedores", 50 },
-        { "ProveedorDesde", "vt_proveedores", 50 },
-        { "FamiliaDesde", "v_ta_familias", 50 },
-        { "FamiliaHasta", "v_ta_familias", 50 },
-        { "Deposito", "v_ta_deposito", 50 },
-        { "OfDesde", "FECHA", 10 },
-        { "OfHasta", "FECHA", 10 },
-    };
-    ASSERT_EQ(ventana->txtfields().size(), 13);
-    for (int i = 0; i < 13; ++i) {
-        const QLineEdit* campo = ventana->txtfields()[i];
-        EXPECT_EQ(campo->objectName(), QStringLiteral("txtfields_%1").arg(i));
-        EXPECT_EQ(campo->property("DataField").toString(), QLatin1String(campos[i].dataField));
-        EXPECT_EQ(campo->property("Tag").toString(), QLatin1String(campos[i].tag));
-        EXPECT_EQ(campo->property("Index").toInt(), i);
-        EXPECT_EQ(campo->maxLength(), campos[i].largo);
-    }
-    QStringList orden;
-    for (const QRadioButton* opcion : ventana->OptOrden())
-        orden << opcion->property("Tag").toString();
-    EXPECT_EQ(orden,
-        (QStringList { "{v_ma_articulos.idarticulo}", "{v_ma_articulos.Descripcion}",
-            "{v_ma_articulos.idrubro}", "{v_ma_articulos.idtipo}",
-            "{v_ma_articulos.cuentaProveedor}", "{v_ma_articulos.idfamilia}" }));
-    EXPECT_EQ(ventana->OptGROUP().size(), 4);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(ventana->ChkFiltro()[i]->property("Tag").toString(), QString::number(i));
 }
 
 TEST_F(Rp_TarifolioTest, class_captions_come_from_the_configuration_and_retail_hides_some)
@@ -621,33 +570,17 @@ TEST_F(Rp_TarifolioTest, templates_are_saved_listed_applied_and_deleted_from_the
     plantilla(*ventana, "D'Angelo", "Eliminar");
 
     ASSERT_EQ(testsupport::messages().shown().size(), 2);
-    EXPECT_EQ(testsupport::messages().shown().last().text,
-        QStringLiteral("Seguro desea borrar la plantilla D'Angelo"));
+    for (const testsupport::ShownBox& caja : testsupport::messages().shown()) {
+        EXPECT_EQ(caja.text, QStringLiteral("Seguro desea borrar la plantilla D'Angelo"));
+        EXPECT_EQ(caja.title, QStringLiteral("Aviso al Operador"));
+        EXPECT_EQ(caja.style, Msg::YesNo + Msg::DefaultButton2);
+    }
     EXPECT_EQ(items(caja), QStringList { "Depósito 7" });
     EXPECT_EQ(caja->currentText(), QStringLiteral("General"));
 
     testsupport::messages().answer(Msg::Yes);
     plantilla(*ventana, "Depósito 7", "Eliminar");
     EXPECT_EQ(items(caja), QStringList { "General" });
-}
-
-TEST_F(Rp_TarifolioTest, a_blank_template_name_is_ignored_by_the_button_and_refused_by_the_menu)
-{
-    const auto ventana = carga();
-    auto* nombre = control<QLineEdit>(*ventana, "txtfields_2");
-    nombre->setText(QStringLiteral("Tornillos"));
-
-    plantilla(*ventana, "   ");
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-    testsupport::messages().answer(Msg::Ok);
-    plantilla(*ventana, "", "Grabar");
-
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_EQ(testsupport::messages().shown().first().text,
-        QStringLiteral("Debe seleccionar una plantilla"));
-    EXPECT_EQ(testsupport::messages().shown().first().title, QStringLiteral("Aviso al Operador"));
-    EXPECT_EQ(items(control<QComboBox>(*ventana, "CboPlantilla")), QStringList { "General" });
-    EXPECT_EQ(nombre->text(), QStringLiteral("Tornillos"));
 }
 
 TEST_F(Rp_TarifolioTest, a_template_of_the_other_mode_leaves_out_what_this_mode_hides)

@@ -191,6 +191,7 @@ bool QtAdoConnection::driverOpen(
     const QString file = sqliteFile(connectionString);
     if (!file.isEmpty()) {
         auto engine = std::make_unique<SqliteEngine>(Errors());
+        engine->setShapeStatements(m_settings.shapeStatements);
         if (!engine->open(file)) {
             // The local-file opener tells a missing file by this state, as the file engine did.
             if (kind == AdoConnectionString::Kind::Jet) {
@@ -266,6 +267,14 @@ bool QtAdoConnection::driverExecute(
     const QString& sql, qint64* recordsAffected, std::unique_ptr<AdoCursor>* rows)
 {
     return m_engine->execute(sql, recordsAffected, rows);
+}
+
+bool QtAdoConnection::driverExecuteBound(
+    const QString& sql, const QList<Value>& parameters, qint64* recordsAffected)
+{
+    if (const std::optional<bool> done = m_engine->executeBound(sql, parameters, recordsAffected))
+        return *done;
+    return AdoConnection::driverExecuteBound(sql, parameters, recordsAffected);
 }
 
 std::unique_ptr<AdoCursor> QtAdoConnection::driverOpenCursor(const QString& sql, bool updatable)

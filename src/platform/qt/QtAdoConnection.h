@@ -35,6 +35,8 @@ protected:
     void driverClose() override;
     bool driverExecute(
         const QString& sql, qint64* recordsAffected, std::unique_ptr<AdoCursor>* rows) override;
+    bool driverExecuteBound(
+        const QString& sql, const QList<Value>& parameters, qint64* recordsAffected) override;
     std::unique_ptr<AdoCursor> driverOpenCursor(const QString& sql, bool updatable) override;
     bool driverBeginTrans() override;
     void driverDelayCommit(bool delayed) override;

@@ -31,6 +31,9 @@ public:
         // When set, a bare SQLite database name is looked for here before the program folder:
         // an installation keeps its databases in the data folder.
         QString dataFolder = QString();
+        // SQLite statements that write run from a statement prepared per shape (see
+        // SqliteStatementCache); off, each runs as written (tests compare the two).
+        bool shapeStatements = true;
     };
 
     explicit QtAdoProvider(Settings settings);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,12 @@ public:
     virtual bool execute(
         const QString& sql, qint64* recordsAffected, std::unique_ptr<AdoCursor>* rows)
         = 0;
+    // A statement with its values apart ("?" marks), run with them bound; nothing when the engine
+    // does not bind them (the connection writes them into the text instead).
+    virtual std::optional<bool> executeBound(const QString&, const QList<Value>&, qint64*)
+    {
+        return std::nullopt;
+    }
     virtual std::unique_ptr<AdoCursor> openCursor(const QString& sql, bool updatable) = 0;
     // Whether the commit of the transaction that the next beginTrans() opens may skip its sync.
     virtual void delayCommit(bool) { }

@@ -635,41 +635,8 @@ bool SqliteEngine::stepToEnd(sqlite3_stmt* stmt)
 
 bool SqliteEngine::bindAll(sqlite3_stmt* stmt, const QList<Value>& values)
 {
-    for (int i = 0; i < values.size(); ++i) {
-        const Value& v = values.at(i);
-        const int at = i + 1;
-        switch (v.type()) {
-        case ValueType::Empty:
-        case ValueType::Null:
-            sqlite3_bind_null(stmt, at);
-            break;
-        case ValueType::Boolean:
-            sqlite3_bind_int(stmt, at, v.toBool() ? 1 : 0);
-            break;
-        case ValueType::Int16:
-        case ValueType::Int32:
-        case ValueType::Int64:
-            sqlite3_bind_int64(stmt, at, v.toLongLong());
-            break;
-        case ValueType::Currency:
-        case ValueType::Double:
-        case ValueType::Single:
-            sqlite3_bind_double(stmt, at, v.toDouble());
-            break;
-        case ValueType::Date:
-        case ValueType::Text: {
-            const QString text
-                = v.type() == ValueType::Date ? sqlDateText(v.toDateTime()) : v.toString();
-            sqlite3_bind_text16(stmt, at, text.utf16(), int(text.size() * 2), SQLITE_TRANSIENT);
-            break;
-        }
-        case ValueType::Bytes: {
-            const QByteArray bytes = v.toBytes();
-            sqlite3_bind_blob(stmt, at, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-    }
+    for (int i = 0; i < values.size(); ++i)
+        SqliteStatementCache::bind(stmt, i + 1, values.at(i));
     return true;
 }
 
@@ -751,20 +718,29 @@ bool SqliteEngine::rollbackTrans()
     return done;
 }
 
-std::optional<bool> SqliteEngine::runShaped(const QString& sql, qint64& affected)
+std::optional<bool> SqliteEngine::runShaped(
+    const QString& sql, const QList<Value>& bound, qint64& affected)
 {
-    const std::optional<SqliteStatementCache::Shape> shape = SqliteStatementCache::shapeOf(sql);
-    if (!shape || m_statements->refused(shape->sql))
+    const std::optional<SqliteStatementCache::Write> shape
+        = m_shapeStatements ? m_statements->shape(sql, bound) : std::nullopt;
+    if (!shape)
         return std::nullopt;
-    sqlite3_stmt* stmt = m_statements->take(shape->sql);
+    const QByteArray text = m_statements->translation(sql, *shape);
+    if (text.isEmpty())
+        return std::nullopt;
+    sqlite3_stmt* stmt = m_statements->take(text);
     if (!stmt) {
         // A shape SQLite refuses is no fault of the statement: its own text says what is wrong.
-        if (sqlite3_prepare_v2(m_db, shape->sql.constData(), int(shape->sql.size()), &stmt, nullptr)
-                != SQLITE_OK
-            || !stmt || sqlite3_column_count(stmt) > 0
+        // A file another process holds fails any text the same: that is told, not tried again.
+        const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK || !stmt || sqlite3_column_count(stmt) > 0
             || sqlite3_bind_parameter_count(stmt) != shape->values.size()) {
             sqlite3_finalize(stmt);
-            m_statements->refuse(shape->sql);
+            if (isBusy(rc)) {
+                reportError(rc);
+                return false;
+            }
+            m_statements->refuse(shape->key);
             return std::nullopt;
         }
     }
@@ -772,18 +748,16 @@ std::optional<bool> SqliteEngine::runShaped(const QString& sql, qint64& affected
     // went with it.
     if (m_rules != RulesState::Made)
         ensureColumnRules();
-    bindAll(stmt, shape->values);
+    SqliteStatementCache::bind(stmt, *shape);
     const bool ok = stepToEnd(stmt);
     if (ok)
         affected += sqlite3_changes(m_db);
-    m_statements->keep(shape->sql, stmt);
+    m_statements->keep(text, stmt);
     return ok;
 }
 
 bool SqliteEngine::runSql(const QString& sql, qint64& affected, std::unique_ptr<AdoCursor>* rows)
 {
-    if (const std::optional<bool> done = runShaped(sql, affected))
-        return *done;
     sqlite3_stmt* stmt = prepare(sql);
     if (!stmt)
         return false;
@@ -862,16 +836,29 @@ bool SqliteEngine::runList(const QList<TsqlStatement>& list, qint64& affected,
 bool SqliteEngine::execute(
     const QString& sql, qint64* recordsAffected, std::unique_ptr<AdoCursor>* rows)
 {
-    const TsqlTranslator::Batch batch = translated(sql);
-    if (!batch.error.isEmpty()) {
-        m_errors.add(AdoError(
-            AdoErrorNumber::ErrorsInCommand, batch.error, QStringLiteral("42000"), 0, ErrorSource));
-        return false;
-    }
     qint64 affected = 0;
-    bool stop = false;
-    const bool ok = runList(batch.statements, affected, rows, stop);
+    std::optional<bool> ok = runShaped(sql, {}, affected);
+    if (!ok) {
+        const TsqlTranslator::Batch batch = translated(sql);
+        if (!batch.error.isEmpty()) {
+            m_errors.add(AdoError(AdoErrorNumber::ErrorsInCommand, batch.error,
+                QStringLiteral("42000"), 0, ErrorSource));
+            return false;
+        }
+        bool stop = false;
+        ok = runList(batch.statements, affected, rows, stop);
+    }
     if (recordsAffected)
+        *recordsAffected = affected;
+    return *ok;
+}
+
+std::optional<bool> SqliteEngine::executeBound(
+    const QString& sql, const QList<Value>& parameters, qint64* recordsAffected)
+{
+    qint64 affected = 0;
+    const std::optional<bool> ok = runShaped(sql, parameters, affected);
+    if (ok && recordsAffected)
         *recordsAffected = affected;
     return ok;
 }
@@ -945,7 +932,7 @@ TsqlTranslator::Query SqliteEngine::translatedQuery(const QString& sql, const QS
 sqlite3_stmt* SqliteEngine::prepareQuery(const QString& sql, QByteArray& shape)
 {
     shape.clear();
-    const std::optional<SqliteStatementCache::Shape> found
+    const std::optional<SqliteStatementCache::Query> found
         = SqliteStatementCache::shapeOfQuery(sql);
     if (!found || m_statements->refused(found->sql))
         return prepare(sql);

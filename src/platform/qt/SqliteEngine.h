@@ -37,6 +37,9 @@ public:
     void close() override;
     bool execute(
         const QString& sql, qint64* recordsAffected, std::unique_ptr<AdoCursor>* rows) override;
+    std::optional<bool> executeBound(
+        const QString& sql, const QList<Value>& parameters, qint64* recordsAffected) override;
+    void setShapeStatements(bool shaped) { m_shapeStatements = shaped; }
     std::unique_ptr<AdoCursor> openCursor(const QString& sql, bool updatable) override;
     void delayCommit(bool delayed) override { m_delayNext = delayed; }
     void releaseMemory() override;
@@ -61,9 +64,10 @@ private:
     bool runList(const QList<TsqlStatement>& list, qint64& affected,
         std::unique_ptr<AdoCursor>* rows, bool& stop);
     bool runSql(const QString& sql, qint64& affected, std::unique_ptr<AdoCursor>* rows);
-    // Runs a statement that writes from the prepared statement of its shape; nothing when the
-    // shape cannot be prepared that way (the caller runs the statement as written).
-    std::optional<bool> runShaped(const QString& sql, qint64& affected);
+    // Runs a statement that writes (in the server's dialect, its "?" marks taking `bound`) from
+    // the prepared statement of its shape; nothing when the shape cannot be run that way (the
+    // caller runs the statement as written).
+    std::optional<bool> runShaped(const QString& sql, const QList<Value>& bound, qint64& affected);
     bool exec(const char* sql);
     sqlite3_stmt* prepare(const QString& sql);
     TsqlTranslator::Batch translated(const QString& sql);
@@ -101,6 +105,7 @@ private:
     // Shared with the cursors, which give their statement back when they close; a cursor that
     // outlives its connection's handle finds the cache gone and lets its statement go.
     std::shared_ptr<SqliteStatementCache> m_statements = std::make_shared<SqliteStatementCache>();
+    bool m_shapeStatements = true;
     // Schema rowsets already read, by kind and restrictions, for the schema version they show.
     QHash<QString, QList<QList<Value>>> m_schemaRows;
     QHash<QString, TsqlTranslator::Batch> m_batches;

@@ -484,8 +484,7 @@ void rewriteDateLiterals(Work& w)
         if (!compared)
             continue;
         const QString value = w.tok(s).stringValue();
-        const bool isoDay = value.size() == 10 && value.at(4) == u'-' && value.at(7) == u'-';
-        if (!value.contains(u'/') && !isoDay)
+        if (!TsqlTranslator::rewritesText(value))
             continue;
         const QDateTime when = parseSqlDateTime(value);
         if (when.isValid())
@@ -1111,6 +1110,12 @@ TsqlTranslator::Query TsqlTranslator::translateQuery(
         query.hasRowid = true;
     }
     return query;
+}
+
+bool TsqlTranslator::rewritesText(const QString& text)
+{
+    const bool isoDay = text.size() == 10 && text.at(4) == u'-' && text.at(7) == u'-';
+    return isoDay || text.contains(u'/') || text.contains(QChar(0));
 }
 
 QString TsqlTranslator::baseTable(const QString& sql)

@@ -56,6 +56,11 @@ public:
     };
     static Query translateQuery(const QString& tsql, const QString& rowidColumn);
 
+    // Whether the translation may write a text literal of this content otherwise than as it is
+    // (a date it reads day first or as an ISO day, a NUL it writes apart): a statement's shape
+    // keeps such a literal in its text.
+    static bool rewritesText(const QString& text);
+
     // The table named after the first top-level FROM of a SELECT, brackets and "dbo." removed;
     // empty when there is none (the ODBC provider's updatable sets use it).
     static QString baseTable(const QString& sql);
