@@ -57,7 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(LookupGridModelTest, cells_are_trimmed_texts_in_query_order)
+TEST_F(LookupGridModelTest, cells_are_trimmed_texts_in_query_order_under_sized_columns)
 {
     load(ArticulosSql, articulos());
 
@@ -68,17 +68,14 @@ TEST_F(LookupGridModelTest, cells_are_trimmed_texts_in_query_order)
     EXPECT_EQ(model.texto(1, 2), QStringLiteral("10"));
     EXPECT_EQ(model.texto(4, 2), QString());
     EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Stock"));
-}
-
-TEST_F(LookupGridModelTest, widths_in_characters_from_sizes_and_data)
-{
-    load(ArticulosSql, articulos());
-
     EXPECT_EQ(model.anchoCaracteres(0), 25);
     EXPECT_EQ(model.anchoCaracteres(1), 60);
     EXPECT_EQ(model.anchoCaracteres(2), 8);
     // No size from the database: the caption "Stock" is longer than any value.
     EXPECT_EQ(model.anchoCaracteres(3), 5);
+    EXPECT_EQ(model.IndiceColumna(QStringLiteral(" idarticulo ")), 1);
+    EXPECT_EQ(model.IndiceColumna(QStringLiteral("STOCK")), 4);
+    EXPECT_EQ(model.IndiceColumna(QStringLiteral("Precio")), 0);
 }
 
 TEST_F(LookupGridModelTest, widening_at10_applies_outside_article_tables)
@@ -192,15 +189,6 @@ TEST_F(LookupGridModelTest, header_sorting_orders_text_ignoring_case_and_numbers
     // Switching sorting off leaves the rows where they stand.
     model.setSorting(false, 0, Qt::AscendingOrder);
     EXPECT_EQ(column(3), (QStringList { "15", "10", "5", "5", "3" }));
-}
-
-TEST_F(LookupGridModelTest, column_positions_by_caption)
-{
-    load(ArticulosSql, articulos());
-
-    EXPECT_EQ(model.IndiceColumna(QStringLiteral(" idarticulo ")), 1);
-    EXPECT_EQ(model.IndiceColumna(QStringLiteral("STOCK")), 4);
-    EXPECT_EQ(model.IndiceColumna(QStringLiteral("Precio")), 0);
 }
 
 TEST_F(LookupGridModelTest, a_closed_recordset_fails_with_no_columns)
