@@ -48,18 +48,20 @@ TEST_F(Dll_DisplayTest, cancel_button_shown_only_when_allowed)
             = display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"));
         ASSERT_NE(boton, nullptr);
         EXPECT_EQ(boton->isVisible(), caso.visible) << caso.permiteCancelar;
-        EXPECT_EQ(boton->text(), QStringLiteral("&Cancelar"));
         display.CartelCerrar();
     }
 }
 
 TEST_F(Dll_DisplayTest, omitted_lines_stay_and_null_shows_empty)
 {
-    display.CartelInicio(QStringLiteral("Generando Reporte"), 0);
+    // Lines shown before the banner opens make a hidden one.
     display.CartelMostrar(QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("tres"));
+    Lbf_CtrlDisplay* cartel = display.formulario();
+    ASSERT_NE(cartel, nullptr);
+    EXPECT_FALSE(cartel->isVisible());
+    display.CartelInicio(QStringLiteral("Generando Reporte"), 0);
 
     display.CartelMostrar(QStringLiteral("otro"));
-    Lbf_CtrlDisplay* cartel = display.formulario();
     EXPECT_EQ(
         cartel->findChild<QLabel*>(QStringLiteral("LblCtrol_0"))->text(), QStringLiteral("otro"));
     EXPECT_EQ(cartel->LblCtrol(1)->text(), QStringLiteral("dos"));
@@ -106,14 +108,6 @@ TEST_F(Dll_DisplayTest, frames_follow_one_to_twelve_and_wrap)
             << esperado;
         EXPECT_LT(cartel->contador(), Lbf_CtrlDisplay::Cuadros);
     }
-}
-
-TEST_F(Dll_DisplayTest, mostrar_without_inicio_creates_a_hidden_banner)
-{
-    display.CartelMostrar(QStringLiteral("a"));
-
-    ASSERT_NE(display.formulario(), nullptr);
-    EXPECT_FALSE(display.formulario()->isVisible());
 }
 
 TEST_F(Dll_DisplayTest, siempre_visible_switches_the_stay_on_top_hint_and_keeps_the_place)

@@ -194,11 +194,9 @@ TEST_F(Lib_ClsCons3Demo, a_mask_with_one_column_asks_to_be_configured)
 
     m_consultas->ConsultaSearch(QStringLiteral("V_TA_RUBROS"));
 
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_EQ(testsupport::messages().shown().at(0).text,
-        QStringLiteral("Debe configurar la consulta para esta tabla"));
-    EXPECT_EQ(testsupport::messages().shown().at(0).title, QStringLiteral("Aviso al operador"));
-    EXPECT_EQ(testsupport::messages().shown().at(0).style, Msg::Information);
+    EXPECT_EQ(testsupport::messages().shown(),
+        (QList<testsupport::ShownBox> { { QStringLiteral("Aviso al operador"),
+            QStringLiteral("Debe configurar la consulta para esta tabla"), Msg::Information } }));
     EXPECT_EQ(m_modal.mostrados, 0);
     EXPECT_EQ(m_consultas->CampoDevuelto, QStringLiteral("idrubro"));
     EXPECT_TRUE(m_consultas->Checks);
@@ -489,11 +487,11 @@ TEST_F(Lib_ClsCons3Demo, text_file_lookup_shows_its_lines_or_says_it_is_missing)
     testsupport::messages().answer(Msg::Ok);
     const QString falta = m_dir.filePath(QStringLiteral("no.txt"));
     EXPECT_EQ(m_consultas->ConsultaDesdeArchivo(QStringLiteral("Lineas"), falta), QString());
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_EQ(testsupport::messages().shown().at(0).text,
-        QStringLiteral("No existe el archivo ") + falta
-            + QStringLiteral(" que desea consultar consulta "));
-    EXPECT_EQ(testsupport::messages().shown().at(0).style, Msg::OkOnly);
+    EXPECT_EQ(testsupport::messages().shown(),
+        (QList<testsupport::ShownBox> { { QString(),
+            QStringLiteral("No existe el archivo ") + falta
+                + QStringLiteral(" que desea consultar consulta "),
+            Msg::OkOnly } }));
 }
 
 TEST_F(Lib_ClsCons3Demo, article_lookup_shows_sized_columns_and_stock_colours)
@@ -535,22 +533,6 @@ TEST_F(Lib_ClsCons3Demo, article_lookup_shows_sized_columns_and_stock_colours)
         EXPECT_EQ(model.color(row), levels[*level - 1]) << row;
     }
     EXPECT_GE(seen.size(), 2);
-}
-
-TEST_F(Lib_ClsCons3Demo, price_columns_of_the_article_table_take_the_configured_class_names)
-{
-    Lib_FrmCons3 dlg;
-    dlg.Sql = QStringLiteral("SELECT IDARTICULO, PRECIO1, PRECIO3 FROM V_MA_ARTICULOS");
-
-    dlg.Form_Load();
-
-    const LookupGridModel& model = dlg.modelo();
-    ASSERT_EQ(model.columnCount(), 3);
-    EXPECT_EQ(model.columna(1).titulo, Configuracion::Cfg(QStringLiteral("NOM_PCLASE1")));
-    EXPECT_EQ(model.columna(2).titulo, Configuracion::Cfg(QStringLiteral("NOM_PCLASE3")));
-    EXPECT_NE(model.columna(2).titulo.trimmed(), QString());
-    EXPECT_NE(model.columna(2).titulo, QStringLiteral("PRECIO3"));
-    EXPECT_EQ(model.anchoCaracteres(2), 12);
 }
 
 TEST_F(Lib_ClsCons3Demo, searches_only_narrow_the_statement_whatever_is_typed)

@@ -48,6 +48,9 @@ TEST_F(RegistrosAccion, a_failed_login_writes_its_action_row)
             QStringLiteral("VENDEDOR"), QStringLiteral("PUESTO01"),
             QStringLiteral("Intento de inicio de sesion fallido"), proceso, QString(),
             QString() }));
+    // The embedded engine's server clock is the workstation's, pinned in the tests.
+    EXPECT_EQ(valor(QStringLiteral("SELECT FECHAHORA FROM V_MV_CPTEACCIONES")).toDateTime(),
+        testsupport::pinnedNow());
 }
 
 TEST_F(RegistrosAccion, the_action_code_and_texts_that_once_broke_the_row)
@@ -81,18 +84,6 @@ TEST_F(RegistrosAccion, the_action_code_and_texts_that_once_broke_the_row)
     EXPECT_EQ(filas2.at(0).at(2), QStringLiteral("3"));
     EXPECT_EQ(filas2.at(0).at(3), (QStringLiteral("D'Angelo ") + QString(300, u'x')).left(255));
     EXPECT_EQ(filas2.at(0).at(4), QStringLiteral("1.1.01'"));
-}
-
-TEST_F(RegistrosAccion, the_action_row_is_stamped_with_the_server_time)
-{
-    QString complemento;
-
-    RegistraAccionCpte(
-        QString(), QString(), complemento, true, false, false, QString(), QString(), false);
-
-    // The embedded engine's server clock is the workstation's, pinned in the tests.
-    EXPECT_EQ(valor(QStringLiteral("SELECT FECHAHORA FROM V_MV_CPTEACCIONES")).toDateTime(),
-        testsupport::pinnedNow());
 }
 
 TEST_F(RegistrosAccion, a_failing_script_rolls_back_logs_and_tells_the_operator)

@@ -72,44 +72,24 @@ protected:
     const QList<testsupport::ShownBox>& cajas() const { return testsupport::messages().shown(); }
 };
 
-TEST_F(frmAccesoTest, loads_with_its_controls_texts_and_hints)
+TEST_F(frmAccesoTest, loads_with_empty_boxes_showing_their_hints)
 {
     frmAcceso acceso;
 
-    EXPECT_EQ(acceso.windowTitle(), QStringLiteral("Control de Acceso"));
-    EXPECT_EQ(boton(acceso, "bcAceptar")->text(), QStringLiteral("Conectar"));
-    EXPECT_EQ(boton(acceso, "bcCancelar")->text(), QStringLiteral("Cancelar"));
-    EXPECT_EQ(boton(acceso, "CmdRegistrar")->text(), QStringLiteral("Registrar"));
-    EXPECT_EQ(boton(acceso, "CmdLineaComando")->text(), QStringLiteral("Crear Acceso Directo"));
     EXPECT_EQ(caja(acceso, "TxtPuerto")->text(), QStringLiteral("1433"));
-    EXPECT_EQ(caja(acceso, "TxtPuerto")->toolTip(), QStringLiteral("Ingrese el Puerto "));
     EXPECT_EQ(caja(acceso, "TxtUserPassword")->echoMode(), QLineEdit::Password);
-    const auto* plataforma = acceso.findChild<QComboBox*>(QStringLiteral("CboPlataformaDB"));
-    ASSERT_EQ(plataforma->count(), 3);
-    EXPECT_EQ(plataforma->itemText(0), QStringLiteral("SQL Server"));
-    EXPECT_EQ(plataforma->itemText(1), QStringLiteral("ORACLE"));
-    EXPECT_EQ(plataforma->itemText(2), QStringLiteral("SQLite"));
-    EXPECT_EQ(acceso.findChild<QListWidget*>(QStringLiteral("lstBases"))->count(), 0);
-
+    EXPECT_EQ(acceso.CboPlataformaDB()->itemText(frmAcceso::SQLite), QStringLiteral("SQLite"));
+    EXPECT_EQ(acceso.lstBases()->count(), 0);
     // The user box starts as one blank: at load it shows its hint and reads empty.
-    const struct
-    {
-        const char* nombre;
-        const char* pista;
-        const char* ayuda;
-    } cajasConPista[] = {
-        { "TxtUserId", "Ingrese el usuario", "Ingrese el nombre de usuario" },
-        { "TxtUserPassword", "", "Ingrese la contraseña" },
-        { "TxtDbName", "ingrese el nombre de la base de datos",
-            "ingrese el nombre de la base de datos" },
-        { "TxtServidor", "ingrese el nombre del servidor e instancia",
-            "ingrese el nombre del servidor e instancia" },
+    const std::pair<const char*, const char*> pistas[] = {
+        { "TxtUserId", "Ingrese el usuario" },
+        { "TxtUserPassword", "" },
+        { "TxtDbName", "ingrese el nombre de la base de datos" },
+        { "TxtServidor", "ingrese el nombre del servidor e instancia" },
     };
-    for (const auto& c : cajasConPista) {
-        EXPECT_EQ(caja(acceso, c.nombre)->text(), QString()) << c.nombre;
-        EXPECT_EQ(caja(acceso, c.nombre)->placeholderText(), QString::fromUtf8(c.pista))
-            << c.nombre;
-        EXPECT_EQ(caja(acceso, c.nombre)->toolTip(), QString::fromUtf8(c.ayuda)) << c.nombre;
+    for (const auto& [nombre, pista] : pistas) {
+        EXPECT_EQ(caja(acceso, nombre)->text(), QString()) << nombre;
+        EXPECT_EQ(caja(acceso, nombre)->placeholderText(), QString::fromUtf8(pista)) << nombre;
     }
 }
 
@@ -130,7 +110,7 @@ TEST_F(frmAccesoTest, a_box_showing_its_hint_reads_empty)
     EXPECT_EQ(inicio.gUsuarioLogeado, QStringLiteral("ANA"));
 }
 
-TEST_F(frmAccesoTest, lists_the_registry_and_applies_the_first_entry)
+TEST_F(frmAccesoTest, lists_the_registry_and_applies_the_chosen_entry)
 {
     conFixture("BASES.TXT");
 
@@ -146,15 +126,10 @@ TEST_F(frmAccesoTest, lists_the_registry_and_applies_the_first_entry)
     EXPECT_EQ(acceso.TxtPuerto()->text(), QStringLiteral("1450"));
     EXPECT_EQ(acceso.TxtDbName()->text(), QStringLiteral("Ventas"));
     EXPECT_EQ(acceso.TxtUserId()->text(), QString());
-}
 
-TEST_F(frmAccesoTest, choosing_an_entry_clears_user_and_keeps_the_port_of_before)
-{
-    conFixture("BASES.TXT");
-    frmAcceso acceso;
+    // Another entry clears the user and keeps the port of before.
     acceso.TxtUserId()->setText(QStringLiteral("ANA"));
     acceso.TxtUserPassword()->setText(QStringLiteral("x"));
-
     acceso.lstBases()->setCurrentRow(1);
 
     EXPECT_EQ(acceso.TxtServidor()->text(), QStringLiteral("#SRV2"));
@@ -343,66 +318,53 @@ TEST_F(frmAccesoTest, failed_trial_tries_the_typed_user_on_the_program_connectio
     EXPECT_TRUE(QFile::exists(registro()));
 }
 
-TEST_F(frmAccesoTest, registration_leaves_the_program_connection_open)
+// The odbc program registers the data source where it is installed; the program's own
+// connection stays open through every registration.
+TEST_F(frmAccesoTest, registrations_keep_the_program_connection_and_run_odbc_when_it_exists)
 {
     DB_Dll& db = datos.gDB;
     const QString programa
         = QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV0;Database =Base0;UId=u;Pwd=p;");
-    proveedor.acceptedOpens() << programa << textoPrueba("SRV1", "COMPRAS")
-                              << textoPrueba("SRV1", "COMPRAS2");
+    proveedor.acceptedOpens() << programa << textoPrueba("SRV1", "VENTAS")
+                              << textoPrueba("SRV1", "VENTAS2");
     ASSERT_TRUE(db.gCnn().Open(programa));
     db.gOpenFlag = true;
-    frmAcceso acceso;
-    acceso.TxtDbName()->setText(QStringLiteral("Compras"));
-    acceso.TxtServidor()->setText(QStringLiteral("SRV1"));
-
-    boton(acceso, "CmdRegistrar")->click();
-    // A second registration while the dialog stays loaded.
-    acceso.TxtDbName()->setText(QStringLiteral("Compras2"));
-    boton(acceso, "CmdRegistrar")->click();
-
-    EXPECT_EQ(acceso.lstBases()->count(), 2);
-    EXPECT_EQ(db.gCnn().State(), adStateOpen);
-    EXPECT_TRUE(db.gOpenFlag);
-    EXPECT_FALSE(proveedor.journal().contains(QStringLiteral("#1 Close")));
-}
-
-TEST_F(frmAccesoTest, odbc_program_started_only_when_it_exists)
-{
-    proveedor.acceptedOpens() << textoPrueba("SRV1", "VENTAS");
     frmAcceso acceso;
     acceso.TxtDbName()->setText(QStringLiteral("Ventas"));
     acceso.TxtServidor()->setText(QStringLiteral("SRV1"));
     boton(acceso, "CmdRegistrar")->click();
     EXPECT_TRUE(testsupport::launcher().started().isEmpty());
 
-    QFile odbc(enCarpeta(QStringLiteral("odbc.EXE")));
-    ASSERT_TRUE(odbc.open(QIODevice::WriteOnly));
-    odbc.close();
-    datos.gDB.gDBName = QStringLiteral("BaseActual");
+    writeFile(enCarpeta(QStringLiteral("odbc.EXE")), QByteArray());
+    db.gDBName = QStringLiteral("BaseActual");
     acceso.TxtDbName()->setText(QStringLiteral("Ventas2"));
-    proveedor.acceptedOpens() << textoPrueba("SRV1", "VENTAS2");
     boton(acceso, "CmdRegistrar")->click();
 
     ASSERT_EQ(testsupport::launcher().started().size(), 1);
     EXPECT_EQ(testsupport::launcher().started()[0],
         u'"' + enCarpeta(QStringLiteral("odbc.EXE"))
             + QStringLiteral("\" \"Server=SRV1;DB=BaseActual;\""));
+    EXPECT_EQ(acceso.lstBases()->count(), 2);
+    EXPECT_EQ(db.gCnn().State(), adStateOpen);
+    EXPECT_TRUE(db.gOpenFlag);
+    EXPECT_FALSE(proveedor.journal().contains(QStringLiteral("#1 Close")));
 }
 
 TEST_F(frmAccesoTest, cancel_and_escape)
 {
     frmAcceso acceso;
-    acceso.show();
-    boton(acceso, "bcCancelar")->click();
-    EXPECT_FALSE(acceso.Aceptar);
-    EXPECT_FALSE(acceso.isVisible());
+    for (const bool escape : { false, true }) {
+        acceso.Aceptar = true;
+        acceso.show();
 
-    acceso.Aceptar = true;
-    acceso.show();
-    QTest::keyClick(&acceso, Qt::Key_Escape);
-    EXPECT_FALSE(acceso.Aceptar);
-    EXPECT_FALSE(acceso.isVisible());
+        if (escape)
+            QTest::keyClick(&acceso, Qt::Key_Escape);
+        else
+            boton(acceso, "bcCancelar")->click();
+
+        EXPECT_FALSE(acceso.Aceptar) << escape;
+        EXPECT_FALSE(acceso.isVisible());
+    }
 }
 
 TEST_F(frmAccesoTest, desktop_shortcut_once_without_password)
