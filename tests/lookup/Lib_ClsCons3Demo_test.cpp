@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 
@@ -115,10 +116,14 @@ TEST_F(Lib_ClsCons3Demo, article_mask_lookup_returns_the_chosen_code)
     EXPECT_EQ(m_modal.mostrados, 1);
 }
 
+// A cancelled lookup leaves no collections and an empty value.
 TEST_F(Lib_ClsCons3Demo, row_limit_where_and_probe_shape_the_statement)
 {
     Configuracion::GrabaDfg(QStringLiteral("TopConsArt"), Value(QStringLiteral("250")));
-    m_consultas->gUsarMascarasConsultas = false;
+    Lib_ClsCons3& c = *m_consultas;
+    c.gUsarMascarasConsultas = false;
+    c.Checks = true;
+    std::optional<QStringList> columnas = QStringList { QStringLiteral("DESCRIPCION") };
     QString sql;
     alMostrar<Lib_FrmCons3>([&](Lib_FrmCons3& dlg) {
         sql = dlg.Sql;
@@ -128,13 +133,17 @@ TEST_F(Lib_ClsCons3Demo, row_limit_where_and_probe_shape_the_statement)
     QString campo = QStringLiteral("idrubro"); // the probe chooses its own
     QString where = QStringLiteral("Descripcion <> ''");
 
-    m_consultas->ConsultaSearch(QStringLiteral("V_TA_RUBROS"), nullptr, QString(), &campo, &where);
+    c.ConsultaSearch(QStringLiteral("V_TA_RUBROS"), &columnas, QString(), &campo, &where);
 
     EXPECT_EQ(sql,
         QStringLiteral("SELECT TOP 250 Descripcion,idrubro FROM V_TA_RUBROS WHERE   "
                        "(Descripcion <> '')  ORDER BY Descripcion "));
     EXPECT_EQ(campo, QStringLiteral("Descripcion"));
     EXPECT_EQ(where, QStringLiteral(" (Descripcion <> '') "));
+    EXPECT_EQ(c.ValorDevuelto, Value(QString()));
+    EXPECT_FALSE(c.Valores.has_value());
+    EXPECT_FALSE(columnas.has_value());
+    EXPECT_FALSE(c.Checks);
 }
 
 TEST_F(Lib_ClsCons3Demo, multiple_choice_starts_unchecked_and_returns_the_checked_values)
@@ -163,22 +172,6 @@ TEST_F(Lib_ClsCons3Demo, multiple_choice_starts_unchecked_and_returns_the_checke
     EXPECT_EQ(*c.Valores, esperados);
     EXPECT_FALSE(c.Checks);
     EXPECT_EQ(c.CampoDevuelto, QString());
-}
-
-TEST_F(Lib_ClsCons3Demo, cancel_leaves_no_collections_and_empty_value)
-{
-    Lib_ClsCons3& c = *m_consultas;
-    c.CampoDevuelto = QStringLiteral("IDARTICULO");
-    c.Checks = true;
-    alMostrar<Lib_FrmCons3>([](Lib_FrmCons3& dlg) { dlg.CmdCancelar_Click(); });
-    std::optional<QStringList> columnas = QStringList { QStringLiteral("DESCRIPCION") };
-
-    c.ConsultaSearch(QStringLiteral("V_MA_ARTICULOS"), &columnas);
-
-    EXPECT_EQ(c.ValorDevuelto, Value(QString()));
-    EXPECT_FALSE(c.Valores.has_value());
-    EXPECT_FALSE(columnas.has_value());
-    EXPECT_FALSE(c.Checks);
 }
 
 TEST_F(Lib_ClsCons3Demo, a_mask_with_one_column_asks_to_be_configured)
@@ -411,8 +404,8 @@ TEST_F(Lib_ClsCons3Demo, f12_reports_the_selected_article_as_a_stock_shortage)
     dlg.Form_KeyDown(tecla, 0);
     EXPECT_EQ(tecla, 0);
     EXPECT_TRUE(consulta(QStringLiteral("SELECT * FROM V_MV_FALTANTES")).isEmpty());
-    tecla = 123;
-    dlg.Form_KeyDown(tecla, 0);
+    // The key is the dialog's wherever the focus is, a button's too.
+    QTest::keyClick(dlg.findChild<QPushButton*>(QStringLiteral("CmdAceptar")), Qt::Key_F12);
 
     ASSERT_EQ(testsupport::messages().shown().size(), 2);
     const testsupport::ShownBox& caja = testsupport::messages().shown().at(1);

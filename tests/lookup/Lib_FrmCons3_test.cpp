@@ -221,6 +221,11 @@ TEST_F(Lib_FrmCons3Test, letters_typed_in_the_grid_go_to_the_last_search_box)
     EXPECT_EQ(dlg.filaSeleccionada(), 0);
     EXPECT_TRUE(box(1)->hasFocus());
     EXPECT_EQ(box(1)->lineEdit()->palette().color(QPalette::Base), QColor(0, 255, 255));
+    // Backspace in the grid takes the last letter back; the box left is plain again.
+    list()->setFocus();
+    EXPECT_EQ(box(1)->lineEdit()->palette().color(QPalette::Base), QColor(255, 255, 255));
+    QTest::keyClick(list(), Qt::Key_Backspace);
+    EXPECT_EQ(box(1)->currentText(), QString());
 }
 
 // Enter in the grid, Return in the search box that found the row and a double click each take

@@ -73,6 +73,9 @@ const Case kCases[] = {
     // Beyond 28 decimals a decimal rounds half to even.
     { "[0.00000000000000000000000000005, 0.00000000000000000000000000015]",
         "[0,0.0000000000000000000000000002]", "" },
+    // A five with more after it is past the half, and a rounding may carry into a new digit.
+    { "[0.000000000000000000000000000251, 0.99999999999999999999999999999]",
+        "[0.0000000000000000000000000003,1]", "" },
     { "['it\\'s', \"q\\\"\", 'a\\tb', '\\z', 'caf\\u00e9', '\\u41zzB', 'x\\/y', \"a'b\"]",
         "['it's','q\"','a\tb','z','café','AB','x/y','a'b']", "" },
     // A string the text ends inside is taken as it is.
