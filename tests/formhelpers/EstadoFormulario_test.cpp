@@ -89,6 +89,10 @@ TEST_F(EstadoFormularioTest, what_was_stored_comes_back_in_a_new_window)
     EXPECT_EQ(despues.combo->currentIndex(), 2);
     EXPECT_EQ(despues.sinNombre->text(), QString());
     EXPECT_EQ(despues.form.size(), QSize(300, 200));
+    // UTF-8 with its mark, so any text typed comes back as it was.
+    QFile escrito(archivo());
+    ASSERT_TRUE(escrito.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(escrito.readAll().startsWith("\xEF\xBB\xBF"));
     IniFile ini;
     ASSERT_TRUE(ini.load(archivo()));
     EXPECT_EQ(ini.sections(), QStringList { QStringLiteral("FrmPrueba|VENDEDOR") });

@@ -109,6 +109,9 @@ TEST_F(EstiloFormularioTest, the_stored_skin_number_chooses_the_look)
         { " 1 ", 1, 1 },
         { "abc", 0, 0 }, // no number: 0, the Office look
         { "7", 7, 0 },
+        // The ends of the 16-bit range.
+        { "32767", 32767, 0 },
+        { "-32768", -32768, 0 },
     };
     for (const Row& row : rows) {
         write(QStringLiteral("ZR417px.INI"),

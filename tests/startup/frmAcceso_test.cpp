@@ -248,10 +248,9 @@ TEST_F(frmAccesoTest, registration_port_duplicate_and_list_refresh)
     acceso.TxtServidor()->setText(QStringLiteral("SRV1"));
     boton(acceso, "CmdRegistrar")->click();
 
-    ASSERT_EQ(cajas().size(), 1);
-    EXPECT_EQ(cajas()[0].text, QStringLiteral("La conexion que intenta registrar ya existe "));
-    EXPECT_EQ(cajas()[0].title, QStringLiteral("Atencion"));
-    EXPECT_EQ(cajas()[0].style, Msg::Information);
+    EXPECT_EQ(cajas(),
+        (QList<testsupport::ShownBox> { { QStringLiteral("Atencion"),
+            QStringLiteral("La conexion que intenta registrar ya existe "), Msg::Information } }));
     EXPECT_EQ(readFile(registro()), compras + registroVentas());
 }
 
@@ -277,10 +276,9 @@ TEST_F(frmAccesoTest, refuses_a_comma_before_any_trial_or_write)
 
         boton(acceso, "CmdRegistrar")->click();
 
-        ASSERT_EQ(cajas().size(), 1);
-        EXPECT_EQ(cajas()[0].text, QString::fromUtf8(caso.mensaje));
-        EXPECT_EQ(cajas()[0].title, QStringLiteral("Atencion"));
-        EXPECT_EQ(cajas()[0].style, Msg::Exclamation);
+        EXPECT_EQ(cajas(),
+            (QList<testsupport::ShownBox> { { QStringLiteral("Atencion"),
+                QString::fromUtf8(caso.mensaje), Msg::Exclamation } }));
     }
     EXPECT_FALSE(QFile::exists(registro()));
     EXPECT_TRUE(proveedor.journal().isEmpty());
@@ -301,11 +299,11 @@ TEST_F(frmAccesoTest, failed_trial_tries_the_typed_user_on_the_program_connectio
     EXPECT_EQ(db.gUsuario, QStringLiteral("ana"));
     EXPECT_EQ(db.gDBName, QStringLiteral("Ventas"));
     EXPECT_FALSE(db.gOpenFlag);
-    ASSERT_EQ(cajas().size(), 1);
-    EXPECT_EQ(cajas()[0].text,
-        QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR SRV9 VERIFIQUE EL "
-                       "NOMBRE DE USUARIO Y PASSWORD INGRESADO"));
-    EXPECT_EQ(cajas()[0].title, QStringLiteral("AVISO AL OPERADOR"));
+    EXPECT_EQ(cajas(),
+        (QList<testsupport::ShownBox> { { QStringLiteral("AVISO AL OPERADOR"),
+            QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR SRV9 VERIFIQUE EL "
+                           "NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
+            Msg::Information } }));
     EXPECT_FALSE(QFile::exists(registro()));
 
     // Now the server knows the user: the record is written and the connection stays open.
@@ -394,12 +392,12 @@ TEST_F(frmAccesoTest, desktop_shortcut_once_without_password)
               "@ParametroAdicional=; orba@ ; @UsuarioLogeado = ; @Caja=;\"\nTerminal=false\n")
             .toUtf8());
     EXPECT_TRUE(QFile::permissions(archivo) & QFileDevice::ExeOwner);
-    ASSERT_EQ(cajas().size(), 2);
-    EXPECT_EQ(
-        cajas()[0].text, QStringLiteral("Acceso directo creado correctamente en el escritorio."));
-    EXPECT_EQ(cajas()[0].title, QStringLiteral("Acceso Directo"));
-    EXPECT_EQ(cajas()[1].text, QStringLiteral("El acceso directo ya existe."));
-    EXPECT_EQ(cajas()[1].style, Msg::Information);
+    const QString titulo = QStringLiteral("Acceso Directo");
+    EXPECT_EQ(cajas(),
+        (QList<testsupport::ShownBox> {
+            { titulo, QStringLiteral("Acceso directo creado correctamente en el escritorio."),
+                Msg::Information },
+            { titulo, QStringLiteral("El acceso directo ya existe."), Msg::Information } }));
 }
 
 TEST_F(frmAccesoTest, shortcut_that_cannot_be_written_says_why_and_nothing_more)
@@ -516,25 +514,13 @@ TEST_F(frmAccesoTest, broken_registry_is_reported_and_the_whole_records_listed)
 
 TEST_F(frmAccesoTest, a_command_run_and_waited_for_tells_whether_it_started)
 {
-    struct Caso
-    {
-        bool arranca;
-        bool resultado;
-        const char* error;
-    };
-    const Caso casos[] = {
-        { true, true, "" },
-        { false, false, "Error al ejecutar el comando" },
-    };
-    for (const Caso& caso : casos) {
-        frmAcceso acceso;
-        testsupport::launcher().setSucceeds(caso.arranca);
-        QString error;
+    frmAcceso acceso;
+    QString error;
 
-        const bool resultado = acceso.EjecutarCmdRegDB(QStringLiteral("/opt/odbc/ODBC.exe"), error);
-
-        EXPECT_EQ(resultado, caso.resultado);
-        EXPECT_EQ(error, QString::fromLatin1(caso.error));
-    }
+    EXPECT_TRUE(acceso.EjecutarCmdRegDB(QStringLiteral("/opt/odbc/ODBC.exe"), error));
+    EXPECT_EQ(error, QString());
+    testsupport::launcher().setSucceeds(false);
+    EXPECT_FALSE(acceso.EjecutarCmdRegDB(QStringLiteral("/opt/odbc/ODBC.exe"), error));
+    EXPECT_EQ(error, QStringLiteral("Error al ejecutar el comando"));
     EXPECT_EQ(testsupport::launcher().started().size(), 2);
 }
