@@ -125,22 +125,26 @@ TEST_F(Dll_DisplayTest, siempre_visible_switches_the_stay_on_top_hint_and_keeps_
     EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
+// A message box, or any window shown modally, goes above the banner while it shows.
 TEST_F(Dll_DisplayTest, dialogs_shown_over_the_banner_go_above_it_and_take_the_keyboard)
 {
     display.CartelInicio(QStringLiteral("Conectando Base de Datos"), 0);
     Lbf_CtrlDisplay* cartel = display.formulario();
     QMessageBox caja(QMessageBox::Critical, QStringLiteral("Atencion!"), QStringLiteral("x"));
-    caja.setWindowModality(Qt::ApplicationModal);
+    QWidget ventana;
+    for (QWidget* encima : { static_cast<QWidget*>(&caja), &ventana }) {
+        encima->setWindowModality(Qt::ApplicationModal);
 
-    caja.show();
-    QApplication::processEvents();
+        encima->show();
+        QApplication::processEvents();
 
-    EXPECT_FALSE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(cartel->isVisible());
-    EXPECT_EQ(QApplication::activeWindow(), &caja);
-    caja.hide();
-    EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(cartel->isVisible());
+        EXPECT_FALSE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(cartel->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), encima);
+        encima->hide();
+        EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(cartel->isVisible());
+    }
 }
 
 } // namespace
