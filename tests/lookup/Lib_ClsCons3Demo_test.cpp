@@ -264,8 +264,10 @@ TEST_F(Lib_ClsCons3Demo, tree_search_checks_and_multiple_choice)
     EXPECT_GE(marcados.size(), 2);
     EXPECT_EQ(marcados.first(), QStringLiteral("HER"));
 
+    dlg.CmpsDevueltos = QStringList { QStringLiteral("IDFAMILIA") };
     dlg.CmdCancelar_Click();
     EXPECT_FALSE(dlg.Valores.has_value());
+    EXPECT_FALSE(dlg.CmpsDevueltos.has_value());
     EXPECT_EQ(dlg.ValorDevuelto, Value(QString()));
 }
 
