@@ -73,7 +73,7 @@ TEST_F(ModEjecutarTest, command_for_each_kind_of_program_text)
         { QStringLiteral("shell:x"), carpeta() + QStringLiteral("x") },
         { QStringLiteral("SHELL:/opt/suite/V_MA_CLIENTES"),
             QStringLiteral("/opt/suite/V_MA_CLIENTES") },
-        // A full path without the prefix loses its first six characters, as it always did.
+        // A full path without the prefix loses its first six characters, as the suite's menus do.
         { QStringLiteral("/opt/suite/prog"), QStringLiteral("uite/prog") },
         { QStringLiteral("Calculadora"), carpeta() + QStringLiteral("Calculadora") },
     };

@@ -53,7 +53,7 @@ TEST_F(RegistrosAccion, a_failed_login_writes_its_action_row)
         testsupport::pinnedNow());
 }
 
-TEST_F(RegistrosAccion, the_action_code_and_texts_that_once_broke_the_row)
+TEST_F(RegistrosAccion, each_kind_of_change_has_its_code_and_apostrophes_stay_in_the_texts)
 {
     struct Fila
     {
