@@ -91,6 +91,15 @@ TEST_F(frmAccesoTest, loads_with_empty_boxes_showing_their_hints)
         EXPECT_EQ(caja(acceso, nombre)->text(), QString()) << nombre;
         EXPECT_EQ(caja(acceso, nombre)->placeholderText(), QString::fromUtf8(pista)) << nombre;
     }
+
+    // A key in the empty list empties the boxes.
+    acceso.TxtDbName()->setText(QStringLiteral("Ventas"));
+    acceso.TxtServidor()->setText(QStringLiteral("SRV"));
+    acceso.TxtUserId()->setText(QStringLiteral("ANA"));
+    QTest::keyClick(acceso.lstBases(), Qt::Key_Down);
+    EXPECT_EQ(acceso.TxtDbName()->text(), QString());
+    EXPECT_EQ(acceso.TxtServidor()->text(), QString());
+    EXPECT_EQ(acceso.TxtUserId()->text(), QString());
 }
 
 TEST_F(frmAccesoTest, a_box_showing_its_hint_reads_empty)
@@ -137,42 +146,18 @@ TEST_F(frmAccesoTest, lists_the_registry_and_applies_the_chosen_entry)
     EXPECT_EQ(acceso.TxtPuerto()->text(), QStringLiteral("1450"));
     EXPECT_EQ(acceso.TxtUserId()->text(), QString());
     EXPECT_EQ(acceso.TxtUserPassword()->text(), QString());
-}
 
-TEST_F(frmAccesoTest, a_key_in_an_empty_list_empties_the_boxes)
-{
-    frmAcceso acceso;
-    acceso.TxtDbName()->setText(QStringLiteral("Ventas"));
-    acceso.TxtServidor()->setText(QStringLiteral("SRV"));
-    acceso.TxtUserId()->setText(QStringLiteral("ANA"));
-
-    QTest::keyClick(acceso.lstBases(), Qt::Key_Down);
-
-    EXPECT_EQ(acceso.TxtDbName()->text(), QString());
-    EXPECT_EQ(acceso.TxtServidor()->text(), QString());
-    EXPECT_EQ(acceso.TxtUserId()->text(), QString());
-}
-
-TEST_F(frmAccesoTest, display_name_lookup_is_trimmed_and_case_sensitive)
-{
-    conFixture("BASES.TXT");
-    frmAcceso acceso;
-    const struct
-    {
-        const char* nombre;
-        const char* servidor; // nullptr: not found, the previous values stay
-    } casos[] = {
+    // An entry is looked up by its display name trimmed, letter case counting; a name of none
+    // leaves the values as they were.
+    const std::pair<const char*, const char*> nombres[] = {
         { "  COMPRAS / SRV1 ", "SRV1" },
-        { "compras / srv1", nullptr },
+        { "compras / srv1", "antes" },
         { "VENTAS / SRV1", "srv1:1450" },
     };
-
-    for (const auto& caso : casos) {
+    for (const auto& [nombre, servidor] : nombres) {
         acceso.ServidorActual = QStringLiteral("antes");
-        acceso.DatosBase(QString::fromUtf8(caso.nombre));
-        EXPECT_EQ(acceso.ServidorActual,
-            caso.servidor ? QString::fromUtf8(caso.servidor) : QStringLiteral("antes"))
-            << caso.nombre;
+        acceso.DatosBase(QString::fromUtf8(nombre));
+        EXPECT_EQ(acceso.ServidorActual, QString::fromUtf8(servidor)) << nombre;
     }
 }
 
