@@ -177,18 +177,21 @@ TEST_F(ConfiguracionGlobal, business_unit_data_from_the_unit_or_the_company)
         const char16_t* unidad;
         // name | tax number | start | gross income | VAT | point of sale | address
         const char16_t* esperado;
+        // What the caller held before: a found unit's data, or the company's in its place, stand
+        // whatever it was.
+        const char16_t* previo = u"";
     };
     const Fila filas[] = {
-        { u"7", u"Sucursal Siete|30-7|02/02/2020|IB-7|3|07|Mitre 7" },
+        { u"7", u"Sucursal Siete|30-7|02/02/2020|IB-7|3|07|Mitre 7", u"previo" },
         // A unit without its own tax number trades under the company's identity, but keeps its
         // point of sale.
-        { u"8", u"La Empresa|30-1|01/01/2000|IB-0|1|0008|San Martin 123  2 B" },
+        { u"8", u"La Empresa|30-1|01/01/2000|IB-0|1|0008|San Martin 123  2 B", u"previo" },
         // No unit: company data only; the point of sale stays as passed.
         { u"", u"La Empresa|30-1|01/01/2000|IB-0|1|PV|San Martin 123  2 B" },
         { u"  99", u"La Empresa|30-1|01/01/2000|IB-0|1|PV|San Martin 123  2 B" },
     };
     for (const Fila& fila : filas) {
-        QStringList salida(7);
+        QStringList salida(7, QString::fromUtf16(fila.previo));
         salida[5] = QStringLiteral("PV");
 
         DatosEmpresaUNegocio(QString::fromUtf16(fila.unidad), salida[0], salida[1], salida[2],
@@ -241,4 +244,26 @@ TEST(ExtraeNombreServidor, cuts_group_and_port)
     EXPECT_EQ(ExtraeNombreServidor(QStringLiteral("SRV1")), QStringLiteral("SRV1"));
     EXPECT_EQ(ExtraeNombreServidor(QStringLiteral(":1433")), QString());
     EXPECT_EQ(ExtraeNombreServidor(QStringLiteral("a/b/c:1:2")), QStringLiteral("b/c"));
+}
+
+TEST(EnteroCorto, reads_a_16_bit_whole_number_and_refuses_the_rest)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        { " 12 ", "12" },
+        { "12abc", "error 13" },
+        { "32767", "32767" },
+        { "-32768", "-32768" },
+        { "32768", "error 6" },
+        { "-32769", "error 6" },
+        { " ", "error 13" },
+    };
+    for (const auto& [texto, leido] : casos) {
+        QString resultado;
+        try {
+            resultado = QString::number(EnteroCorto(QString::fromLatin1(texto)));
+        } catch (const RuntimeError& error) {
+            resultado = QStringLiteral("error %1").arg(error.number());
+        }
+        EXPECT_EQ(resultado, QString::fromLatin1(leido)) << texto;
+    }
 }

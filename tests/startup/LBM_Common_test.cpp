@@ -197,6 +197,8 @@ TEST_F(LBM_CommonTest, reads_the_records_a_file_holds_and_says_where_it_fails)
     escribe("A / B,A,A,X,B");
     LBM_Common::gArchivoBases = bases();
     grabaVentas();
+    const QString blancos = dir.filePath(QStringLiteral("blancos.txt"));
+    testsupport::writeFile(blancos, "\tA / B , A,A,X,B\r\n \t \r\n");
     const struct
     {
         QString archivo;
@@ -217,6 +219,8 @@ TEST_F(LBM_CommonTest, reads_the_records_a_file_holds_and_says_where_it_fails)
         // "A / B,A,A,X" lacks its server: the next line's display name takes its place.
         { Fixtures + QStringLiteral("/BASES_corto.TXT"), { QStringLiteral("A / B|A|A|X|C / D") },
             62 },
+        // Blanks and tabs before a field and after the last record are not data.
+        { blancos, { QStringLiteral("A / B|A|A|X|B") }, 0 },
         { dir.filePath(QStringLiteral("no.txt")), {}, 53 },
     };
     for (const auto& c : casos) {
