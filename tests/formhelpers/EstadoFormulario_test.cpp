@@ -183,8 +183,8 @@ TEST_F(EstadoFormularioTest, a_date_comes_back_whatever_regional_setting_stored_
         EXPECT_EQ(ventana.texto->text(), c.vuelve) << c.caso;
     }
 
-    // Earlier runs stored the text as typed, in their own regional form; a date that reads
-    // either way is the workstation's day first.
+    // A state file may hold a date as it was typed, in the regional form of that workstation; a
+    // date that reads either way is the workstation's, day first.
     const QStringList deAntes[] = { { QStringLiteral("12/31/2026"), QStringLiteral("31/12/2026") },
         { QStringLiteral("31.12.2026"), QStringLiteral("31/12/2026") },
         { QStringLiteral("05/01/2026"), QStringLiteral("05/01/2026") } };
