@@ -76,9 +76,11 @@ TEST_F(Dll_DisplayTest, omitted_lines_stay_and_null_shows_empty)
 TEST_F(Dll_DisplayTest, cancel_request_lasts_until_the_banner_is_closed)
 {
     display.CartelInicio(QStringLiteral("Generando Reporte"), 1);
+    // The operator's click waits in the event queue: each showing lets it through for the next.
+    QMetaObject::invokeMethod(
+        display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar")),
+        &QPushButton::click, Qt::QueuedConnection);
     EXPECT_FALSE(display.CartelMostrar());
-
-    display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"))->click();
 
     EXPECT_TRUE(display.CartelMostrar(QStringLiteral("a")));
     EXPECT_TRUE(display.CartelMostrar());
