@@ -68,6 +68,8 @@ TEST_F(LookupGridModelTest, cells_are_trimmed_texts_in_query_order_under_sized_c
     EXPECT_EQ(model.texto(1, 2), QStringLiteral("10"));
     EXPECT_EQ(model.texto(4, 2), QString());
     EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Stock"));
+    EXPECT_FALSE(model.headerData(4, Qt::Horizontal).isValid());
+    EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
     EXPECT_EQ(model.anchoCaracteres(0), 25);
     EXPECT_EQ(model.anchoCaracteres(1), 60);
     EXPECT_EQ(model.anchoCaracteres(2), 8);
@@ -222,6 +224,9 @@ TEST_F(LookupGridModelTest, rows_left_unread_come_when_asked_for_and_the_end_is_
     model.leerMas(1);
     EXPECT_EQ(column(0), (QStringList { "A1", "B2", "C3" }));
     EXPECT_TRUE(model.checked(2));
+    // The view asks for more as it scrolls.
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(column(0), (QStringList { "A1", "B2", "C3", "1", "D4" }));
     // A multiple choice that starts with nothing checked: the rows still to come too.
     model.desmarcarTodo();
     // The list sorts every row of the query.
