@@ -49,18 +49,19 @@ Corrida corre(
 
 // An exception out of an event handler is told once, on the error output and in a critical box,
 // and the program ends there with 3: also inside a dialog's loop before the main loop runs, where
-// ending the loops alone would let the window load on.
+// ending the loops alone would let the window load on. A run without one ends well, with no box.
 TEST(AplicacionConUltimoRecurso, an_error_of_an_event_handler_is_told_and_ends_with_3)
 {
     const struct
     {
         const char* caso;
-        const char* mensaje;
+        const char* mensaje; // nullptr: no error
     } casos[] = {
         { "runtime", "Error no previsto: 5: Falla de prueba" },
         // Nothing to say of it but that it happened.
         { "ajena", "Error no previsto" },
         { "dialogo", "Error no previsto: 5: Falla de prueba" },
+        { "nada", nullptr },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -68,22 +69,17 @@ TEST(AplicacionConUltimoRecurso, an_error_of_an_event_handler_is_told_and_ends_w
         const Corrida r = corre(QStringLiteral(RP_APLICACION_PRUEBA_EXE), { c.caso });
 
         EXPECT_EQ(r.estado, QProcess::NormalExit);
-        EXPECT_EQ(r.salida, 3);
+        EXPECT_EQ(r.salida, c.mensaje ? 3 : 0);
+        EXPECT_EQ(r.errores.contains(QStringLiteral("Error no previsto")), c.mensaje != nullptr)
+            << r.errores.toStdString();
+        if (!c.mensaje) {
+            EXPECT_EQ(r.salidaTexto, QString());
+            continue;
+        }
         EXPECT_TRUE(r.errores.split(u'\n').contains(QString::fromUtf8(c.mensaje)))
             << r.errores.toStdString();
         EXPECT_EQ(r.salidaTexto, QStringLiteral("Caja: Rp_Tarifolio | %1 | 16\n").arg(c.mensaje));
     }
-}
-
-TEST(AplicacionConUltimoRecurso, a_run_without_error_ends_well_with_no_box)
-{
-    const Corrida r = corre(QStringLiteral(RP_APLICACION_PRUEBA_EXE), { "nada" });
-
-    EXPECT_EQ(r.estado, QProcess::NormalExit);
-    EXPECT_EQ(r.salida, 0);
-    EXPECT_EQ(r.salidaTexto, QString());
-    EXPECT_FALSE(r.errores.contains(QStringLiteral("Error no previsto")))
-        << r.errores.toStdString();
 }
 
 // A tool's dialog whose event handler throws ends the tool with 3 and its line, as an error that

@@ -1,6 +1,7 @@
 #include "formhelpers/Controles.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -84,4 +85,19 @@ TEST(Controles, handler_arguments_from_qt_keys_modifiers_and_buttons)
     EXPECT_EQ(VbKey::buttonFromQt(Qt::RightButton), 2);
     EXPECT_EQ(VbKey::buttonFromQt(Qt::MiddleButton), 4);
     EXPECT_EQ(VbKey::buttonFromQt(Qt::BackButton), 0);
+}
+
+// A window of its own is centred on its screen; a control inside a window stays where it is.
+TEST(Controles, PreparaVentana_centres_only_a_window_of_its_own)
+{
+    QWidget ventana;
+    ventana.resize(200, 100);
+    auto* control = new QWidget(&ventana);
+    Controles controles;
+
+    controles.PreparaVentana(&ventana);
+    controles.PreparaVentana(control);
+
+    EXPECT_EQ(ventana.frameGeometry().center(), ventana.screen()->availableGeometry().center());
+    EXPECT_EQ(control->pos(), QPoint(0, 0));
 }

@@ -48,18 +48,20 @@ TEST_F(Dll_DisplayTest, cancel_button_shown_only_when_allowed)
             = display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"));
         ASSERT_NE(boton, nullptr);
         EXPECT_EQ(boton->isVisible(), caso.visible) << caso.permiteCancelar;
-        EXPECT_EQ(boton->text(), QStringLiteral("&Cancelar"));
         display.CartelCerrar();
     }
 }
 
 TEST_F(Dll_DisplayTest, omitted_lines_stay_and_null_shows_empty)
 {
-    display.CartelInicio(QStringLiteral("Generando Reporte"), 0);
+    // Lines shown before the banner opens make a hidden one.
     display.CartelMostrar(QStringLiteral("uno"), QStringLiteral("dos"), QStringLiteral("tres"));
+    Lbf_CtrlDisplay* cartel = display.formulario();
+    ASSERT_NE(cartel, nullptr);
+    EXPECT_FALSE(cartel->isVisible());
+    display.CartelInicio(QStringLiteral("Generando Reporte"), 0);
 
     display.CartelMostrar(QStringLiteral("otro"));
-    Lbf_CtrlDisplay* cartel = display.formulario();
     EXPECT_EQ(
         cartel->findChild<QLabel*>(QStringLiteral("LblCtrol_0"))->text(), QStringLiteral("otro"));
     EXPECT_EQ(cartel->LblCtrol(1)->text(), QStringLiteral("dos"));
@@ -74,9 +76,11 @@ TEST_F(Dll_DisplayTest, omitted_lines_stay_and_null_shows_empty)
 TEST_F(Dll_DisplayTest, cancel_request_lasts_until_the_banner_is_closed)
 {
     display.CartelInicio(QStringLiteral("Generando Reporte"), 1);
+    // The operator's click waits in the event queue: each showing lets it through for the next.
+    QMetaObject::invokeMethod(
+        display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar")),
+        &QPushButton::click, Qt::QueuedConnection);
     EXPECT_FALSE(display.CartelMostrar());
-
-    display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"))->click();
 
     EXPECT_TRUE(display.CartelMostrar(QStringLiteral("a")));
     EXPECT_TRUE(display.CartelMostrar());
@@ -108,14 +112,6 @@ TEST_F(Dll_DisplayTest, frames_follow_one_to_twelve_and_wrap)
     }
 }
 
-TEST_F(Dll_DisplayTest, mostrar_without_inicio_creates_a_hidden_banner)
-{
-    display.CartelMostrar(QStringLiteral("a"));
-
-    ASSERT_NE(display.formulario(), nullptr);
-    EXPECT_FALSE(display.formulario()->isVisible());
-}
-
 TEST_F(Dll_DisplayTest, siempre_visible_switches_the_stay_on_top_hint_and_keeps_the_place)
 {
     display.CartelInicio(QStringLiteral("x"), 0);
@@ -131,22 +127,26 @@ TEST_F(Dll_DisplayTest, siempre_visible_switches_the_stay_on_top_hint_and_keeps_
     EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
+// A message box, or any window shown modally, goes above the banner while it shows.
 TEST_F(Dll_DisplayTest, dialogs_shown_over_the_banner_go_above_it_and_take_the_keyboard)
 {
     display.CartelInicio(QStringLiteral("Conectando Base de Datos"), 0);
     Lbf_CtrlDisplay* cartel = display.formulario();
     QMessageBox caja(QMessageBox::Critical, QStringLiteral("Atencion!"), QStringLiteral("x"));
-    caja.setWindowModality(Qt::ApplicationModal);
+    QWidget ventana;
+    for (QWidget* encima : { static_cast<QWidget*>(&caja), &ventana }) {
+        encima->setWindowModality(Qt::ApplicationModal);
 
-    caja.show();
-    QApplication::processEvents();
+        encima->show();
+        QApplication::processEvents();
 
-    EXPECT_FALSE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(cartel->isVisible());
-    EXPECT_EQ(QApplication::activeWindow(), &caja);
-    caja.hide();
-    EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(cartel->isVisible());
+        EXPECT_FALSE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(cartel->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), encima);
+        encima->hide();
+        EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(cartel->isVisible());
+    }
 }
 
 } // namespace

@@ -89,6 +89,10 @@ TEST_F(EstadoFormularioTest, what_was_stored_comes_back_in_a_new_window)
     EXPECT_EQ(despues.combo->currentIndex(), 2);
     EXPECT_EQ(despues.sinNombre->text(), QString());
     EXPECT_EQ(despues.form.size(), QSize(300, 200));
+    // UTF-8 with its mark, so any text typed comes back as it was.
+    QFile escrito(archivo());
+    ASSERT_TRUE(escrito.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(escrito.readAll().startsWith("\xEF\xBB\xBF"));
     IniFile ini;
     ASSERT_TRUE(ini.load(archivo()));
     EXPECT_EQ(ini.sections(), QStringList { QStringLiteral("FrmPrueba|VENDEDOR") });
@@ -179,8 +183,8 @@ TEST_F(EstadoFormularioTest, a_date_comes_back_whatever_regional_setting_stored_
         EXPECT_EQ(ventana.texto->text(), c.vuelve) << c.caso;
     }
 
-    // Earlier runs stored the text as typed, in their own regional form; a date that reads
-    // either way is the workstation's day first.
+    // A state file may hold a date as it was typed, in the regional form of that workstation; a
+    // date that reads either way is the workstation's, day first.
     const QStringList deAntes[] = { { QStringLiteral("12/31/2026"), QStringLiteral("31/12/2026") },
         { QStringLiteral("31.12.2026"), QStringLiteral("31/12/2026") },
         { QStringLiteral("05/01/2026"), QStringLiteral("05/01/2026") } };

@@ -109,6 +109,9 @@ TEST_F(EstiloFormularioTest, the_stored_skin_number_chooses_the_look)
         { " 1 ", 1, 1 },
         { "abc", 0, 0 }, // no number: 0, the Office look
         { "7", 7, 0 },
+        // The ends of the 16-bit range.
+        { "32767", 32767, 0 },
+        { "-32768", -32768, 0 },
     };
     for (const Row& row : rows) {
         write(QStringLiteral("ZR417px.INI"),
@@ -177,49 +180,36 @@ TEST_F(EstiloFormularioTest, every_look_of_the_table_is_shipped)
     EXPECT_TRUE(QFile::exists(QStringLiteral(RP_SHARE_DIR "/corvane.ico")));
 }
 
+// A style that is no number leaves the toolbars as they are, and each toolbar is tried.
 TEST_F(EstiloFormularioTest, toolbars_take_the_workstation_style)
 {
-    struct Row
-    {
-        Value style;
-        bool flatButtons;
-    };
-    const Row rows[] = {
+    const std::pair<Value, std::optional<bool>> rows[] = {
         { Value(QStringLiteral("1")), true },
         { Value(QStringLiteral("0")), false },
         { Value(qint32(1)), true },
+        { Value(QStringLiteral("plano")), std::nullopt },
     };
-    for (const Row& row : rows) {
-        m_inicio.gFlatToolbars = row.style;
+    for (const auto& [style, flatButtons] : rows) {
+        m_inicio.gFlatToolbars = style;
         QWidget form;
-        // The main window has only the report toolbar; the other two names are skipped.
-        QToolBar* report = addToolbar(form, QStringLiteral("TBarRep1"));
-        report->findChildren<QToolButton*>().first()->setAutoRaise(!row.flatButtons);
+        QList<QToolBar*> bars;
+        for (const char* name : { "UtilKzq1", "Util0011", "TBarRep1" }) {
+            bars.append(addToolbar(form, QLatin1String(name)));
+            bars.last()->findChildren<QToolButton*>().first()->setAutoRaise(false);
+        }
 
         EstiloFormulario::AplicaIconoYBarras(&form);
 
-        EXPECT_EQ(flat(report), row.flatButtons);
-        EXPECT_EQ(report->property("StyleBar").toInt(), row.flatButtons ? 1 : 0);
+        for (QToolBar* bar : bars) {
+            SCOPED_TRACE(bar->objectName().toStdString() + " " + style.toString().toStdString());
+            EXPECT_EQ(flat(bar), flatButtons.value_or(false));
+            EXPECT_EQ(bar->property("StyleBar").isValid(), flatButtons.has_value());
+            EXPECT_EQ(bar->property("StyleBar").toInt(), flatButtons.value_or(false) ? 1 : 0);
+        }
         EXPECT_FALSE(form.windowIcon().isNull());
     }
-}
 
-TEST_F(EstiloFormularioTest, a_style_that_is_no_number_leaves_the_toolbars_as_they_are)
-{
-    m_inicio.gFlatToolbars = Value(QStringLiteral("plano"));
-    QWidget form;
-    QToolBar* first = addToolbar(form, QStringLiteral("UtilKzq1"));
-    QToolBar* last = addToolbar(form, QStringLiteral("Util0011"));
-
-    EstiloFormulario::AplicaIconoYBarras(&form);
-
-    EXPECT_FALSE(first->property("StyleBar").isValid());
-    EXPECT_FALSE(last->property("StyleBar").isValid());
-    EXPECT_FALSE(form.windowIcon().isNull());
-}
-
-TEST_F(EstiloFormularioTest, the_mdi_frame_gets_its_icon_and_nothing_else)
-{
+    // The MDI frame gets its icon and nothing else.
     m_inicio.gFlatToolbars = Value(QStringLiteral("0"));
     FrmMDI frame;
     QToolBar* bar = addToolbar(frame, QStringLiteral("TBarRep1"));

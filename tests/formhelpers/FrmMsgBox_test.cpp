@@ -7,74 +7,52 @@
 
 namespace {
 
-TEST(FrmMsgBox, shows_the_fields_set_before_showing_and_waits_with_a_timer)
+QString mensaje(const FrmMsgBox& aviso)
 {
-    FrmMsgBox aviso;
-    aviso.Titulo = QStringLiteral("Aviso del mail");
-    aviso.Mensaje = QStringLiteral("Mensaje Enviado correctamente");
-    aviso.Espera = 2;
-
-    aviso.show();
-
-    EXPECT_EQ(aviso.windowTitle(), QStringLiteral("Aviso del mail"));
-    EXPECT_EQ(aviso.findChild<QLabel*>(QStringLiteral("LblMensaje"))->text(),
-        QStringLiteral("Mensaje Enviado correctamente"));
-    EXPECT_TRUE(aviso.TmrEspera()->isActive());
-    EXPECT_TRUE(aviso.TmrEspera()->isSingleShot());
-    EXPECT_EQ(aviso.TmrEspera()->interval(), 2000);
-
-    aviso.TmrEspera_Timer();
-    EXPECT_FALSE(aviso.isVisible());
+    return aviso.findChild<QLabel*>(QStringLiteral("LblMensaje"))->text();
 }
 
-TEST(FrmMsgBox, no_wait_for_zero_or_negative_seconds)
+// The fields are set before the notice shows, and shown when it appears; it closes itself after
+// the wait, of any length, or stays without one.
+TEST(FrmMsgBox, shows_the_fields_set_before_showing_and_waits_with_a_timer)
 {
-    for (int espera : { 0, -3 }) {
+    for (const int espera : { 2, 40, 0, -3 }) {
         FrmMsgBox aviso;
+        aviso.Titulo = QStringLiteral("Aviso del mail");
+        aviso.Mensaje = QStringLiteral("Mensaje Enviado correctamente");
         aviso.Espera = espera;
+
         aviso.show();
-        EXPECT_FALSE(aviso.TmrEspera()->isActive()) << espera;
-        EXPECT_TRUE(aviso.isVisible());
+
+        EXPECT_EQ(aviso.windowTitle(), QStringLiteral("Aviso del mail"));
+        EXPECT_EQ(mensaje(aviso), QStringLiteral("Mensaje Enviado correctamente"));
+        EXPECT_EQ(aviso.TmrEspera()->isActive(), espera > 0) << espera;
+        if (espera > 0) {
+            EXPECT_TRUE(aviso.TmrEspera()->isSingleShot());
+            EXPECT_EQ(aviso.TmrEspera()->interval(), espera * 1000);
+            aviso.TmrEspera_Timer();
+        }
+        EXPECT_EQ(aviso.isVisible(), espera <= 0);
     }
 }
 
-TEST(FrmMsgBox, long_waits_are_honoured)
-{
-    // Beyond 32 seconds and up to the timer's range.
-    FrmMsgBox aviso;
-    aviso.Espera = 40;
-    aviso.show();
-    EXPECT_EQ(aviso.TmrEspera()->interval(), 40000);
-}
-
-TEST(FrmMsgBox, aceptar_dismisses_and_clears)
+TEST(FrmMsgBox, aceptar_dismisses_and_clears_and_a_new_legend_shows_at_once)
 {
     FrmMsgBox aviso;
-    aviso.Titulo = QStringLiteral("t");
-    aviso.Mensaje = QStringLiteral("m");
     aviso.Espera = 5;
-    aviso.show();
-
-    aviso.findChild<QPushButton*>(QStringLiteral("CmdAceptar"))->click();
-
-    EXPECT_FALSE(aviso.isVisible());
-    EXPECT_FALSE(aviso.TmrEspera()->isActive());
-    EXPECT_EQ(aviso.windowTitle(), QStringLiteral("ATENCION"));
-    EXPECT_EQ(aviso.findChild<QLabel*>(QStringLiteral("LblMensaje"))->text(), QString());
-}
-
-TEST(FrmMsgBox, actualizar_leyenda_refreshes_an_open_notice)
-{
-    FrmMsgBox aviso;
     aviso.show();
     aviso.Titulo = QStringLiteral("Nuevo");
     aviso.Mensaje = QStringLiteral("Texto");
 
     aviso.ActualizarLeyenda();
-
     EXPECT_EQ(aviso.windowTitle(), QStringLiteral("Nuevo"));
-    EXPECT_EQ(
-        aviso.findChild<QLabel*>(QStringLiteral("LblMensaje"))->text(), QStringLiteral("Texto"));
+    EXPECT_EQ(mensaje(aviso), QStringLiteral("Texto"));
+    aviso.findChild<QPushButton*>(QStringLiteral("CmdAceptar"))->click();
+
+    EXPECT_FALSE(aviso.isVisible());
+    EXPECT_FALSE(aviso.TmrEspera()->isActive());
+    EXPECT_EQ(aviso.windowTitle(), QStringLiteral("ATENCION"));
+    EXPECT_EQ(mensaje(aviso), QString());
 }
 
 } // namespace

@@ -25,11 +25,7 @@ void escribeMascaras(const QString& ruta, const QList<RegistroMascaraConsulta>& 
 
 TEST(ArmadoConsulta, where_is_wrapped_only_when_longer_than_one_character_and_not_in_parentheses)
 {
-    const struct
-    {
-        const char* where;
-        const char* esperado;
-    } casos[] = {
+    const std::pair<const char*, const char*> casos[] = {
         { "", "" },
         { "x", "x" },
         { " x ", " x " }, // one character once trimmed
@@ -38,25 +34,21 @@ TEST(ArmadoConsulta, where_is_wrapped_only_when_longer_than_one_character_and_no
         { "A=1", " (A=1) " },
         { "WHERE A=1", " (WHERE A=1) " },
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(ArmadoConsulta::normalizaWhere(QString::fromUtf8(c.where)),
-            QString::fromUtf8(c.esperado))
-            << c.where;
+    for (const auto& [where, esperado] : casos)
+        EXPECT_EQ(
+            ArmadoConsulta::normalizaWhere(QString::fromUtf8(where)), QString::fromUtf8(esperado))
+            << where;
 }
 
 TEST(ArmadoConsulta, row_limit_defaults_to_a_thousand)
 {
-    const struct
-    {
-        const char* valor;
-        int filas;
-    } casos[] = {
+    const std::pair<const char*, int> casos[] = {
         { "", 1000 }, { " ", 1000 }, { "0", 1000 }, { "abc", 1000 }, { "250", 250 },
         { " 250 ", 250 }, { "250.6", 251 },
         { "-5", 1000 }, // a negative limit only makes the server fail
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(ArmadoConsulta::limiteFilas(QString::fromUtf8(c.valor)), c.filas) << c.valor;
+    for (const auto& [valor, filas] : casos)
+        EXPECT_EQ(ArmadoConsulta::limiteFilas(QString::fromUtf8(valor)), filas) << valor;
 }
 
 TEST(ArmadoConsulta, a_whole_statement_gets_the_article_view_and_the_callers_condition)

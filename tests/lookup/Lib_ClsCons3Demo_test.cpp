@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +14,10 @@
 #include "formhelpers/FormularioModalGuionado.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
+#include "lookup/LookupGridRules.h"
 #include "platform/AdoRecordset.h"
 #include "platform/MessageDialog.h"
+#include "platform/Twips.h"
 #include "platform/Utilidades.h"
 #include "services/Configuracion.h"
 #include "services/Globales.h"
@@ -24,12 +29,16 @@
 
 namespace {
 
+const QString ArticleLookup = QStringLiteral(
+    "SELECT TOP 1000 DESCRIPCION,IDARTICULO,PUNTOPEDIDO,Stock FROM VT_MA_ARTICULOS  with(nolock) "
+    " WHERE SUSPENDIDO = 0 ORDER BY DESCRIPCION");
+
 // The lookup object on a demo database file, with the dialogs worked by scripted modal steps.
 class Lib_ClsCons3Demo : public testsupport::DemoDatabaseTest
 {
 protected:
     Lib_ClsCons3Demo()
-        : DemoDatabaseTest(120)
+        : DemoDatabaseTest(300)
     {
     }
 
@@ -107,10 +116,14 @@ TEST_F(Lib_ClsCons3Demo, article_mask_lookup_returns_the_chosen_code)
     EXPECT_EQ(m_modal.mostrados, 1);
 }
 
+// A cancelled lookup leaves no collections and an empty value.
 TEST_F(Lib_ClsCons3Demo, row_limit_where_and_probe_shape_the_statement)
 {
     Configuracion::GrabaDfg(QStringLiteral("TopConsArt"), Value(QStringLiteral("250")));
-    m_consultas->gUsarMascarasConsultas = false;
+    Lib_ClsCons3& c = *m_consultas;
+    c.gUsarMascarasConsultas = false;
+    c.Checks = true;
+    std::optional<QStringList> columnas = QStringList { QStringLiteral("DESCRIPCION") };
     QString sql;
     alMostrar<Lib_FrmCons3>([&](Lib_FrmCons3& dlg) {
         sql = dlg.Sql;
@@ -120,13 +133,17 @@ TEST_F(Lib_ClsCons3Demo, row_limit_where_and_probe_shape_the_statement)
     QString campo = QStringLiteral("idrubro"); // the probe chooses its own
     QString where = QStringLiteral("Descripcion <> ''");
 
-    m_consultas->ConsultaSearch(QStringLiteral("V_TA_RUBROS"), nullptr, QString(), &campo, &where);
+    c.ConsultaSearch(QStringLiteral("V_TA_RUBROS"), &columnas, QString(), &campo, &where);
 
     EXPECT_EQ(sql,
         QStringLiteral("SELECT TOP 250 Descripcion,idrubro FROM V_TA_RUBROS WHERE   "
                        "(Descripcion <> '')  ORDER BY Descripcion "));
     EXPECT_EQ(campo, QStringLiteral("Descripcion"));
     EXPECT_EQ(where, QStringLiteral(" (Descripcion <> '') "));
+    EXPECT_EQ(c.ValorDevuelto, Value(QString()));
+    EXPECT_FALSE(c.Valores.has_value());
+    EXPECT_FALSE(columnas.has_value());
+    EXPECT_FALSE(c.Checks);
 }
 
 TEST_F(Lib_ClsCons3Demo, multiple_choice_starts_unchecked_and_returns_the_checked_values)
@@ -157,22 +174,6 @@ TEST_F(Lib_ClsCons3Demo, multiple_choice_starts_unchecked_and_returns_the_checke
     EXPECT_EQ(c.CampoDevuelto, QString());
 }
 
-TEST_F(Lib_ClsCons3Demo, cancel_leaves_no_collections_and_empty_value)
-{
-    Lib_ClsCons3& c = *m_consultas;
-    c.CampoDevuelto = QStringLiteral("IDARTICULO");
-    c.Checks = true;
-    alMostrar<Lib_FrmCons3>([](Lib_FrmCons3& dlg) { dlg.CmdCancelar_Click(); });
-    std::optional<QStringList> columnas = QStringList { QStringLiteral("DESCRIPCION") };
-
-    c.ConsultaSearch(QStringLiteral("V_MA_ARTICULOS"), &columnas);
-
-    EXPECT_EQ(c.ValorDevuelto, Value(QString()));
-    EXPECT_FALSE(c.Valores.has_value());
-    EXPECT_FALSE(columnas.has_value());
-    EXPECT_FALSE(c.Checks);
-}
-
 TEST_F(Lib_ClsCons3Demo, a_mask_with_one_column_asks_to_be_configured)
 {
     QFile archivo(m_mascaras);
@@ -186,11 +187,9 @@ TEST_F(Lib_ClsCons3Demo, a_mask_with_one_column_asks_to_be_configured)
 
     m_consultas->ConsultaSearch(QStringLiteral("V_TA_RUBROS"));
 
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_EQ(testsupport::messages().shown().at(0).text,
-        QStringLiteral("Debe configurar la consulta para esta tabla"));
-    EXPECT_EQ(testsupport::messages().shown().at(0).title, QStringLiteral("Aviso al operador"));
-    EXPECT_EQ(testsupport::messages().shown().at(0).style, Msg::Information);
+    EXPECT_EQ(testsupport::messages().shown(),
+        (QList<testsupport::ShownBox> { { QStringLiteral("Aviso al operador"),
+            QStringLiteral("Debe configurar la consulta para esta tabla"), Msg::Information } }));
     EXPECT_EQ(m_modal.mostrados, 0);
     EXPECT_EQ(m_consultas->CampoDevuelto, QStringLiteral("idrubro"));
     EXPECT_TRUE(m_consultas->Checks);
@@ -265,8 +264,10 @@ TEST_F(Lib_ClsCons3Demo, tree_search_checks_and_multiple_choice)
     EXPECT_GE(marcados.size(), 2);
     EXPECT_EQ(marcados.first(), QStringLiteral("HER"));
 
+    dlg.CmpsDevueltos = QStringList { QStringLiteral("IDFAMILIA") };
     dlg.CmdCancelar_Click();
     EXPECT_FALSE(dlg.Valores.has_value());
+    EXPECT_FALSE(dlg.CmpsDevueltos.has_value());
     EXPECT_EQ(dlg.ValorDevuelto, Value(QString()));
 }
 
@@ -383,6 +384,15 @@ TEST_F(Lib_ClsCons3Demo, automatic_tree_hangs_by_prefix_and_f5_filters_by_descri
 
 TEST_F(Lib_ClsCons3Demo, f12_reports_the_selected_article_as_a_stock_shortage)
 {
+    // Outside an article lookup the key is not the dialog's.
+    Lib_FrmCons3 rubros;
+    rubros.Sql = QStringLiteral("SELECT Descripcion, idrubro FROM V_TA_RUBROS");
+    rubros.Form_Load();
+    rubros.seleccionarFila(0);
+    int tecla = 123;
+    rubros.Form_KeyDown(tecla, 0);
+    EXPECT_EQ(tecla, 123);
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     Lib_FrmCons3 dlg;
     dlg.Sql = QStringLiteral("SELECT TOP 5 DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS "
                              "ORDER BY IDARTICULO");
@@ -393,12 +403,11 @@ TEST_F(Lib_ClsCons3Demo, f12_reports_the_selected_article_as_a_stock_shortage)
     testsupport::messages().answer(Msg::No);
     testsupport::messages().answer(Msg::Yes);
 
-    int tecla = 123;
     dlg.Form_KeyDown(tecla, 0);
     EXPECT_EQ(tecla, 0);
     EXPECT_TRUE(consulta(QStringLiteral("SELECT * FROM V_MV_FALTANTES")).isEmpty());
-    tecla = 123;
-    dlg.Form_KeyDown(tecla, 0);
+    // The key is the dialog's wherever the focus is, a button's too.
+    QTest::keyClick(dlg.findChild<QPushButton*>(QStringLiteral("CmdAceptar")), Qt::Key_F12);
 
     ASSERT_EQ(testsupport::messages().shown().size(), 2);
     const testsupport::ShownBox& caja = testsupport::messages().shown().at(1);
@@ -413,20 +422,6 @@ TEST_F(Lib_ClsCons3Demo, f12_reports_the_selected_article_as_a_stock_shortage)
     EXPECT_EQ(filas.at(0),
         testsupport::pinnedNow().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + u'|'
             + gUtilidades().FormateaCodigo(id, 25) + u'|' + descripcion + QStringLiteral("|demo"));
-}
-
-TEST_F(Lib_ClsCons3Demo, f12_outside_an_article_lookup_does_nothing)
-{
-    Lib_FrmCons3 dlg;
-    dlg.Sql = QStringLiteral("SELECT Descripcion, idrubro FROM V_TA_RUBROS");
-    dlg.Form_Load();
-    dlg.seleccionarFila(0);
-
-    int tecla = 123;
-    dlg.Form_KeyDown(tecla, 0);
-
-    EXPECT_EQ(tecla, 123);
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
 TEST_F(Lib_ClsCons3Demo, option_pickers_list_their_options_and_return_the_choice)
@@ -487,9 +482,98 @@ TEST_F(Lib_ClsCons3Demo, text_file_lookup_shows_its_lines_or_says_it_is_missing)
     testsupport::messages().answer(Msg::Ok);
     const QString falta = m_dir.filePath(QStringLiteral("no.txt"));
     EXPECT_EQ(m_consultas->ConsultaDesdeArchivo(QStringLiteral("Lineas"), falta), QString());
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_EQ(testsupport::messages().shown().at(0).text,
-        QStringLiteral("No existe el archivo ") + falta
-            + QStringLiteral(" que desea consultar consulta "));
-    EXPECT_EQ(testsupport::messages().shown().at(0).style, Msg::OkOnly);
+    EXPECT_EQ(testsupport::messages().shown(),
+        (QList<testsupport::ShownBox> { { QString(),
+            QStringLiteral("No existe el archivo ") + falta
+                + QStringLiteral(" que desea consultar consulta "),
+            Msg::OkOnly } }));
+}
+
+TEST_F(Lib_ClsCons3Demo, article_lookup_shows_sized_columns_and_stock_colours)
+{
+    Lib_FrmCons3 dlg;
+    dlg.Sql = ArticleLookup;
+    dlg.MuestraStock = QStringLiteral("SI");
+    dlg.StkNivel1 = Value(qint32(0x0000FF));
+    dlg.StkNivel2 = Value(qint32(0x008000));
+    dlg.StkNivel3 = Value(qint32(0xFF0000));
+    dlg.StkNivel4 = Value(qint32(0x808080));
+
+    dlg.Form_Load();
+
+    const LookupGridModel& model = dlg.modelo();
+    ASSERT_GT(model.rowCount(), 100);
+    ASSERT_EQ(model.columnCount(), 4);
+    const QFontMetrics metrics = dlg.fontMetrics();
+    const QHeaderView* header = dlg.findChild<QTreeView*>(QStringLiteral("ListView1"))->header();
+    const int widths[] = { 60, 25, 8, 8 };
+    for (int i = 0; i < 4; ++i) {
+        // n characters of any text, and never narrower than the whole caption.
+        const int texto = metrics.horizontalAdvance(QString(widths[i], u'X'));
+        const int titulo = header->fontMetrics().horizontalAdvance(
+            model.headerData(i, Qt::Horizontal).toString());
+        EXPECT_GE(header->sectionSize(i), std::max(texto, titulo)) << i;
+        if (texto > titulo + 40) {
+            EXPECT_EQ(dlg.anchoColumna(i), Twips::fromPixels(texto)) << i;
+        }
+    }
+    const QColor levels[]
+        = { QColor(255, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255), QColor(128, 128, 128) };
+    QSet<int> seen;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const auto level
+            = LookupGridRules::nivelStock(Value(model.texto(row, 2)), Value(model.texto(row, 3)));
+        ASSERT_TRUE(level.has_value()) << row;
+        seen.insert(*level);
+        EXPECT_EQ(model.color(row), levels[*level - 1]) << row;
+    }
+    EXPECT_GE(seen.size(), 2);
+}
+
+TEST_F(Lib_ClsCons3Demo, searches_only_narrow_the_statement_whatever_is_typed)
+{
+    // Its own filter holds an OR: the searches must stay inside it.
+    const QString sql = QStringLiteral(
+        "SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS  with(nolock) "
+        " WHERE IDARTICULO LIKE '0000%' OR IDARTICULO LIKE '0001%' ORDER BY DESCRIPCION");
+    Lib_FrmCons3 todos;
+    todos.Sql = sql;
+    todos.Form_Load();
+    ASSERT_GT(todos.modelo().rowCount(), 2);
+    const QString palabra = todos.modelo().texto(0, 0).section(u' ', 0, 0);
+    const struct
+    {
+        QStringList busquedas;
+        bool conFilas;
+    } casos[] = {
+        // A search that looks like the statement's tail, then one that would widen it.
+        { { QStringLiteral("zz order by"), QStringLiteral(" OR 1=1 --") }, false },
+        { { QStringLiteral("order by") }, false },
+        { { QStringLiteral("x'; DELETE FROM MA_ARTICULOS; --") }, false },
+        { { QStringLiteral("/* group by") }, false },
+        { { palabra, QStringLiteral("' OR ''='") }, false },
+        { { palabra }, true },
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.busquedas.join(u'|').toStdString());
+        Lib_FrmCons3 dlg;
+        dlg.Sql = sql;
+        dlg.CfgUsaConsultaLIKE = true;
+        dlg.Form_Load();
+        auto* caja = dlg.findChild<QComboBox*>(QStringLiteral("CmbSearch_0"));
+        ASSERT_NE(caja, nullptr);
+
+        for (const QString& busqueda : caso.busquedas) {
+            caja->setEditText(busqueda);
+            EXPECT_TRUE(dlg.CmbSearch_KeyDown(0, 116, 0));
+        }
+
+        EXPECT_EQ(dlg.modelo().rowCount() > 0, caso.conFilas);
+        for (int fila = 0; fila < dlg.modelo().rowCount(); ++fila) {
+            const QString codigo = dlg.modelo().texto(fila, 1);
+            EXPECT_TRUE(codigo.startsWith(QStringLiteral("0000"))
+                || codigo.startsWith(QStringLiteral("0001")))
+                << codigo.toStdString();
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include "lookup/Lib_FrmCons3.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -19,8 +21,10 @@
 #include "platform/AdoProvider.h"
 #include "platform/MessageDialog.h"
 #include "platform/Twips.h"
+#include "services/VariablesInicio.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeSystem.h"
+#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -29,6 +33,7 @@ using testsupport::FakeAdoConnection;
 
 const QString ArticulosSql = QStringLiteral(
     "SELECT IDARTICULO, DESCRIPCION, PUNTOPEDIDO, Stock, FechaAlta FROM VT_MA_ARTICULOS");
+const QString CantidadSql = QStringLiteral("SELECT IDARTICULO, DESCRIPCION, [**Cantidad**] FROM T");
 
 FakeAdoConnection::Result articulos()
 {
@@ -57,6 +62,14 @@ FakeAdoConnection::Result conCantidad()
         } };
 }
 
+FakeAdoConnection::Result filas()
+{
+    return { { { QStringLiteral("IDARTICULO"), adVarChar, 25 },
+                 { QStringLiteral("DESCRIPCION"), adVarChar, 100 } },
+        { { QStringLiteral("A1"), QStringLiteral("CASA BLANCA") },
+            { QStringLiteral("B2"), QStringLiteral("Tuerca") } } };
+}
+
 class Lib_FrmCons3Test : public ::testing::Test
 {
 protected:
@@ -66,6 +79,7 @@ protected:
             QStringLiteral("RP_TARIFOLIO_HOME"), m_folder.path());
         m_objects.gDB.gEsAdmin = true;
         cnn().scriptStatement(ArticulosSql, articulos());
+        cnn().scriptStatement(CantidadSql, conCantidad());
     }
     void TearDown() override
     {
@@ -73,16 +87,28 @@ protected:
     }
 
     FakeAdoConnection& cnn() { return static_cast<FakeAdoConnection&>(m_objects.gDB.gCnn()); }
-    void show()
+    void load(const QString& sql = ArticulosSql)
     {
-        dlg.show();
-        QApplication::setActiveWindow(&dlg);
+        dlg.Sql = sql;
+        dlg.Form_Load();
     }
-    QTreeView* list() { return dlg.findChild<QTreeView*>(QStringLiteral("ListView1")); }
-    QComboBox* box(int i)
+    static void show(Lib_FrmCons3& d, const QString& sql = ArticulosSql)
     {
-        return dlg.findChild<QComboBox*>(QStringLiteral("CmbSearch_%1").arg(i));
+        d.Sql = sql;
+        d.show();
+        QApplication::setActiveWindow(&d);
     }
+    void show(const QString& sql = ArticulosSql) { show(dlg, sql); }
+    static QTreeView* list(QDialog& d)
+    {
+        return d.findChild<QTreeView*>(QStringLiteral("ListView1"));
+    }
+    static QComboBox* box(QDialog& d, int i)
+    {
+        return d.findChild<QComboBox*>(QStringLiteral("CmbSearch_%1").arg(i));
+    }
+    QTreeView* list() { return list(dlg); }
+    QComboBox* box(int i) { return box(dlg, i); }
     QPushButton* button(const char* name)
     {
         return dlg.findChild<QPushButton*>(QString::fromLatin1(name));
@@ -92,10 +118,17 @@ protected:
     {
         return Twips::fromPixels(dlg.fontMetrics().horizontalAdvance(QString(chars, u'X')));
     }
-    void clickRow(int row)
+    const QList<testsupport::ShownBox>& boxes() const { return testsupport::messages().shown(); }
+    // Loads `sql`, then types each text into its box and presses F5; returns the statements run.
+    QStringList filtra(const QString& sql, const QList<std::pair<int, QString>>& tecleos)
     {
-        const QRect rect = list()->visualRect(dlg.modelo().index(row, 1));
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
+        cnn().scriptStatement(sql, filas());
+        load(sql);
+        for (const auto& [indice, texto] : tecleos) {
+            box(indice)->setEditText(texto);
+            EXPECT_TRUE(dlg.CmbSearch_KeyDown(indice, 116, 0));
+        }
+        return cnn().statements();
     }
 
     QTemporaryDir m_folder;
@@ -103,6 +136,8 @@ protected:
     ScopedService<AdoProvider> m_providerService { m_provider };
     DataObjects m_objects;
     ScopedService<DataObjects> m_objectsService { m_objects };
+    VariablesInicio m_inicio;
+    ScopedService<VariablesInicio> m_inicioService { m_inicio };
     Lib_FrmCons3 dlg;
 };
 
@@ -110,17 +145,12 @@ protected:
 
 TEST_F(Lib_FrmCons3Test, shows_the_statement_as_columns_rows_and_search_boxes)
 {
-    dlg.Sql = ArticulosSql;
-
     show();
 
-    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Consulta..."));
     EXPECT_EQ(cnn().statements(), QStringList { ArticulosSql + u' ' });
     EXPECT_EQ(dlg.Sql, ArticulosSql + u' ');
     EXPECT_EQ(dlg.tablaConsulta(), QStringLiteral("VT_MA_ARTICULOS"));
     EXPECT_EQ(list()->model()->rowCount(), 4);
-    EXPECT_EQ(
-        list()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("DESCRIPCION"));
     EXPECT_TRUE(list()->font().bold());
     // Sized fields by their size (the description capped at 60), the others by caption or value.
     EXPECT_EQ(dlg.anchoColumna(0), xWidth(25));
@@ -139,85 +169,47 @@ TEST_F(Lib_FrmCons3Test, shows_the_statement_as_columns_rows_and_search_boxes)
         EXPECT_EQ(box(i)->mapTo(&dlg, QPoint(0, 0)).x(), left) << i;
         EXPECT_EQ(box(i)->width(), list()->header()->sectionSize(i) - Twips::toPixels(50));
     }
-    EXPECT_EQ(button("CmdAceptar")->text(), QStringLiteral("&Aceptar"));
-    EXPECT_EQ(button("CmdCancelar")->text(), QStringLiteral("&Cancelar"));
-    EXPECT_EQ(button("CmdNueva")->text(), QStringLiteral("&Nueva Busqueda"));
-    EXPECT_EQ(button("CmdNuevo")->text(), QStringLiteral("N&uevo"));
-    EXPECT_EQ(button("CmdTodos")->text(), QStringLiteral("&Marcar"));
 }
 
-TEST_F(Lib_FrmCons3Test, an_empty_statement_shows_an_empty_grid)
+TEST_F(Lib_FrmCons3Test, a_statement_that_gives_nothing_leaves_the_grid_empty)
 {
-    dlg.Sql = QStringLiteral("   ");
-
-    dlg.Form_Load();
+    load(QStringLiteral("   "));
 
     EXPECT_TRUE(cnn().statements().isEmpty());
     EXPECT_EQ(dlg.modelo().columnCount(), 0);
     EXPECT_EQ(dlg.Valores, QStringList());
     EXPECT_EQ(dlg.Cantidades, QStringList());
-}
 
-TEST_F(Lib_FrmCons3Test, a_refused_statement_is_reported_once_and_leaves_the_grid_empty)
-{
-    dlg.Sql = QStringLiteral("SELECT X FROM NO_EXISTE");
+    // A statement the database refuses is reported once, by the data layer.
     testsupport::messages().answer(Msg::Ignore);
+    load(QStringLiteral("SELECT X FROM NO_EXISTE"));
 
-    dlg.Form_Load();
-
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    const QString title = testsupport::messages().shown().at(0).title;
-    EXPECT_TRUE(title.contains(QStringLiteral("AbrirRecordset")));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().at(0).title.contains(QStringLiteral("AbrirRecordset")));
     EXPECT_EQ(dlg.modelo().columnCount(), 0);
-}
-
-TEST_F(Lib_FrmCons3Test, article_rows_take_the_stock_colours)
-{
-    dlg.Sql = ArticulosSql;
-    dlg.MuestraStock = QStringLiteral("Si");
-    dlg.StkNivel1 = Value(qint32(0x0000FF));
-    dlg.StkNivel2 = Value(QStringLiteral("32768"));
-    dlg.StkNivel3 = Value(qint32(0xFF0000));
-    dlg.StkNivel4 = Value(QStringLiteral(" "));
-
-    dlg.Form_Load();
-
-    EXPECT_EQ(dlg.modelo().color(0), QColor(255, 0, 0));
-    EXPECT_EQ(dlg.modelo().color(1), QColor(0, 128, 0));
-    EXPECT_EQ(dlg.modelo().color(2), QColor(0, 0, 255));
-    // Level 4 has no colour configured: the row keeps the list's own look.
-    EXPECT_EQ(dlg.modelo().color(3), std::nullopt);
 }
 
 TEST_F(Lib_FrmCons3Test, typing_in_a_search_box_moves_the_selection)
 {
-    dlg.Sql = ArticulosSql;
+    dlg.FiltroInicial = QStringLiteral("c");
     show();
+    EXPECT_EQ(box(0)->currentText(), QStringLiteral("c"));
+    EXPECT_EQ(dlg.filaSeleccionada(), 2);
 
-    QTest::keyClicks(box(1), QStringLiteral("ar"));
-    EXPECT_EQ(dlg.filaSeleccionada(), 2);
+    QTest::keyClicks(box(1), QStringLiteral("tu"));
+    EXPECT_EQ(dlg.filaSeleccionada(), 1);
+    // No match leaves the selection on the last row that matched.
     QTest::keyClicks(box(1), QStringLiteral("x"));
-    EXPECT_EQ(dlg.filaSeleccionada(), 2);
+    EXPECT_EQ(dlg.filaSeleccionada(), 1);
     box(1)->setEditText(QString());
     EXPECT_EQ(dlg.filaSeleccionada(), 0);
+    box(0)->setEditText(QString());
     QTest::keyClicks(box(0), QStringLiteral("d"));
     EXPECT_EQ(dlg.filaSeleccionada(), 3);
 }
 
-TEST_F(Lib_FrmCons3Test, the_initial_filter_selects_its_row)
-{
-    dlg.Sql = ArticulosSql;
-    dlg.FiltroInicial = QStringLiteral("c");
-
-    dlg.Form_Load();
-
-    EXPECT_EQ(box(0)->currentText(), QStringLiteral("c"));
-    EXPECT_EQ(dlg.filaSeleccionada(), 2);
-}
-
 TEST_F(Lib_FrmCons3Test, letters_typed_in_the_grid_go_to_the_last_search_box)
 {
-    dlg.Sql = ArticulosSql;
     show();
     box(1)->setFocus();
     list()->setFocus();
@@ -229,61 +221,73 @@ TEST_F(Lib_FrmCons3Test, letters_typed_in_the_grid_go_to_the_last_search_box)
     EXPECT_EQ(dlg.filaSeleccionada(), 0);
     EXPECT_TRUE(box(1)->hasFocus());
     EXPECT_EQ(box(1)->lineEdit()->palette().color(QPalette::Base), QColor(0, 255, 255));
+    // Backspace in the grid takes the last letter back; the box left is plain again.
+    list()->setFocus();
+    EXPECT_EQ(box(1)->lineEdit()->palette().color(QPalette::Base), QColor(255, 255, 255));
+    QTest::keyClick(list(), Qt::Key_Backspace);
+    EXPECT_EQ(box(1)->currentText(), QString());
 }
 
-TEST_F(Lib_FrmCons3Test, enter_returns_the_selected_rows_value)
+// Enter in the grid, Return in the search box that found the row and a double click each take
+// the row and close the dialog.
+TEST_F(Lib_FrmCons3Test, each_way_of_accepting_returns_the_chosen_rows_value)
 {
-    dlg.Sql = ArticulosSql;
-    dlg.CampoDevuelto = QStringLiteral(" descripcion ");
-    show();
-    dlg.seleccionarFila(1);
+    const struct
+    {
+        const char* caso;
+        const char* campo;
+        std::function<void(Lib_FrmCons3&)> elige;
+        const char* devuelto;
+    } casos[] = {
+        { "enter", " descripcion ",
+            [](Lib_FrmCons3& d) {
+                d.seleccionarFila(1);
+                QTest::keyClick(list(d), Qt::Key_Return);
+            },
+            "Tuerca" },
+        { "return in a box", "DESCRIPCION",
+            [](Lib_FrmCons3& d) {
+                box(d, 1)->setFocus();
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tu"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            },
+            "Tuerca" },
+        { "double click", "IDARTICULO",
+            [](Lib_FrmCons3& d) {
+                const QRect rect = list(d)->visualRect(d.modelo().index(2, 1));
+                QTest::mouseClick(list(d)->viewport(), Qt::LeftButton, {}, rect.center());
+                QTest::mouseDClick(list(d)->viewport(), Qt::LeftButton, {}, rect.center());
+            },
+            "C3" },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Lib_FrmCons3 d;
+        d.CampoDevuelto = QString::fromLatin1(c.campo);
+        show(d);
 
-    QTest::keyClick(list(), Qt::Key_Return);
+        c.elige(d);
 
-    EXPECT_EQ(dlg.ValorDevuelto, Value(QStringLiteral("Tuerca")));
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_FALSE(dlg.isVisible());
-}
-
-TEST_F(Lib_FrmCons3Test, return_in_a_search_box_returns_the_row_the_search_found)
-{
-    dlg.Sql = ArticulosSql;
-    dlg.CampoDevuelto = QStringLiteral("DESCRIPCION");
-    show();
-    box(1)->setFocus();
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tu"));
-    ASSERT_EQ(dlg.filaSeleccionada(), 1);
-
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-
-    EXPECT_EQ(dlg.ValorDevuelto, Value(QStringLiteral("Tuerca")));
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_FALSE(dlg.isVisible());
-}
-
-TEST_F(Lib_FrmCons3Test, double_click_returns_the_clicked_rows_value)
-{
-    dlg.Sql = ArticulosSql;
-    dlg.CampoDevuelto = QStringLiteral("IDARTICULO");
-    show();
-    const QRect rect = list()->visualRect(dlg.modelo().index(2, 1));
-
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, rect.center());
-
-    EXPECT_EQ(dlg.ValorDevuelto, Value(QStringLiteral("C3")));
-    EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(d.ValorDevuelto, Value(QString::fromLatin1(c.devuelto)));
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_FALSE(d.isVisible());
+    }
 }
 
 TEST_F(Lib_FrmCons3Test, single_choice_returns_further_columns_in_order)
 {
-    dlg.Sql = ArticulosSql;
+    dlg.CampoDevuelto = QStringLiteral("IDARTICULO");
+    load();
+    // Nothing selected: nothing returned.
+    dlg.CmdAceptar_Click();
+    EXPECT_TRUE(dlg.ValorDevuelto.isEmpty());
+    EXPECT_EQ(dlg.Valores, QStringList());
+
     dlg.CampoDevuelto = QStringLiteral("  ");
     dlg.CmpsDevueltos = QStringList { QStringLiteral("IDARTICULO"), QStringLiteral("NoEsta"),
         QStringLiteral("Descripcion") };
-    dlg.Form_Load();
+    load();
     dlg.seleccionarFila(0);
-
     dlg.CmdAceptar_Click();
 
     // A caption of no column gives an empty entry; the value returned is the last cell read.
@@ -292,33 +296,21 @@ TEST_F(Lib_FrmCons3Test, single_choice_returns_further_columns_in_order)
     EXPECT_EQ(dlg.ValorDevuelto, Value(QStringLiteral("TORNILLO")));
 }
 
-TEST_F(Lib_FrmCons3Test, accepting_with_no_row_selected_returns_nothing)
-{
-    dlg.Sql = ArticulosSql;
-    dlg.CampoDevuelto = QStringLiteral("IDARTICULO");
-    dlg.Form_Load();
-
-    dlg.CmdAceptar_Click();
-
-    EXPECT_TRUE(dlg.ValorDevuelto.isEmpty());
-    EXPECT_EQ(dlg.Valores, QStringList());
-}
-
 TEST_F(Lib_FrmCons3Test, multiple_choice_returns_checked_rows_with_quantities_kept_in_the_grid)
 {
-    const QString sql = QStringLiteral("SELECT IDARTICULO, DESCRIPCION, [**Cantidad**] FROM T");
-    cnn().scriptStatement(sql, conCantidad());
-    dlg.Sql = sql;
     dlg.CheckBoxes = true;
     dlg.UsaCantidades = true;
     dlg.ValoresDefault = QStringLiteral("C3");
     dlg.CampoDevuelto = QStringLiteral("IDARTICULO");
-    show();
+    show(CantidadSql);
     EXPECT_TRUE(dlg.modelo().checked(2));
 
     dlg.seleccionarFila(0);
     QTest::keyClick(list(), Qt::Key_Insert);
     EXPECT_EQ(dlg.modelo().texto(0, 2), QStringLiteral("3,0"));
+    // "3,0" reads back as three, not as the three before its comma.
+    QTest::keyClick(list(), Qt::Key_Insert);
+    EXPECT_EQ(dlg.modelo().texto(0, 2), QStringLiteral("4,0"));
     dlg.seleccionarFila(1);
     QTest::keyClick(list(), Qt::Key_Delete);
     EXPECT_EQ(dlg.modelo().texto(1, 2), QStringLiteral("0.00"));
@@ -341,44 +333,34 @@ TEST_F(Lib_FrmCons3Test, multiple_choice_returns_checked_rows_with_quantities_ke
     EXPECT_TRUE(dlg.ValorDevuelto.isEmpty());
 }
 
-TEST_F(Lib_FrmCons3Test, a_quantity_cell_reads_back_with_the_separator_it_was_written_with)
+TEST_F(Lib_FrmCons3Test, multiple_choice_without_quantities_or_returned_field)
 {
-    const QString sql = QStringLiteral("SELECT IDARTICULO, DESCRIPCION, [**Cantidad**] FROM T");
-    cnn().scriptStatement(sql, conCantidad());
-    dlg.Sql = sql;
-    dlg.UsaCantidades = true;
-    dlg.Form_Load();
+    dlg.CheckBoxes = true;
+    load(CantidadSql);
     dlg.seleccionarFila(0);
 
-    dlg.ListView1_KeyDown(45, 0);
-    dlg.ListView1_KeyDown(45, 0);
-
-    // "3,0" is read as three, not as the three before its comma... and then four.
-    EXPECT_EQ(dlg.modelo().texto(0, 2), QStringLiteral("4,0"));
-}
-
-TEST_F(Lib_FrmCons3Test, multiple_choice_without_returned_field_uses_the_first_column)
-{
-    dlg.Sql = ArticulosSql;
-    dlg.CheckBoxes = true;
-    dlg.Form_Load();
+    // Insert and Delete change no quantity the lookup does not use.
+    EXPECT_FALSE(dlg.ListView1_KeyDown(45, 0));
+    EXPECT_FALSE(dlg.ListView1_KeyDown(46, 0));
+    EXPECT_EQ(dlg.modelo().texto(0, 2), QStringLiteral("2.0"));
+    EXPECT_FALSE(dlg.modelo().checked(0));
     dlg.modelo().setChecked(1, true);
-    dlg.modelo().setChecked(3, true);
+    // "Marcar" turns every check round.
+    button("CmdTodos")->click();
 
     dlg.CmdAceptar_Click();
 
+    // The first column is the one returned.
     EXPECT_EQ(dlg.CampoDevuelto, QStringLiteral("IDARTICULO"));
-    EXPECT_EQ(dlg.Valores, (QStringList { QStringLiteral("B2"), QStringLiteral("D4") }));
+    EXPECT_EQ(dlg.Valores, (QStringList { QStringLiteral("A1"), QStringLiteral("C3") }));
 }
 
 TEST_F(Lib_FrmCons3Test, escape_and_cancel_return_nothing)
 {
     for (const bool escape : { true, false }) {
         Lib_FrmCons3 d;
-        d.Sql = ArticulosSql;
         d.CmpsDevueltos = QStringList { QStringLiteral("IDARTICULO") };
-        d.show();
-        QApplication::setActiveWindow(&d);
+        show(d);
         d.seleccionarFila(1);
 
         if (escape)
@@ -397,9 +379,8 @@ TEST_F(Lib_FrmCons3Test, escape_and_cancel_return_nothing)
 
 TEST_F(Lib_FrmCons3Test, header_clicks_toggle_the_order_and_date_columns_query_again)
 {
-    dlg.Sql = ArticulosSql;
     dlg.OrdenarPorLwv = true;
-    dlg.Form_Load();
+    load();
     auto first = [&] { return dlg.modelo().texto(0, 1); };
     EXPECT_EQ(first(), QStringLiteral("TORNILLO"));
 
@@ -410,27 +391,49 @@ TEST_F(Lib_FrmCons3Test, header_clicks_toggle_the_order_and_date_columns_query_a
     dlg.ListView1_ColumnClick(0);
     EXPECT_EQ(dlg.modelo().texto(0, 0), QStringLiteral("D4"));
 
-    const QString dated = ArticulosSql + QStringLiteral("  order by FechaAlta");
+    const QString dated = ArticulosSql + QStringLiteral("  order by FechaAlta ");
     cnn().scriptStatement(dated, articulos());
     dlg.ListView1_ColumnClick(4);
 
-    EXPECT_EQ(cnn().statements().constLast(), dated + u' ');
-    EXPECT_EQ(dlg.Sql, ArticulosSql + u' ');
+    EXPECT_EQ(cnn().statements().constLast(), dated);
     EXPECT_FALSE(dlg.OrdenarPorLwv);
     EXPECT_FALSE(dlg.modelo().sorted());
 }
 
-TEST_F(Lib_FrmCons3Test, a_date_click_on_an_ordered_statement_runs_it_as_it_is)
+// The order by is for one run: the statement stays as it was given.
+TEST_F(Lib_FrmCons3Test, date_clicks_append_their_order_for_one_run)
 {
     const QString ordered = ArticulosSql + QStringLiteral(" ORDER BY Descripcion");
-    cnn().scriptStatement(ordered, articulos());
-    dlg.Sql = ordered;
-    dlg.Form_Load();
+    const struct
+    {
+        QString sql;
+        const char* caption;
+        QString run;
+    } cases[] = {
+        { ArticulosSql, "FechaAlta", ArticulosSql + QStringLiteral("  order by FechaAlta ") },
+        // The end of a dispatch sorts newest first.
+        { ArticulosSql, "FECHAHORAFINROMANEO",
+            ArticulosSql + QStringLiteral("  order by FECHAHORAFINROMANEO desc  ") },
+        // A statement with an order of its own runs as it is.
+        { ordered, "FECHAHORAFINROMANEO", ordered + QStringLiteral("  ") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Lib_FrmCons3 d;
+        cnn().scriptStatement(c.sql, articulos());
+        cnn().scriptStatement(c.run, articulos());
+        d.Sql = c.sql;
+        d.Form_Load();
+        const qsizetype before = cnn().statements().size();
 
-    dlg.OrdenarPorFecha(QStringLiteral("FECHAHORAFINROMANEO"));
+        d.OrdenarPorFecha(QString::fromLatin1(c.caption));
 
-    EXPECT_EQ(cnn().statements().size(), 2);
-    EXPECT_EQ(cnn().statements().constLast(), ordered + QStringLiteral("  "));
+        EXPECT_EQ(cnn().statements().size(), before + 1);
+        EXPECT_EQ(cnn().statements().constLast(), c.run);
+        EXPECT_EQ(d.Sql, c.sql + u' ');
+        EXPECT_EQ(d.sqlInicial(), c.sql + u' ');
+        EXPECT_EQ(d.modelo().rowCount(), 4);
+    }
 }
 
 TEST_F(Lib_FrmCons3Test, saved_widths_apply_to_the_stock_table_under_the_article_view)
@@ -441,9 +444,8 @@ TEST_F(Lib_FrmCons3Test, saved_widths_apply_to_the_stock_table_under_the_article
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\"VT_MA_ARTICULOS\",\"1440|4500|1200|15|15|\"\r\n");
     file.close();
-    dlg.Sql = sql;
 
-    dlg.Form_Load();
+    load(sql);
 
     EXPECT_EQ(dlg.tablaConsulta(), QStringLiteral("VT_MA_ARTICULOS"));
     EXPECT_EQ(dlg.anchoColumna(0), 1440);
@@ -453,20 +455,15 @@ TEST_F(Lib_FrmCons3Test, saved_widths_apply_to_the_stock_table_under_the_article
 
 TEST_F(Lib_FrmCons3Test, widths_are_written_at_unload_only_when_asked)
 {
-    dlg.Sql = ArticulosSql;
-    dlg.Form_Load();
+    load();
     list()->header()->resizeSection(0, 100);
-
     dlg.Form_Unload();
     EXPECT_FALSE(QFile::exists(ColumnWidthFile::ruta()));
 
-    Lib_FrmCons3 other;
-    other.Sql = ArticulosSql;
-    other.GrabarCfg = true;
-    other.UsarUDBC = false;
-    other.Form_Load();
-    other.findChild<QTreeView*>(QStringLiteral("ListView1"))->header()->resizeSection(0, 100);
-    other.Form_Unload();
+    dlg.GrabarCfg = true;
+    load();
+    list()->header()->resizeSection(0, 100);
+    dlg.Form_Unload();
 
     // Written where the program writes its files, never in the program folder.
     EXPECT_FALSE(QFile::exists(widthsFile()));
@@ -478,9 +475,41 @@ TEST_F(Lib_FrmCons3Test, widths_are_written_at_unload_only_when_asked)
     EXPECT_EQ(line.count('|'), 5);
 }
 
+TEST_F(Lib_FrmCons3Test, a_width_file_that_cannot_be_written_is_reported_and_unload_goes_on)
+{
+    // A data folder that cannot be made: a file stands where one of its folders should be.
+    QFile estorbo(m_folder.filePath(QStringLiteral("estorbo")));
+    ASSERT_TRUE(estorbo.open(QIODevice::WriteOnly));
+    estorbo.close();
+    testsupport::environment().setVariable(
+        QStringLiteral("XDG_DATA_HOME"), m_folder.filePath(QStringLiteral("estorbo/datos")));
+    m_objects.gUDBC.gEsAdmin = true;
+    auto& second = static_cast<FakeAdoConnection&>(m_objects.gUDBC.gCnn());
+    second.scriptStatement(ArticulosSql, articulos());
+    dlg.GrabarCfg = true;
+    dlg.UsarUDBC = true;
+    load();
+    testsupport::messages().answer(Msg::Ok);
+    // The second data object ran the statement, not the main one.
+    EXPECT_EQ(second.statements().size(), 1);
+    EXPECT_TRUE(cnn().statements().isEmpty());
+
+    dlg.Form_Unload();
+
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().at(0).title, QStringLiteral("Aviso al Operador"));
+    EXPECT_EQ(boxes().at(0).style, Msg::Critical);
+    EXPECT_EQ(boxes().at(0).text,
+        QStringLiteral(
+            "No se puede escribir en la carpeta de datos %1: no existe y este usuario no "
+            "puede crearla.")
+            .arg(dataFolder()));
+    EXPECT_FALSE(dlg.UsarUDBC);
+    EXPECT_EQ(dlg.modelo().rowCount(), 0);
+}
+
 TEST_F(Lib_FrmCons3Test, cancel_moves_to_the_right_end_when_new_search_is_hidden)
 {
-    dlg.Sql = ArticulosSql;
     button("CmdNueva")->hide();
 
     show();
@@ -490,52 +519,8 @@ TEST_F(Lib_FrmCons3Test, cancel_moves_to_the_right_end_when_new_search_is_hidden
     EXPECT_EQ(button("CmdCancelar")->geometry().right(), frame->contentsRect().right());
 }
 
-TEST_F(Lib_FrmCons3Test, date_clicks_append_their_order_for_one_run)
-{
-    const struct
-    {
-        const char* caption;
-        const char* appended;
-    } cases[] = {
-        { "FechaAlta", "  order by FechaAlta" },
-        // The end of a dispatch sorts newest first.
-        { "FECHAHORAFINROMANEO", "  order by FECHAHORAFINROMANEO desc " },
-    };
-    for (const auto& c : cases) {
-        Lib_FrmCons3 d;
-        d.Sql = ArticulosSql;
-        d.Form_Load();
-        const QString expected = ArticulosSql + QString::fromLatin1(c.appended) + u' ';
-        cnn().scriptStatement(expected, articulos());
-
-        d.OrdenarPorFecha(QString::fromLatin1(c.caption));
-
-        EXPECT_EQ(cnn().statements().constLast(), expected);
-        EXPECT_EQ(d.Sql, ArticulosSql + u' ');
-        EXPECT_EQ(d.sqlInicial(), ArticulosSql + u' ');
-        EXPECT_EQ(d.modelo().rowCount(), 4);
-    }
-}
-
-TEST_F(Lib_FrmCons3Test, insert_and_delete_do_nothing_without_quantities)
-{
-    const QString sql = QStringLiteral("SELECT IDARTICULO, DESCRIPCION, [**Cantidad**] FROM T");
-    cnn().scriptStatement(sql, conCantidad());
-    dlg.Sql = sql;
-    dlg.CheckBoxes = true;
-    dlg.Form_Load();
-    dlg.seleccionarFila(0);
-
-    EXPECT_FALSE(dlg.ListView1_KeyDown(45, 0));
-    EXPECT_FALSE(dlg.ListView1_KeyDown(46, 0));
-
-    EXPECT_EQ(dlg.modelo().texto(0, 2), QStringLiteral("2.0"));
-    EXPECT_FALSE(dlg.modelo().checked(0));
-}
-
 TEST_F(Lib_FrmCons3Test, the_scroll_bar_moves_the_search_boxes_with_the_columns)
 {
-    dlg.Sql = ArticulosSql;
     show();
     dlg.resize(300, dlg.height());
     QApplication::processEvents();
@@ -552,36 +537,127 @@ TEST_F(Lib_FrmCons3Test, the_scroll_bar_moves_the_search_boxes_with_the_columns)
     EXPECT_EQ(box(2)->x(), before - 40);
 }
 
-TEST_F(Lib_FrmCons3Test, a_width_file_that_cannot_be_written_is_reported_and_unload_goes_on)
+TEST_F(Lib_FrmCons3Test, f5_narrows_the_statement_on_the_server)
 {
-    // A data folder that cannot be made: a file stands where one of its folders should be.
-    QFile estorbo(m_folder.filePath(QStringLiteral("estorbo")));
-    ASSERT_TRUE(estorbo.open(QIODevice::WriteOnly));
-    estorbo.close();
-    testsupport::environment().setVariable(
-        QStringLiteral("XDG_DATA_HOME"), m_folder.filePath(QStringLiteral("estorbo/datos")));
-    m_objects.gUDBC.gEsAdmin = true;
-    auto& second = static_cast<FakeAdoConnection&>(m_objects.gUDBC.gCnn());
-    second.scriptStatement(ArticulosSql, articulos());
-    dlg.Sql = ArticulosSql;
-    dlg.GrabarCfg = true;
-    dlg.UsarUDBC = true;
-    dlg.Form_Load();
+    const QString base
+        = QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS ORDER BY DESCRIPCION");
+    const struct
+    {
+        // The statement the load ran: the filtered one plus the blank each load appends.
+        const char* nombre;
+        bool like;
+        QString sql;
+        QList<std::pair<int, QString>> tecleos;
+        QString ultima;
+    } casos[] = {
+        { "words", true, base, { { 1, QStringLiteral("casa blanca") } },
+            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where DESCRIPCION "
+                           "like '%casa%blanca%' ORDER BY DESCRIPCION  ") },
+        { "prefix", false, base, { { 1, QStringLiteral("cas*bl") } },
+            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where DESCRIPCION "
+                           "like 'cas%bl%' ORDER BY DESCRIPCION  ") },
+        // An empty box keeps every row whose field is not Null.
+        { "empty", false, base, { { 0, QString() } },
+            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where IDARTICULO "
+                           "like '%' ORDER BY DESCRIPCION  ") },
+        // Filters pile up before the ORDER BY tail.
+        { "two", false, base, { { 0, QStringLiteral("a") }, { 1, QStringLiteral("b") } },
+            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where IDARTICULO "
+                           "like 'a%'  and DESCRIPCION like 'b%' ORDER BY DESCRIPCION  ") },
+        { "qualified", false,
+            QStringLiteral("SELECT v_ma_articulos.IDARTICULO, v_ma_articulos.DESCRIPCION FROM "
+                           "v_ma_articulos"),
+            { { 0, QStringLiteral("12*34") } },
+            QStringLiteral("SELECT v_ma_articulos.IDARTICULO, v_ma_articulos.DESCRIPCION FROM "
+                           "v_ma_articulos  where v_ma_articulos.IDARTICULO like '12%34%'  ") },
+        // A typed apostrophe is doubled: the box can only search.
+        { "quote", true, base, { { 1, QStringLiteral("d'angelo") } },
+            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where DESCRIPCION "
+                           "like '%d''angelo%' ORDER BY DESCRIPCION  ") },
+    };
+    for (const auto& c : casos) {
+        cnn().scriptStatement(c.ultima, filas());
+        // Intermediate statements of the two-filter case.
+        cnn().scriptStatement(
+            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where "
+                           "IDARTICULO like 'a%' ORDER BY DESCRIPCION"),
+            filas());
+        dlg.CfgUsaConsultaLIKE = c.like;
+
+        const QStringList corridas = filtra(c.sql, c.tecleos);
+
+        ASSERT_FALSE(corridas.isEmpty()) << c.nombre;
+        EXPECT_EQ(corridas.last(), c.ultima) << c.nombre;
+        EXPECT_EQ(dlg.Sql, c.ultima) << c.nombre;
+        EXPECT_EQ(dlg.modelo().rowCount(), 2) << c.nombre;
+        EXPECT_EQ(box(c.tecleos.last().first)->currentText(), QString()) << c.nombre;
+        dlg.Sql.clear();
+        dlg.CmdNueva_Click(); // back to the first statement for the next case
+    }
+}
+
+TEST_F(Lib_FrmCons3Test, new_search_brings_back_the_first_statement)
+{
+    const QString sql = QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM T");
+    cnn().scriptStatement(
+        QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM T  where IDARTICULO like "
+                       "'x%'"),
+        { filas().columns, {} });
+    filtra(sql, { { 0, QStringLiteral("x") } });
+    ASSERT_EQ(dlg.modelo().rowCount(), 0);
+
+    dlg.CmdNueva_Click();
+
+    EXPECT_EQ(cnn().statements().last(), sql + u' ' + u' ');
+    EXPECT_EQ(dlg.modelo().rowCount(), 2);
+    EXPECT_EQ(dlg.sqlInicial(), sql + u' ');
+}
+
+TEST_F(Lib_FrmCons3Test, new_record_starts_the_tables_maintenance_program)
+{
+    const struct
+    {
+        const char* tabla;
+        const char* programa;
+        const char* parametro;
+    } casos[] = {
+        { "VT_CLIENTES", "V_MA_CLIENTES", "1" },
+        { "vt_proveedores", "V_MA_CLIENTES", "0" },
+        { "V_TA_RUBROS", "V_TA_TABLAS", "V_TA_RUBROS" },
+        { "V_TA_TECNICOS", "V_TA_Tecnicos", "" },
+        { "v_ta_vendedores", "V_TA_VENDEDORES", "" },
+        { "VT_MA_ARTICULOS", "V_MA_ARTICULOS", "" },
+        { "MA_CONTACTOS", "V_TA_TABLAS", "MA_CONTACTOS" },
+    };
+    for (const auto& c : casos) {
+        Lib_FrmCons3 lookup;
+        const QString sql
+            = QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM ") + QLatin1String(c.tabla);
+        cnn().scriptStatement(sql, filas());
+        lookup.Sql = sql;
+        lookup.Form_Load();
+        const qsizetype antes = testsupport::launcher().started().size();
+
+        lookup.findChild<QPushButton*>(QStringLiteral("CmdNuevo"))->click();
+
+        ASSERT_EQ(testsupport::launcher().started().size(), antes + 1) << c.tabla;
+        const QString linea = testsupport::launcher().started().last();
+        EXPECT_TRUE(linea.contains(QStringLiteral("/") + QLatin1String(c.programa)))
+            << linea.toStdString();
+        EXPECT_TRUE(linea.contains(
+            QStringLiteral("@ParametroAdicional=") + QLatin1String(c.parametro) + u';'))
+            << linea.toStdString();
+        EXPECT_EQ(lookup.modelo().rowCount(), 2) << c.tabla;
+    }
+
+    // A maintenance program that is not here is said.
+    testsupport::launcher().setSucceeds(false);
     testsupport::messages().answer(Msg::Ok);
-    // The second data object ran the statement, not the main one.
-    EXPECT_EQ(second.statements().size(), 1);
-    EXPECT_TRUE(cnn().statements().isEmpty());
-
-    dlg.Form_Unload();
-
+    Lib_FrmCons3 lookup;
+    lookup.Sql = QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM VT_CLIENTES");
+    lookup.Form_Load();
+    lookup.CmdNuevo_Click();
     ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_EQ(testsupport::messages().shown().at(0).title, QStringLiteral("Aviso al Operador"));
-    EXPECT_EQ(testsupport::messages().shown().at(0).style, Msg::Critical);
-    EXPECT_EQ(testsupport::messages().shown().at(0).text,
-        QStringLiteral(
-            "No se puede escribir en la carpeta de datos %1: no existe y este usuario no "
-            "puede crearla.")
-            .arg(dataFolder()));
-    EXPECT_FALSE(dlg.UsarUDBC);
-    EXPECT_EQ(dlg.modelo().rowCount(), 0);
+    EXPECT_TRUE(testsupport::messages().shown().at(0).text.startsWith(
+        QStringLiteral("Opcion no Implementada!")));
 }

@@ -57,7 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(LookupGridModelTest, cells_are_trimmed_texts_in_query_order)
+TEST_F(LookupGridModelTest, cells_are_trimmed_texts_in_query_order_under_sized_columns)
 {
     load(ArticulosSql, articulos());
 
@@ -68,17 +68,16 @@ TEST_F(LookupGridModelTest, cells_are_trimmed_texts_in_query_order)
     EXPECT_EQ(model.texto(1, 2), QStringLiteral("10"));
     EXPECT_EQ(model.texto(4, 2), QString());
     EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("Stock"));
-}
-
-TEST_F(LookupGridModelTest, widths_in_characters_from_sizes_and_data)
-{
-    load(ArticulosSql, articulos());
-
+    EXPECT_FALSE(model.headerData(4, Qt::Horizontal).isValid());
+    EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
     EXPECT_EQ(model.anchoCaracteres(0), 25);
     EXPECT_EQ(model.anchoCaracteres(1), 60);
     EXPECT_EQ(model.anchoCaracteres(2), 8);
     // No size from the database: the caption "Stock" is longer than any value.
     EXPECT_EQ(model.anchoCaracteres(3), 5);
+    EXPECT_EQ(model.IndiceColumna(QStringLiteral(" idarticulo ")), 1);
+    EXPECT_EQ(model.IndiceColumna(QStringLiteral("STOCK")), 4);
+    EXPECT_EQ(model.IndiceColumna(QStringLiteral("Precio")), 0);
 }
 
 TEST_F(LookupGridModelTest, widening_at10_applies_outside_article_tables)
@@ -194,15 +193,6 @@ TEST_F(LookupGridModelTest, header_sorting_orders_text_ignoring_case_and_numbers
     EXPECT_EQ(column(3), (QStringList { "15", "10", "5", "5", "3" }));
 }
 
-TEST_F(LookupGridModelTest, column_positions_by_caption)
-{
-    load(ArticulosSql, articulos());
-
-    EXPECT_EQ(model.IndiceColumna(QStringLiteral(" idarticulo ")), 1);
-    EXPECT_EQ(model.IndiceColumna(QStringLiteral("STOCK")), 4);
-    EXPECT_EQ(model.IndiceColumna(QStringLiteral("Precio")), 0);
-}
-
 TEST_F(LookupGridModelTest, a_closed_recordset_fails_with_no_columns)
 {
     AdoRecordset rs;
@@ -234,6 +224,9 @@ TEST_F(LookupGridModelTest, rows_left_unread_come_when_asked_for_and_the_end_is_
     model.leerMas(1);
     EXPECT_EQ(column(0), (QStringList { "A1", "B2", "C3" }));
     EXPECT_TRUE(model.checked(2));
+    // The view asks for more as it scrolls.
+    model.fetchMore(QModelIndex());
+    EXPECT_EQ(column(0), (QStringList { "A1", "B2", "C3", "1", "D4" }));
     // A multiple choice that starts with nothing checked: the rows still to come too.
     model.desmarcarTodo();
     // The list sorts every row of the query.

@@ -8,11 +8,7 @@ using namespace LookupGridRules;
 
 TEST(LookupGridRules, table_is_the_word_after_the_first_from)
 {
-    const struct
-    {
-        const char* sql;
-        const char* table;
-    } cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         { "SELECT A, B FROM V_MA_ARTICULOS WHERE X = 1 ", "V_MA_ARTICULOS" },
         { "select a from vt_clientes  with(nolock) ", "vt_clientes" },
         { "SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS  with(nolock) ",
@@ -21,8 +17,8 @@ TEST(LookupGridRules, table_is_the_word_after_the_first_from)
         { "SELECT fromage FROM T ", "age" },
         { "SELECT 1 ", "" },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(tablaConsulta(QString::fromLatin1(c.sql)), QString::fromLatin1(c.table)) << c.sql;
+    for (const auto& [sql, table] : cases)
+        EXPECT_EQ(tablaConsulta(QString::fromLatin1(sql)), QString::fromLatin1(table)) << sql;
 }
 
 TEST(LookupGridRules, column_widths_follow_type_size_and_data)

@@ -31,18 +31,17 @@ TEST(LookupTreeModel, a_repeated_key_or_a_missing_parent_adds_nothing)
     model.agregar(QString(), QStringLiteral("A"), QStringLiteral("Consulta..."));
     model.agregar(QStringLiteral("A"), QStringLiteral("A01"), QStringLiteral("01"));
 
-    try {
-        model.agregar(QStringLiteral("A"), QStringLiteral("A01"), QStringLiteral("otra"));
-        ADD_FAILURE();
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.number(), 35602);
-    }
-    try {
-        model.agregar(QStringLiteral("A99"), QStringLiteral("A9901"), QStringLiteral("x"));
-        ADD_FAILURE();
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.number(), 35601);
-    }
+    auto error = [&](const char* padre, const char* clave) {
+        try {
+            model.agregar(QLatin1String(padre), QLatin1String(clave), QStringLiteral("x"));
+        } catch (const RuntimeError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+
+    EXPECT_EQ(error("A", "A01"), 35602);
+    EXPECT_EQ(error("A99", "A9901"), 35601);
     EXPECT_EQ(model.count(), 2);
 }
 

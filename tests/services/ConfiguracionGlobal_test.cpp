@@ -1,7 +1,5 @@
 #include "services/ConfiguracionGlobal.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
 #include "platform/RuntimeError.h"
@@ -10,13 +8,6 @@
 #include "support/QtPrinters.h"
 
 namespace {
-
-using Lector = std::function<QString(const Globales&)>;
-
-QString si(bool valor)
-{
-    return valor ? QStringLiteral("True") : QStringLiteral("False");
-}
 
 class ConfiguracionGlobal : public BaseInicio
 {
@@ -33,72 +24,77 @@ protected:
 
 TEST_F(ConfiguracionGlobal, each_setting_sets_its_global_by_its_reading_rule)
 {
-    struct Fila
+    const struct
     {
         const char* clave;
         const char16_t* valor;
-        Lector lee;
-        const char16_t* esperado;
-    };
-    const Fila filas[] = {
-        { "MostrarStockenConsultas", u"si", [](auto& g) { return si(g.gMostrarStockEnConsultas); },
-            u"True" },
-        { "TituloClientes", u"  Socios  ", [](auto& g) { return g.gTituloClientes; }, u"Socios" },
-        { "TituloProveedores", u"Fabricas ", [](auto& g) { return g.gTituloProveedores; },
-            u"Fabricas" },
+        bool Globales::*global;
+        bool esperado;
+    } marcas[] = {
+        { "MostrarStockenConsultas", u"si", &Globales::gMostrarStockEnConsultas, true },
         // SI is compared untrimmed: a stored " SI" is off.
-        { "EXIGECLAVECONSULTALIKEARTICULOS", u" SI",
-            [](auto& g) { return si(g.gExigeClaveConsultaLike); }, u"False" },
-        { "UsaConsultaLike", u"Si", [](auto& g) { return si(g.gUsaConsultaLike); }, u"True" },
-        { "CantidadDecimales", u" 3 ", [](auto& g) { return g.gCantidadDecimales; }, u" 3 " },
-        { "UsaMultilesMonedas", u"SI", [](auto& g) { return si(g.gUsaMultiplesMonedas); },
-            u"True" },
-        { "USACCOSTO", u"SI", [](auto& g) { return si(g.gUsaCCosto); }, u"True" },
-        { "USA_STK_STOCK_UDKG", u"NO", [](auto& g) { return si(g.gUsaStockUdKg); }, u"False" },
-        { "UNIDADDEMEDIDA_M3", u" M3 ", [](auto& g) { return g.gUnidadMedidaM3; }, u"M3" },
-        { "UNIDADDEMEDIDA_BL", u"BL", [](auto& g) { return g.gUnidadMedidaBL; }, u"BL" },
-        { "UNIDADDEMEDIDA_KG", u"KG", [](auto& g) { return g.gUnidadMedidaKG; }, u"KG" },
-        { "PERIODO", u" 12abc", [](auto& g) { return QString::number(g.gPeriodo); }, u"12" },
+        { "EXIGECLAVECONSULTALIKEARTICULOS", u" SI", &Globales::gExigeClaveConsultaLike, false },
+        { "UsaConsultaLike", u"Si", &Globales::gUsaConsultaLike, true },
+        { "UsaMultilesMonedas", u"SI", &Globales::gUsaMultiplesMonedas, true },
+        { "USACCOSTO", u"SI", &Globales::gUsaCCosto, true },
+        { "USA_STK_STOCK_UDKG", u"NO", &Globales::gUsaStockUdKg, false },
         // SI-trim: blanks around do not matter here.
-        { "RazonSocialPorUneg", u" si ", [](auto& g) { return si(g.gRazonSocialPorUneg); },
-            u"True" },
-        { "VALIDACODIGOBARRA", u"SI", [](auto& g) { return si(g.gValidaCodigoBarra); }, u"True" },
-        { "CFondo", u"255", [](auto& g) { return QString::number(g.gColorFondo); }, u"255" },
-        { "CLetra", u"65280", [](auto& g) { return QString::number(g.gColorLetra); }, u"65280" },
-        { "ModuloOrdenDeTrabajo", u" no ", [](auto& g) { return si(g.gModuloOrdenDeTrabajo); },
-            u"False" },
+        { "RazonSocialPorUneg", u" si ", &Globales::gRazonSocialPorUneg, true },
+        { "VALIDACODIGOBARRA", u"SI", &Globales::gValidaCodigoBarra, true },
+        { "ModuloOrdenDeTrabajo", u" no ", &Globales::gModuloOrdenDeTrabajo, false },
         // set-not-NO makes its NO test on the untrimmed value.
-        { "V_ModificaCPrecio", u" no ", [](auto& g) { return si(g.gVModificaCPrecio); }, u"True" },
-        { "C_ModificaCPrecio", u"NO", [](auto& g) { return si(g.gCModificaCPrecio); }, u"False" },
-        { "MADERERA", u"x", [](auto& g) { return si(g.gMaderera); }, u"True" },
-        { "MAD_TIRAS", u" T ", [](auto& g) { return g.gMadTiras; }, u"T" },
-        { "MAD_ML_M2", u"MM", [](auto& g) { return g.gMadMLM2; }, u"MM" },
-        { "CuentaCtroDist", u" 4.1.01 ", [](auto& g) { return g.gCuentaCtroDist; }, u"4.1.01" },
-        { "MaxDto", u" 12,5 ", [](auto& g) { return g.gMaxDto.toString(); }, u"12.5" },
-        { "MaxDtoProforma", u"7.25", [](auto& g) { return g.gMaxDtoProforma.toString(); },
-            u"7.25" },
-        { "PideClave_StockNeg", u"SI", [](auto& g) { return si(g.gPideClaveStockNeg); }, u"True" },
-        { "PideClave_MarkUpBase", u"NO", [](auto& g) { return si(g.gPideClaveMarkUpBase); },
-            u"False" },
-        { "PideClave_LimiteCredito", u"", [](auto& g) { return si(g.gPideClaveLimiteCredito); },
-            u"False" },
-        { "SS_BloqueoActivo", u"SI", [](auto& g) { return si(g.gBloqueoActivo); }, u"True" },
-        { "UTILIZARFECHADIA", u"SI", [](auto& g) { return si(g.gUtilizarFechaDia); }, u"True" },
-        { "AsignacionAutomaticaDeLoteING", u"SI", [](auto& g) { return si(g.gAsignaLoteING); },
-            u"True" },
-        { "AsignacionAutomaticaDeLoteINGOP", u"no", [](auto& g) { return si(g.gAsignaLoteINGOP); },
-            u"False" },
-        { "Top_Default", u"500", [](auto& g) { return g.gTopDefault; }, u"500" },
+        { "V_ModificaCPrecio", u" no ", &Globales::gVModificaCPrecio, true },
+        { "C_ModificaCPrecio", u"NO", &Globales::gCModificaCPrecio, false },
+        { "MADERERA", u"x", &Globales::gMaderera, true },
+        { "PideClave_StockNeg", u"SI", &Globales::gPideClaveStockNeg, true },
+        { "PideClave_MarkUpBase", u"NO", &Globales::gPideClaveMarkUpBase, false },
+        { "PideClave_LimiteCredito", u"", &Globales::gPideClaveLimiteCredito, false },
+        { "SS_BloqueoActivo", u"SI", &Globales::gBloqueoActivo, true },
+        { "UTILIZARFECHADIA", u"SI", &Globales::gUtilizarFechaDia, true },
+        { "AsignacionAutomaticaDeLoteING", u"SI", &Globales::gAsignaLoteING, true },
+        { "AsignacionAutomaticaDeLoteINGOP", u"no", &Globales::gAsignaLoteINGOP, false },
     };
-    QList<QPair<QString, QString>> claves;
-    for (const Fila& fila : filas)
+    const struct
+    {
+        const char* clave;
+        const char16_t* valor;
+        QString Globales::*global;
+        const char16_t* esperado;
+    } textos[] = {
+        { "TituloClientes", u"  Socios  ", &Globales::gTituloClientes, u"Socios" },
+        { "TituloProveedores", u"Fabricas ", &Globales::gTituloProveedores, u"Fabricas" },
+        { "CantidadDecimales", u" 3 ", &Globales::gCantidadDecimales, u" 3 " },
+        { "UNIDADDEMEDIDA_M3", u" M3 ", &Globales::gUnidadMedidaM3, u"M3" },
+        { "UNIDADDEMEDIDA_BL", u"BL", &Globales::gUnidadMedidaBL, u"BL" },
+        { "UNIDADDEMEDIDA_KG", u"KG", &Globales::gUnidadMedidaKG, u"KG" },
+        { "MAD_TIRAS", u" T ", &Globales::gMadTiras, u"T" },
+        { "MAD_ML_M2", u"MM", &Globales::gMadMLM2, u"MM" },
+        { "CuentaCtroDist", u" 4.1.01 ", &Globales::gCuentaCtroDist, u"4.1.01" },
+        { "Top_Default", u"500", &Globales::gTopDefault, u"500" },
+    };
+    QList<QPair<QString, QString>> claves
+        = { { QStringLiteral("PERIODO"), QStringLiteral(" 12abc") },
+              { QStringLiteral("CFondo"), QStringLiteral("255") },
+              { QStringLiteral("CLetra"), QStringLiteral("65280") },
+              { QStringLiteral("MaxDto"), QStringLiteral(" 12,5 ") },
+              { QStringLiteral("MaxDtoProforma"), QStringLiteral("7.25") } };
+    for (const auto& fila : marcas)
+        claves.append({ QString::fromLatin1(fila.clave), QString::fromUtf16(fila.valor) });
+    for (const auto& fila : textos)
         claves.append({ QString::fromLatin1(fila.clave), QString::fromUtf16(fila.valor) });
     configuracion(claves);
 
     CargaConfiguracionGlobal(carpeta() + u'/');
 
-    for (const Fila& fila : filas)
-        EXPECT_EQ(fila.lee(m_globales), QString::fromUtf16(fila.esperado)) << fila.clave;
+    for (const auto& fila : marcas)
+        EXPECT_EQ(m_globales.*fila.global, fila.esperado) << fila.clave;
+    for (const auto& fila : textos)
+        EXPECT_EQ(m_globales.*fila.global, QString::fromUtf16(fila.esperado)) << fila.clave;
+    EXPECT_EQ(m_globales.gPeriodo, 12);
+    EXPECT_EQ(m_globales.gColorFondo, 255);
+    EXPECT_EQ(m_globales.gColorLetra, 65280);
+    EXPECT_EQ(m_globales.gMaxDto.toString(), QStringLiteral("12.5"));
+    EXPECT_EQ(m_globales.gMaxDtoProforma.toString(), QStringLiteral("7.25"));
     EXPECT_EQ(m_globales.gTablaConfiguracion, QStringLiteral("ta_configuracion"));
     EXPECT_EQ(m_globales.gArchivoDocTareas, carpeta() + QStringLiteral("/KZQDOCTareas.qzk"));
 }
@@ -181,18 +177,21 @@ TEST_F(ConfiguracionGlobal, business_unit_data_from_the_unit_or_the_company)
         const char16_t* unidad;
         // name | tax number | start | gross income | VAT | point of sale | address
         const char16_t* esperado;
+        // What the caller held before: a found unit's data, or the company's in its place, stand
+        // whatever it was.
+        const char16_t* previo = u"";
     };
     const Fila filas[] = {
-        { u"7", u"Sucursal Siete|30-7|02/02/2020|IB-7|3|07|Mitre 7" },
+        { u"7", u"Sucursal Siete|30-7|02/02/2020|IB-7|3|07|Mitre 7", u"previo" },
         // A unit without its own tax number trades under the company's identity, but keeps its
         // point of sale.
-        { u"8", u"La Empresa|30-1|01/01/2000|IB-0|1|0008|San Martin 123  2 B" },
+        { u"8", u"La Empresa|30-1|01/01/2000|IB-0|1|0008|San Martin 123  2 B", u"previo" },
         // No unit: company data only; the point of sale stays as passed.
         { u"", u"La Empresa|30-1|01/01/2000|IB-0|1|PV|San Martin 123  2 B" },
         { u"  99", u"La Empresa|30-1|01/01/2000|IB-0|1|PV|San Martin 123  2 B" },
     };
     for (const Fila& fila : filas) {
-        QStringList salida(7);
+        QStringList salida(7, QString::fromUtf16(fila.previo));
         salida[5] = QStringLiteral("PV");
 
         DatosEmpresaUNegocio(QString::fromUtf16(fila.unidad), salida[0], salida[1], salida[2],
@@ -245,4 +244,26 @@ TEST(ExtraeNombreServidor, cuts_group_and_port)
     EXPECT_EQ(ExtraeNombreServidor(QStringLiteral("SRV1")), QStringLiteral("SRV1"));
     EXPECT_EQ(ExtraeNombreServidor(QStringLiteral(":1433")), QString());
     EXPECT_EQ(ExtraeNombreServidor(QStringLiteral("a/b/c:1:2")), QStringLiteral("b/c"));
+}
+
+TEST(EnteroCorto, reads_a_16_bit_whole_number_and_refuses_the_rest)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        { " 12 ", "12" },
+        { "12abc", "error 13" },
+        { "32767", "32767" },
+        { "-32768", "-32768" },
+        { "32768", "error 6" },
+        { "-32769", "error 6" },
+        { " ", "error 13" },
+    };
+    for (const auto& [texto, leido] : casos) {
+        QString resultado;
+        try {
+            resultado = QString::number(EnteroCorto(QString::fromLatin1(texto)));
+        } catch (const RuntimeError& error) {
+            resultado = QStringLiteral("error %1").arg(error.number());
+        }
+        EXPECT_EQ(resultado, QString::fromLatin1(leido)) << texto;
+    }
 }

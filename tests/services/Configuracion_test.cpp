@@ -102,25 +102,15 @@ TEST_F(ConfiguracionTest, writing_replaces_keeps_and_deletes)
     // An apostrophe in a key or a value never breaks the statement.
     GrabaDfg(QStringLiteral("D'Angelo"), Value(QStringLiteral("l'eau")));
     EXPECT_EQ(Cfg(QStringLiteral("d'angelo")), QStringLiteral("l'eau"));
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-}
-
-TEST_F(ConfiguracionTest, date_range_keys_are_read_upper_cased)
-{
-    abrePrincipal();
+    // Date range keys are kept upper-cased too.
     GrabaDfg(QStringLiteral("[fecha desde]"), Value(QStringLiteral("01/03/2024")));
-
     EXPECT_EQ(Cfg(QStringLiteral("[Fecha Desde]")), QStringLiteral("01/03/2024"));
     EXPECT_EQ(filas(m_objects.gDB, QStringLiteral("[FECHA DESDE]")).size(), 1);
-}
-
-TEST_F(ConfiguracionTest, a_blank_table_name_is_repaired_by_the_readers)
-{
-    abrePrincipal();
+    // A blank table name is repaired by the readers.
     m_globales.gTablaConfiguracion = QStringLiteral("  ");
-
     EXPECT_EQ(Cfg(QStringLiteral("TituloProveedores")), QStringLiteral("Proveedores"));
     EXPECT_EQ(m_globales.gTablaConfiguracion, QStringLiteral("TA_CONFIGURACION"));
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
 TEST_F(ConfiguracionTest, the_statistics_database_keeps_its_own_settings)

@@ -45,34 +45,35 @@ protected:
 
 } // namespace
 
-TEST_F(FechaServidorSinRespuesta, takes_a_valid_operating_date_at_midnight)
+// The operating date when the settings ask for it and it is a date, else the clock; a failing
+// statement takes the same road, after the data layer's own report.
+TEST_F(FechaServidorSinRespuesta, takes_the_operating_date_or_the_clock)
 {
-    operativa(QStringLiteral("31/12/2024"));
+    const QDateTime finDeAnio(QDate(2024, 12, 31), QTime(0, 0));
+    const struct
+    {
+        bool utilizaFechaDia;
+        const char* operativa;
+        bool falla;
+        QDateTime esperada;
+    } casos[] = {
+        { true, "31/12/2024", false, finDeAnio },
+        { true, "no es fecha", false, testsupport::pinnedNow() },
+        { false, "31/12/2024", false, testsupport::pinnedNow() },
+        { true, "31/12/2024", true, finDeAnio },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.operativa);
+        testsupport::messages().clear();
+        m_globales.gUtilizarFechaDia = c.utilizaFechaDia;
+        operativa(QString::fromLatin1(c.operativa));
+        if (c.falla) {
+            m_proveedor.connections().at(0)->failNextWith(
+                testsupport::FakeAdoConnection::Command::Query, 3709, QStringLiteral("cerrada"));
+            testsupport::messages().answer(Msg::Abort);
+        }
 
-    EXPECT_EQ(FechaServidor(), QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
-}
-
-TEST_F(FechaServidorSinRespuesta, takes_the_clock_otherwise)
-{
-    operativa(QStringLiteral("no es fecha"));
-
-    EXPECT_EQ(FechaServidor(), testsupport::pinnedNow());
-
-    m_globales.gUtilizarFechaDia = false;
-    operativa(QStringLiteral("31/12/2024"));
-
-    EXPECT_EQ(FechaServidor(), testsupport::pinnedNow());
-}
-
-TEST_F(FechaServidorSinRespuesta, a_failing_statement_takes_the_fallback_too)
-{
-    operativa(QStringLiteral("31/12/2024"));
-    m_proveedor.connections().at(0)->failNextWith(
-        testsupport::FakeAdoConnection::Command::Query, 3709, QStringLiteral("cerrada"));
-    testsupport::messages().answer(Msg::Abort);
-
-    const QDateTime fecha = FechaServidor();
-
-    EXPECT_EQ(fecha, QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
-    EXPECT_EQ(testsupport::messages().shown().size(), 1); // the data layer's own report
+        EXPECT_EQ(FechaServidor(), c.esperada);
+        EXPECT_EQ(testsupport::messages().shown().size(), c.falla ? 1 : 0);
+    }
 }

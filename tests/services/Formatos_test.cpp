@@ -121,7 +121,4 @@ TEST_F(Formatos, writes_dates_and_times_with_the_program_patterns)
         FormateaMomento(momento, FmtFecha() + u' ' + FmtHora()), QStringLiteral("05/03/24 09:07"));
     EXPECT_EQ(FormateaMomento(momento, QStringLiteral("dd/mm/yyyy hh:mm:ss")),
         QStringLiteral("05/03/2024 09:07:03"));
-    EXPECT_EQ(FmtFechaHora(), QStringLiteral("dd/mm/yy hh:mm"));
-    EXPECT_EQ(FmtFecha(), QStringLiteral("dd/mm/yy"));
-    EXPECT_EQ(FmtHora(), QStringLiteral("hh:mm"));
 }

@@ -39,63 +39,49 @@ protected:
 
 TEST_F(ManejoErroresTest, shows_the_error_and_logs_the_answer_byte_for_byte)
 {
-    testsupport::messages().answer(Msg::Retry);
-
-    const int answer = ManejoErrores(m_error, QStringLiteral("Cfg"));
-
-    EXPECT_EQ(answer, Msg::Retry);
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    const testsupport::ShownBox& box = testsupport::messages().shown()[0];
-    EXPECT_EQ(box.text,
-        QStringLiteral("Ha ocurrido el Siguiente Error (53) No se ha encontrado el archivo"));
-    EXPECT_EQ(box.title, QStringLiteral("Rp_Tarifolio - Cfg Aviso al operador!!! - 2 "));
-    EXPECT_EQ(box.style, 18);
-    // Month first, one byte for "ó", CR LF.
-    EXPECT_EQ(log(),
-        QByteArray("03-15-2024 10:30:45 Rutina: - Cfg Mensaje Ha ocurrido el Siguiente "
-                   "Error (53) No se ha encontrado el archivo Respondi\xf3 : "
-                   "Reintentar\r\n"));
-}
-
-TEST_F(ManejoErroresTest, answers_are_logged_with_their_words)
-{
-    struct Row
+    const struct
     {
-        int buttons;
-        int answer;
-        const char* word;
+        std::optional<int> botones;
+        int respuesta;
+        const char* rutina; // nullptr: none
+        const char* palabra;
+    } casos[] = {
+        { std::nullopt, Msg::Retry, "Cfg", "Reintentar" },
+        { 18, Msg::Ignore, "X", "Ignorar" },
+        { 18, Msg::Abort, "X", "Abortar" },
+        { 1, Msg::Cancel, "X", "Cancelar" },
+        { 4, Msg::Yes, "X", "S\xed" },
+        { 4, Msg::No, "X", "No" },
+        { 0, Msg::Ok, "X", "" },
+        // Without a routine the labels meet.
+        { std::nullopt, Msg::Abort, nullptr, "Abortar" },
     };
-    const Row rows[] = {
-        { 18, Msg::Ignore, "Ignorar" },
-        { 18, Msg::Abort, "Abortar" },
-        { 1, Msg::Cancel, "Cancelar" },
-        { 4, Msg::Yes, "S\xed" },
-        { 4, Msg::No, "No" },
-        { 0, Msg::Ok, "" },
-    };
-    QByteArray expected;
-    for (const Row& row : rows) {
-        testsupport::messages().answer(row.answer);
+    QByteArray esperado;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.palabra);
+        testsupport::messages().clear();
+        testsupport::messages().answer(c.respuesta);
+        const QString rutina
+            = c.rutina ? QStringLiteral(" - ") + QLatin1String(c.rutina) : QString();
 
-        EXPECT_EQ(ManejoErrores(m_error, row.buttons, QStringLiteral("X")), row.answer);
+        EXPECT_EQ(ManejoErrores(m_error, c.botones,
+                      c.rutina ? std::optional(QString::fromLatin1(c.rutina)) : std::nullopt),
+            c.respuesta);
 
-        expected += QByteArray("03-15-2024 10:30:45 Rutina: - X Mensaje Ha ocurrido el Siguiente "
-                               "Error (53) No se ha encontrado el archivo Respondi\xf3 : ")
-            + row.word + "\r\n";
+        ASSERT_EQ(testsupport::messages().shown().size(), 1);
+        const testsupport::ShownBox& box = testsupport::messages().shown()[0];
+        EXPECT_EQ(box.text,
+            QStringLiteral("Ha ocurrido el Siguiente Error (53) No se ha encontrado el archivo"));
+        EXPECT_EQ(box.title,
+            QStringLiteral("Rp_Tarifolio") + rutina + QStringLiteral(" Aviso al operador!!! - 2 "));
+        EXPECT_EQ(box.style, c.botones.value_or(18));
+        // Month first, one byte for "ó", CR LF.
+        esperado += "03-15-2024 10:30:45 Rutina: " + rutina.mid(1).toLatin1()
+            + " Mensaje Ha ocurrido el Siguiente Error (53) No se ha encontrado el archivo "
+              "Respondi\xf3 : "
+            + c.palabra + "\r\n";
     }
-    EXPECT_EQ(log(), expected);
-    EXPECT_EQ(testsupport::messages().shown()[3].style, 4);
-}
-
-TEST_F(ManejoErroresTest, without_a_routine_the_labels_meet)
-{
-    testsupport::messages().answer(Msg::Abort);
-
-    ManejoErrores(m_error);
-
-    EXPECT_EQ(testsupport::messages().shown()[0].title,
-        QStringLiteral("Rp_Tarifolio Aviso al operador!!! - 2 "));
-    EXPECT_TRUE(log().contains("10:30:45 Rutina:  Mensaje Ha ocurrido"));
+    EXPECT_EQ(log(), esperado);
 }
 
 TEST_F(ManejoErroresTest, error_number_zero_shows_nothing_and_returns_zero)

@@ -113,6 +113,9 @@ TEST_F(ModArchivosTest, existe_comandera_uses_the_program_folder_and_this_machin
 {
     testsupport::environment().setComputerName(QStringLiteral("Caja1"));
     testsupport::environment().setUserName(QStringLiteral("ana"));
+    // A missing file is not created.
+    EXPECT_FALSE(ModArchivos::ExisteComandera());
+    EXPECT_FALSE(QFile::exists(enCarpeta(QStringLiteral("Comanderas.cfg"))));
     // The file is found whatever the letter case of its name.
     ASSERT_TRUE(QFile::copy(
         Fixtures + QStringLiteral("/Comanderas.cfg"), enCarpeta(QStringLiteral("COMANDERAS.CFG"))));
@@ -121,12 +124,6 @@ TEST_F(ModArchivosTest, existe_comandera_uses_the_program_folder_and_this_machin
 
     ASSERT_TRUE(registro);
     EXPECT_EQ(limpio(registro->Puerto), QStringLiteral("COM12"));
-}
-
-TEST_F(ModArchivosTest, missing_file_is_not_created)
-{
-    EXPECT_FALSE(ModArchivos::ExisteComandera());
-    EXPECT_FALSE(QFile::exists(enCarpeta(QStringLiteral("Comanderas.cfg"))));
 }
 
 TEST_F(ModArchivosTest, file_tests_with_quotes_folders_and_missing_files)

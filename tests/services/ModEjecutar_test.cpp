@@ -33,12 +33,14 @@ protected:
 
 TEST_F(ModEjecutarTest, starts_a_suite_program_with_the_session_as_one_argument)
 {
-    QString adicional = QStringLiteral("1");
+    // The additional parameter keeps what follows its first blank.
+    QString adicional = QStringLiteral("X 1");
     qint64 tarea = 0;
 
     ModEjecutar::MenuExes(QStringLiteral("SHELL:V_MA_CLIENTES"), adicional, tarea,
         QStringLiteral("SRV1"), QStringLiteral("VENTAS"));
 
+    EXPECT_EQ(adicional, QStringLiteral("1"));
     EXPECT_EQ(tarea, 4242);
     ASSERT_EQ(testsupport::launcher().started().size(), 1);
     EXPECT_EQ(testsupport::launcher().started().first(),
@@ -48,21 +50,15 @@ TEST_F(ModEjecutarTest, starts_a_suite_program_with_the_session_as_one_argument)
                              "@ParametroAdicional=1; orba@ ; "
                              "@UsuarioLogeado = ANA; @Caja=2;\""));
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-}
 
-TEST_F(ModEjecutarTest, server_and_database_come_from_the_program_connection)
-{
+    // Without them, server and database come from the program's connection.
     DataObjects datos;
     ScopedService<DataObjects> datosInstalados(datos);
     datos.gDB.gServidor = QStringLiteral("SRV2");
     datos.gDB.gDBName = QStringLiteral("COMPRAS");
-    QString adicional;
-    qint64 tarea = 0;
-
     ModEjecutar::MenuExes(QStringLiteral("SHELL:V_TA_TABLAS"), adicional, tarea);
-
-    ASSERT_EQ(testsupport::launcher().started().size(), 1);
-    EXPECT_TRUE(testsupport::launcher().started().first().contains(
+    ASSERT_EQ(testsupport::launcher().started().size(), 2);
+    EXPECT_TRUE(testsupport::launcher().started().last().contains(
         QStringLiteral("@server=SRV2; @dbname=COMPRAS;")));
 }
 
@@ -77,7 +73,7 @@ TEST_F(ModEjecutarTest, command_for_each_kind_of_program_text)
         { QStringLiteral("shell:x"), carpeta() + QStringLiteral("x") },
         { QStringLiteral("SHELL:/opt/suite/V_MA_CLIENTES"),
             QStringLiteral("/opt/suite/V_MA_CLIENTES") },
-        // A full path without the prefix loses its first six characters, as it always did.
+        // A full path without the prefix loses its first six characters, as the suite's menus do.
         { QStringLiteral("/opt/suite/prog"), QStringLiteral("uite/prog") },
         { QStringLiteral("Calculadora"), carpeta() + QStringLiteral("Calculadora") },
     };
@@ -86,18 +82,6 @@ TEST_F(ModEjecutarTest, command_for_each_kind_of_program_text)
         EXPECT_EQ(
             ModEjecutar::ArmaComandoPrograma(caso.programa, QString()).programa, caso.esperado)
             << caso.programa.toStdString();
-}
-
-TEST_F(ModEjecutarTest, additional_parameter_keeps_what_follows_its_first_blank)
-{
-    QString adicional = QStringLiteral("X Y");
-    qint64 tarea = 0;
-
-    ModEjecutar::MenuExes(QStringLiteral("SHELL:P"), adicional, tarea, QString(), QString());
-
-    EXPECT_EQ(adicional, QStringLiteral("Y"));
-    EXPECT_TRUE(testsupport::launcher().started().first().contains(
-        QStringLiteral("@ParametroAdicional=Y;")));
 }
 
 TEST_F(ModEjecutarTest, a_program_that_does_not_start_gives_opcion_no_implementada)
@@ -111,12 +95,10 @@ TEST_F(ModEjecutarTest, a_program_that_does_not_start_gives_opcion_no_implementa
         QStringLiteral("SHELL:V_MA_CLIENTES"), adicional, tarea, QString(), QString());
 
     EXPECT_EQ(tarea, 0);
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    const auto& caja = testsupport::messages().shown().first();
-    EXPECT_EQ(caja.text,
-        QStringLiteral("Opcion no Implementada!\rComuniquese con su proveedor de sistemas"));
-    EXPECT_EQ(caja.title, QStringLiteral("Atención"));
-    EXPECT_EQ(caja.style, Msg::Critical);
+    EXPECT_EQ(testsupport::messages().shown(),
+        (QList<testsupport::ShownBox> { { QStringLiteral("Atención"),
+            QStringLiteral("Opcion no Implementada!\rComuniquese con su proveedor de sistemas"),
+            Msg::Critical } }));
 }
 
 TEST_F(ModEjecutarTest, quotes_inside_the_parameter_string_survive_the_command_line)

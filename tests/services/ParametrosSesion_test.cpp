@@ -53,20 +53,6 @@ TEST(ParametrosSesion, value_of_one_key)
     }
 }
 
-TEST(ParametrosSesion, password_equal_to_the_database_means_stored_password)
-{
-    const auto p = LeeParametros(
-        QStringLiteral("@server=SRV1;@dbname=Ventas;@usuario=ANA;@Password=VENTAS"));
-
-    EXPECT_EQ(p.servidor, QStringLiteral("SRV1"));
-    EXPECT_EQ(p.dbName, QStringLiteral("Ventas"));
-    EXPECT_EQ(p.usuario, QStringLiteral("ANA"));
-    EXPECT_EQ(p.claveUsuario, QStringLiteral("* *"));
-    EXPECT_EQ(p.usuarioLogeado, QStringLiteral("ANA"));
-    EXPECT_EQ(p.caja, QStringLiteral("1"));
-    EXPECT_EQ(p.parametroAdicional, QString());
-}
-
 TEST(ParametrosSesion, post_processing_table)
 {
     const struct
@@ -89,7 +75,10 @@ TEST(ParametrosSesion, post_processing_table)
         { "@server=S;@UsuarioLogeado=ANA;", "", "ANA", std::nullopt, "1" },
         { "@UsuarioLogeado=LUIS;@usuario=ANA", "ANA", "LUIS", std::nullopt, "1" },
         { "", "", "", std::nullopt, "1" },
+        // A password equal to the database's name means the stored password.
         { "@dbname=ventas;@Password=VeNtAs;", "", "", QStringLiteral("* *"), "1" },
+        { "@server=SRV1;@dbname=Ventas;@usuario=ANA;@Password=VENTAS", "ANA", "ANA",
+            QStringLiteral("* *"), "1" },
     };
 
     for (const auto& caso : casos) {

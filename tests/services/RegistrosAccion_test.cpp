@@ -13,6 +13,15 @@
 
 namespace {
 
+// What a script run leaves: its error flag and number, the script sent and the message.
+struct Guion
+{
+    bool hayError = false;
+    qint32 numero = -1;
+    QString script;
+    QString descripcion;
+};
+
 class RegistrosAccion : public BaseInicio
 {
 protected:
@@ -25,6 +34,19 @@ protected:
         exec(QStringLiteral("DELETE FROM V_MV_CPTEACCIONES"));
         exec(QStringLiteral("DELETE FROM AUX_ERR"));
         exec(QStringLiteral("DELETE FROM MA_CUENTAS"));
+    }
+
+    static QString alta(const char* codigo, const char* descripcion)
+    {
+        return QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('%1', '%2')")
+            .arg(QLatin1String(codigo), QLatin1String(descripcion));
+    }
+
+    static Guion corre(const QStringList& sentencias, bool toleraDuplicado = false, Guion g = {})
+    {
+        GActualizarDatoScript(sentencias, g.hayError, g.numero, toleraDuplicado, false, g.script,
+            g.descripcion, true);
+        return g;
     }
 };
 
@@ -48,9 +70,12 @@ TEST_F(RegistrosAccion, a_failed_login_writes_its_action_row)
             QStringLiteral("VENDEDOR"), QStringLiteral("PUESTO01"),
             QStringLiteral("Intento de inicio de sesion fallido"), proceso, QString(),
             QString() }));
+    // The embedded engine's server clock is the workstation's, pinned in the tests.
+    EXPECT_EQ(valor(QStringLiteral("SELECT FECHAHORA FROM V_MV_CPTEACCIONES")).toDateTime(),
+        testsupport::pinnedNow());
 }
 
-TEST_F(RegistrosAccion, the_action_code_and_texts_that_once_broke_the_row)
+TEST_F(RegistrosAccion, each_kind_of_change_has_its_code_and_apostrophes_stay_in_the_texts)
 {
     struct Fila
     {
@@ -83,39 +108,18 @@ TEST_F(RegistrosAccion, the_action_code_and_texts_that_once_broke_the_row)
     EXPECT_EQ(filas2.at(0).at(4), QStringLiteral("1.1.01'"));
 }
 
-TEST_F(RegistrosAccion, the_action_row_is_stamped_with_the_server_time)
-{
-    QString complemento;
-
-    RegistraAccionCpte(
-        QString(), QString(), complemento, true, false, false, QString(), QString(), false);
-
-    // The embedded engine's server clock is the workstation's, pinned in the tests.
-    EXPECT_EQ(valor(QStringLiteral("SELECT FECHAHORA FROM V_MV_CPTEACCIONES")).toDateTime(),
-        testsupport::pinnedNow());
-}
-
 TEST_F(RegistrosAccion, a_failing_script_rolls_back_logs_and_tells_the_operator)
 {
-    exec(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('1', 'Caja')"));
-    const QStringList sentencias {
-        QString(),
-        QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('2', 'Banco')"),
-        QStringLiteral("   "),
-        QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('1', 'Otra')"),
-        QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('3', 'Tarjeta')"),
-    };
+    exec(alta("1", "Caja"));
+    const QStringList sentencias { QString(), alta("2", "Banco"), QStringLiteral("   "),
+        alta("1", "Otra"), alta("3", "Tarjeta") };
     testsupport::messages().answer(Msg::Ok);
-    bool hayError = false;
-    qint32 numero = -1;
-    QString script;
-    QString descripcion;
 
-    GActualizarDatoScript(sentencias, hayError, numero, false, false, script, descripcion, true);
+    const Guion g = corre(sentencias);
 
-    EXPECT_TRUE(hayError);
-    EXPECT_EQ(numero, 2627);
-    EXPECT_EQ(script,
+    EXPECT_TRUE(g.hayError);
+    EXPECT_EQ(g.numero, 2627);
+    EXPECT_EQ(g.script,
         QStringLiteral("BEGIN TRANSACTION \r\r\r") + sentencias.at(1) + u'\r' + sentencias.at(3)
             + u'\r' + sentencias.at(4) + u'\r');
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS")).toLongLong(), 1);
@@ -127,13 +131,13 @@ TEST_F(RegistrosAccion, a_failing_script_rolls_back_logs_and_tells_the_operator)
     EXPECT_TRUE(caja.text.startsWith(QStringLiteral("2627 : "))) << caja.text.toStdString();
     EXPECT_TRUE(caja.text.endsWith(QStringLiteral("\r\n")));
     EXPECT_EQ(caja.text.count(QStringLiteral("\r\n")), 1);
-    EXPECT_EQ(descripcion, caja.text);
+    EXPECT_EQ(g.descripcion, caja.text);
     const auto errores = filas(
         QStringLiteral("SELECT Proceso, Error, Sql, PC, Usuario, Descripcion, fecha FROM AUX_ERR"));
     ASSERT_EQ(errores.size(), 1);
     EXPECT_EQ(errores.at(0).mid(0, 5),
-        (QStringList { executableName(), QStringLiteral("2627"), script, QStringLiteral("PUESTO01"),
-            QStringLiteral("VENDEDOR") }));
+        (QStringList { executableName(), QStringLiteral("2627"), g.script,
+            QStringLiteral("PUESTO01"), QStringLiteral("VENDEDOR") }));
     EXPECT_EQ(errores.at(0).at(5), caja.text.leftJustified(250));
     // Written as the suite's text "15/03/24 10:30", day first; the demo database keeps that moment.
     EXPECT_EQ(errores.at(0).at(6), QStringLiteral("2024-03-15 10:30:00"));
@@ -144,16 +148,9 @@ TEST_F(RegistrosAccion, a_script_on_a_read_only_database_says_so_in_one_spanish_
 {
     exec(QStringLiteral("PRAGMA query_only = 1"));
     testsupport::messages().answer(Msg::Ok);
-    bool hayError = false;
-    qint32 numero = -1;
-    QString script;
-    QString descripcion;
 
-    GActualizarDatoScript(
-        { QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('2', 'Banco')") },
-        hayError, numero, false, false, script, descripcion, true);
+    EXPECT_TRUE(corre({ alta("2", "Banco") }).hayError);
 
-    EXPECT_TRUE(hayError);
     ASSERT_EQ(testsupport::messages().shown().size(), 1);
     EXPECT_EQ(testsupport::messages().shown().at(0).text,
         QStringLiteral("No se puede escribir en la base de datos: es de solo lectura para este "
@@ -163,43 +160,29 @@ TEST_F(RegistrosAccion, a_script_on_a_read_only_database_says_so_in_one_spanish_
 
 TEST_F(RegistrosAccion, a_tolerated_duplicate_is_rolled_back_without_a_message)
 {
-    exec(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('1', 'Caja')"));
-    const QStringList sentencias { QStringLiteral(
-        "INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('1', 'Otra')") };
-    bool hayError = false;
-    qint32 numero = 0;
-    QString script;
-    QString descripcion;
+    exec(alta("1", "Caja"));
 
-    GActualizarDatoScript(sentencias, hayError, numero, true, false, script, descripcion, true);
+    const Guion g = corre({ alta("1", "Otra") }, true);
 
-    EXPECT_TRUE(hayError);
-    EXPECT_EQ(numero, 2627);
+    EXPECT_TRUE(g.hayError);
+    EXPECT_EQ(g.numero, 2627);
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-    EXPECT_FALSE(descripcion.contains(QStringLiteral("2627 : ")));
+    EXPECT_FALSE(g.descripcion.contains(QStringLiteral("2627 : ")));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).toLongLong(), 1);
 }
 
 TEST_F(RegistrosAccion, a_good_script_commits_and_blank_lists_send_nothing)
 {
-    bool hayError = true;
-    qint32 numero = 77;
-    QString script;
-    QString descripcion;
+    const Guion vacio = corre({ QString(), QStringLiteral("  ") }, false, { true, 77, {}, {} });
 
-    GActualizarDatoScript({ QString(), QStringLiteral("  ") }, hayError, numero, false, false,
-        script, descripcion, true);
+    EXPECT_FALSE(vacio.hayError);
+    EXPECT_EQ(vacio.numero, 77);
+    EXPECT_TRUE(vacio.script.isEmpty());
 
-    EXPECT_FALSE(hayError);
-    EXPECT_EQ(numero, 77);
-    EXPECT_TRUE(script.isEmpty());
+    const Guion g = corre({ alta("5", "Caja") }, false, vacio);
 
-    GActualizarDatoScript(
-        { QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES ('5', 'Caja')") },
-        hayError, numero, false, false, script, descripcion, true);
-
-    EXPECT_FALSE(hayError);
-    EXPECT_EQ(numero, 0);
+    EXPECT_FALSE(g.hayError);
+    EXPECT_EQ(g.numero, 0);
     EXPECT_EQ(
         valor(QStringLiteral("SELECT Descripcion FROM MA_CUENTAS WHERE Codigo = '5'")).toString(),
         QStringLiteral("Caja"));

@@ -144,19 +144,17 @@ TEST_F(DialogoConexionTest, failed_open_asks_and_yes_runs_the_dialog_again)
 
     EXPECT_TRUE(db.gOpenFlag);
     EXPECT_EQ(db.gServidor, QStringLiteral("SRV2"));
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    const auto& pregunta = testsupport::messages().shown()[0];
-    EXPECT_EQ(pregunta.title, QStringLiteral(" Error de Conexion a Base de Datos"));
-    EXPECT_EQ(pregunta.style, Msg::YesNo + Msg::Critical);
-    EXPECT_EQ(pregunta.text,
-        QStringLiteral(" Estado de Sql: 28000\rNumero de Error: -2147467259\r"
-                       "Descripcion: Login failed for user\rCodigo Nativo: 18456\r\r\n"
-                       "Nombre de Proceso: Rp_Tarifolio\r\r\n\r\n"
-                       "1. Verifique el Usuario, contraseña y base de datos\r\n"
-                       "2. Verifique el nombre del servidor, quizas necesite agregarle el "
-                       "nombre de la instancia, por ejemplo : SRV1\\ORBALIS\r\n"
-                       "3. Verifique si el inicio de sesion para el usuario Ventas existe"
-                       "\r\n\r\n\r\n - Desea Intentarlo Nuevamente??? "));
+    EXPECT_EQ(testsupport::messages().shown(),
+        (QList<testsupport::ShownBox> { { QStringLiteral(" Error de Conexion a Base de Datos"),
+            QStringLiteral(" Estado de Sql: 28000\rNumero de Error: -2147467259\r"
+                           "Descripcion: Login failed for user\rCodigo Nativo: 18456\r\r\n"
+                           "Nombre de Proceso: Rp_Tarifolio\r\r\n\r\n"
+                           "1. Verifique el Usuario, contraseña y base de datos\r\n"
+                           "2. Verifique el nombre del servidor, quizas necesite agregarle el "
+                           "nombre de la instancia, por ejemplo : SRV1\\ORBALIS\r\n"
+                           "3. Verifique si el inicio de sesion para el usuario Ventas existe"
+                           "\r\n\r\n\r\n - Desea Intentarlo Nuevamente??? "),
+            Msg::YesNo + Msg::Critical } }));
 }
 
 TEST_F(DialogoConexionTest, answering_no_or_cancelling_leaves_it_closed)
@@ -186,11 +184,9 @@ TEST_F(DialogoConexionTest, failure_without_provider_errors_shows_its_descriptio
     EXPECT_FALSE(dialogo.retryAfterFailure(
         db, RuntimeError(3706, QStringLiteral("No se encuentra el proveedor."))));
 
-    ASSERT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_EQ(
-        testsupport::messages().shown()[0].text, QStringLiteral("No se encuentra el proveedor."));
-    EXPECT_EQ(testsupport::messages().shown()[0].style, Msg::OkOnly);
-    EXPECT_EQ(testsupport::messages().shown()[0].title, QString());
+    EXPECT_EQ(testsupport::messages().shown(),
+        (QList<testsupport::ShownBox> {
+            { QString(), QStringLiteral("No se encuentra el proveedor."), Msg::OkOnly } }));
 }
 
 TEST_F(DialogoConexionTest, administrator_from_the_user_table)
@@ -201,31 +197,33 @@ TEST_F(DialogoConexionTest, administrator_from_the_user_table)
     proveedor.acceptedOpens() << db.connectionTextFromMembers();
     conexion().script(QStringLiteral("OpenSchema"), tablas({ QStringLiteral("ta_usuarios") }));
     // The read of a user finds the row whose Administrador column holds the value; the read of
-    // a user not listed finds none.
-    const QPair<const char*, Value> administradores[] = {
-        { "='UNO'", Value(QStringLiteral("1")) },
-        { "='BLANCOS'", Value(QStringLiteral(" 1 ")) },
-        { "='DECIMAL'", Value(QStringLiteral("1.0")) },
-        { "='CERO'", Value(QStringLiteral("0")) },
-        { "='MENOS'", Value(QStringLiteral("-1")) },
-        { "='NULO'", Value::null() },
-    };
-    for (const auto& [lectura, valor] : administradores)
-        conexion().script(QString::fromLatin1(lectura),
-            { { { QStringLiteral("Administrador"), adVarChar, 10 } }, { { valor } } });
-    conexion().script(
-        QStringLiteral("='NADIE'"), { { { QStringLiteral("Administrador"), adVarChar, 10 } }, {} });
+    // a user not listed (no value) finds none.
     const struct
     {
         const char* usuario;
+        std::optional<Value> administrador;
         bool esAdmin;
-    } casos[] = { { "UNO", true }, { "BLANCOS", true }, { "DECIMAL", true }, { "CERO", false },
-        { "MENOS", false }, { "NULO", false }, { "NADIE", false } };
-
+    } casos[] = {
+        { "UNO", Value(QStringLiteral("1")), true },
+        { "BLANCOS", Value(QStringLiteral(" 1 ")), true },
+        { "DECIMAL", Value(QStringLiteral("1.0")), true },
+        { "CERO", Value(QStringLiteral("0")), false },
+        { "MENOS", Value(QStringLiteral("-1")), false },
+        { "NULO", Value::null(), false },
+        { "NADIE", std::nullopt, false },
+    };
     for (const auto& caso : casos) {
+        testsupport::FakeAdoConnection::Result fila {
+            { { QStringLiteral("Administrador"), adVarChar, 10 } }, {}
+        };
+        if (caso.administrador)
+            fila.rows.append({ *caso.administrador });
+        conexion().script(QStringLiteral("='%1'").arg(QLatin1String(caso.usuario)), fila);
         inicio.gUsuarioLogeado = QString::fromUtf8(caso.usuario);
         db.gEsAdmin = !caso.esAdmin;
+
         db.OpenServerADODB();
+
         EXPECT_TRUE(db.gOpenFlag) << caso.usuario;
         EXPECT_EQ(db.gEsAdmin, caso.esAdmin) << caso.usuario;
         db.gCnn().Close();

@@ -208,27 +208,23 @@ TEST_F(Inicio, the_statistics_database_refused_for_a_journal_beside_it_is_said)
     EXPECT_EQ(testsupport::messages().shown().at(0).style, int(Msg::Exclamation));
 }
 
-TEST_F(Inicio, an_existing_mask_file_is_left_as_it_is)
+// The password equal to the database's name stands for the stored one; a mask file already in
+// the program folder, in any letter case, is the one used and left as it is.
+TEST_F(Inicio, the_stored_password_serves_and_an_existing_mask_file_is_left_as_it_is)
 {
     QFile mascaras(carpeta() + QStringLiteral("/CONSULTAS.QZK"));
     ASSERT_TRUE(mascaras.open(QIODevice::WriteOnly));
     mascaras.close();
 
-    ASSERT_TRUE(inicia(Admin + QStringLiteral("admin")));
-
-    EXPECT_EQ(QFileInfo(mascaras).size(), 0);
-    EXPECT_FALSE(QFile::exists(carpeta() + QStringLiteral("/consultas.qzk")));
-    EXPECT_FALSE(QFile::exists(dataFolder() + QStringLiteral("/consultas.qzk")));
-    EXPECT_EQ(m_enlaces.m_rutaMascaras, mascaras.fileName());
-}
-
-TEST_F(Inicio, the_stored_password_serves_when_the_database_name_is_given)
-{
     ASSERT_TRUE(
         inicia(QStringLiteral("@server=SQLITE;@dbname=DEMO;@usuario=VENDEDOR;@Password=demo")));
 
     EXPECT_TRUE(testsupport::messages().shown().isEmpty()) << titulos().join(u'\n').toStdString();
     EXPECT_EQ(m_inicio.gClaveUsuario, QStringLiteral("vendedor"));
+    EXPECT_EQ(QFileInfo(mascaras).size(), 0);
+    EXPECT_FALSE(QFile::exists(carpeta() + QStringLiteral("/consultas.qzk")));
+    EXPECT_FALSE(QFile::exists(dataFolder() + QStringLiteral("/consultas.qzk")));
+    EXPECT_EQ(m_enlaces.m_rutaMascaras, mascaras.fileName());
 }
 
 TEST_F(Inicio, a_wrong_password_three_times_ends_the_program)

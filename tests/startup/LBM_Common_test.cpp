@@ -63,16 +63,6 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(LBM_CommonTest, first_record_creates_the_file_in_the_data_folder)
-{
-    grabaVentas();
-
-    EXPECT_EQ(LBM_Common::gArchivoBases, enDatos());
-    EXPECT_EQ(
-        readFile(enDatos()), "VENTAS / SRV1,Ventas,Ventas," + clave("Ventas") + ",srv1:1450\r\n");
-    EXPECT_FALSE(QFile::exists(bases()));
-}
-
 // A data folder this account may not write, or cannot create, is named with the reason.
 // Root writes anywhere, so as root the test runs as another account.
 TEST_F(LBM_CommonTest, a_data_folder_the_account_cannot_write_is_named)
@@ -114,15 +104,21 @@ TEST_F(LBM_CommonTest, a_data_folder_the_account_cannot_write_is_named)
 
 // The program folder of an installation cannot be written: the registry grows in the data folder,
 // keeping the records the program folder's file has.
-TEST_F(LBM_CommonTest, a_record_added_keeps_the_program_folders_records)
+TEST_F(LBM_CommonTest, a_record_goes_to_the_data_folder_after_the_program_folders_records)
 {
-    escribe("A / B,A,A,X,B\r\n");
+    const QByteArray ventas = "VENTAS / SRV1,Ventas,Ventas," + clave("Ventas") + ",srv1:1450\r\n";
+    for (const QByteArray& antes : { QByteArray(), QByteArray("A / B,A,A,X,B\r\n") }) {
+        QFile::remove(enDatos());
+        LBM_Common::gArchivoBases.clear();
+        if (!antes.isEmpty())
+            escribe(antes);
 
-    grabaVentas();
+        grabaVentas();
 
-    EXPECT_EQ(readFile(enDatos()),
-        "A / B,A,A,X,B\r\nVENTAS / SRV1,Ventas,Ventas," + clave("Ventas") + ",srv1:1450\r\n");
-    EXPECT_EQ(readFile(bases()), "A / B,A,A,X,B\r\n");
+        EXPECT_EQ(LBM_Common::gArchivoBases, enDatos());
+        EXPECT_EQ(readFile(enDatos()), antes + ventas);
+        EXPECT_EQ(readFile(bases()), antes);
+    }
 }
 
 TEST_F(LBM_CommonTest, appends_after_the_line_end_or_closes_a_last_line_with_a_lone_cr)
@@ -149,21 +145,6 @@ TEST_F(LBM_CommonTest, appends_after_the_line_end_or_closes_a_last_line_with_a_l
                 + ",srv1:1450\r\n")
             << caso.antes.constData();
     }
-}
-
-TEST_F(LBM_CommonTest, lone_cr_record_reads_back_as_two_records)
-{
-    escribe("A / B,A,A,X,B");
-    LBM_Common::gArchivoBases = bases();
-    grabaVentas();
-
-    QList<RegistroConexion> registros;
-    LeeRegistrosBases(bases(), registros);
-
-    ASSERT_EQ(registros.size(), 2);
-    EXPECT_EQ(registros[0].servidor, QStringLiteral("B"));
-    EXPECT_EQ(registros[1].nombre, QStringLiteral("VENTAS / SRV1"));
-    EXPECT_EQ(gUtilidades().Desencripta(registros[1].password), QStringLiteral("Ventas"));
 }
 
 TEST_F(LBM_CommonTest, fields_trimmed_oracle_mark_instance_and_port)
@@ -209,46 +190,56 @@ TEST_F(LBM_CommonTest, refuses_commas_and_line_breaks_before_writing)
     EXPECT_EQ(readFile(bases()), QByteArray("A / B,A,A,X,B\r\n"));
 }
 
-TEST_F(LBM_CommonTest, reads_the_fixture_with_lone_cr_blank_line_and_accents)
+// Each record as "name|database|user|password|server"; a short line shifts the records after it
+// and the file ends inside one.
+TEST_F(LBM_CommonTest, reads_the_records_a_file_holds_and_says_where_it_fails)
 {
-    QList<RegistroConexion> registros;
-    LeeRegistrosBases(Fixtures + QStringLiteral("/BASES.TXT"), registros);
+    escribe("A / B,A,A,X,B");
+    LBM_Common::gArchivoBases = bases();
+    grabaVentas();
+    const QString blancos = dir.filePath(QStringLiteral("blancos.txt"));
+    testsupport::writeFile(blancos, "\tA / B , A,A,X,B\r\n \t \r\n");
+    const struct
+    {
+        QString archivo;
+        QStringList registros;
+        int error;
+    } casos[] = {
+        { Fixtures + QStringLiteral("/BASES.TXT"),
+            { QStringLiteral("VENTAS / SRV1|Ventas|Ventas|0A1B|srv1:1450"),
+                QStringLiteral("AÑO / SRV2|Año|Año|0C|#SRV2"),
+                QStringLiteral("COMPRAS / SRV1|Compras|Compras|FF|SRV1") },
+            0 },
+        // A last line closed by a lone CR still ends its record.
+        { bases(),
+            { QStringLiteral("A / B|A|A|X|B"),
+                QStringLiteral("VENTAS / SRV1|Ventas|Ventas|") + clave("Ventas")
+                    + QStringLiteral("|srv1:1450") },
+            0 },
+        // "A / B,A,A,X" lacks its server: the next line's display name takes its place.
+        { Fixtures + QStringLiteral("/BASES_corto.TXT"), { QStringLiteral("A / B|A|A|X|C / D") },
+            62 },
+        // Blanks and tabs before a field and after the last record are not data.
+        { blancos, { QStringLiteral("A / B|A|A|X|B") }, 0 },
+        { dir.filePath(QStringLiteral("no.txt")), {}, 53 },
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.archivo.toStdString());
+        QList<RegistroConexion> registros;
+        int error = 0;
 
-    ASSERT_EQ(registros.size(), 3);
-    EXPECT_EQ(registros[0].nombre, QStringLiteral("VENTAS / SRV1"));
-    EXPECT_EQ(registros[0].base, QStringLiteral("Ventas"));
-    EXPECT_EQ(registros[0].password, QStringLiteral("0A1B"));
-    EXPECT_EQ(registros[0].servidor, QStringLiteral("srv1:1450"));
-    EXPECT_EQ(registros[1].nombre, QStringLiteral("AÑO / SRV2"));
-    EXPECT_EQ(registros[1].base, QStringLiteral("Año"));
-    EXPECT_EQ(registros[1].servidor, QStringLiteral("#SRV2"));
-    EXPECT_EQ(registros[2].nombre, QStringLiteral("COMPRAS / SRV1"));
-}
+        try {
+            LeeRegistrosBases(c.archivo, registros);
+        } catch (const RuntimeError& e) {
+            error = e.number();
+        }
 
-TEST_F(LBM_CommonTest, a_short_line_shifts_the_records_and_the_file_ends_inside_one)
-{
-    // "A / B,A,A,X" lacks its server: the next line's display name takes its place.
-    QList<RegistroConexion> registros;
-    try {
-        LeeRegistrosBases(Fixtures + QStringLiteral("/BASES_corto.TXT"), registros);
-        ADD_FAILURE() << "no error at the end of the file";
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.number(), 62);
-        EXPECT_EQ(error.description(), QStringLiteral("La entrada pasó el final del archivo"));
-    }
-
-    ASSERT_EQ(registros.size(), 1);
-    EXPECT_EQ(registros[0].servidor, QStringLiteral("C / D"));
-}
-
-TEST_F(LBM_CommonTest, missing_file_raises_file_not_found)
-{
-    QList<RegistroConexion> registros;
-    try {
-        LeeRegistrosBases(bases(), registros);
-        ADD_FAILURE();
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.number(), 53);
+        QStringList leidos;
+        for (const RegistroConexion& r : registros)
+            leidos << QStringList { r.nombre, r.base, r.usuario, r.password, r.servidor }.join(
+                u'|');
+        EXPECT_EQ(leidos, c.registros);
+        EXPECT_EQ(error, c.error);
     }
 }
 

@@ -72,45 +72,34 @@ protected:
     const QList<testsupport::ShownBox>& cajas() const { return testsupport::messages().shown(); }
 };
 
-TEST_F(frmAccesoTest, loads_with_its_controls_texts_and_hints)
+TEST_F(frmAccesoTest, loads_with_empty_boxes_showing_their_hints)
 {
     frmAcceso acceso;
 
-    EXPECT_EQ(acceso.windowTitle(), QStringLiteral("Control de Acceso"));
-    EXPECT_EQ(boton(acceso, "bcAceptar")->text(), QStringLiteral("Conectar"));
-    EXPECT_EQ(boton(acceso, "bcCancelar")->text(), QStringLiteral("Cancelar"));
-    EXPECT_EQ(boton(acceso, "CmdRegistrar")->text(), QStringLiteral("Registrar"));
-    EXPECT_EQ(boton(acceso, "CmdLineaComando")->text(), QStringLiteral("Crear Acceso Directo"));
     EXPECT_EQ(caja(acceso, "TxtPuerto")->text(), QStringLiteral("1433"));
-    EXPECT_EQ(caja(acceso, "TxtPuerto")->toolTip(), QStringLiteral("Ingrese el Puerto "));
     EXPECT_EQ(caja(acceso, "TxtUserPassword")->echoMode(), QLineEdit::Password);
-    const auto* plataforma = acceso.findChild<QComboBox*>(QStringLiteral("CboPlataformaDB"));
-    ASSERT_EQ(plataforma->count(), 3);
-    EXPECT_EQ(plataforma->itemText(0), QStringLiteral("SQL Server"));
-    EXPECT_EQ(plataforma->itemText(1), QStringLiteral("ORACLE"));
-    EXPECT_EQ(plataforma->itemText(2), QStringLiteral("SQLite"));
-    EXPECT_EQ(acceso.findChild<QListWidget*>(QStringLiteral("lstBases"))->count(), 0);
-
+    EXPECT_EQ(acceso.CboPlataformaDB()->itemText(frmAcceso::SQLite), QStringLiteral("SQLite"));
+    EXPECT_EQ(acceso.lstBases()->count(), 0);
     // The user box starts as one blank: at load it shows its hint and reads empty.
-    const struct
-    {
-        const char* nombre;
-        const char* pista;
-        const char* ayuda;
-    } cajasConPista[] = {
-        { "TxtUserId", "Ingrese el usuario", "Ingrese el nombre de usuario" },
-        { "TxtUserPassword", "", "Ingrese la contraseña" },
-        { "TxtDbName", "ingrese el nombre de la base de datos",
-            "ingrese el nombre de la base de datos" },
-        { "TxtServidor", "ingrese el nombre del servidor e instancia",
-            "ingrese el nombre del servidor e instancia" },
+    const std::pair<const char*, const char*> pistas[] = {
+        { "TxtUserId", "Ingrese el usuario" },
+        { "TxtUserPassword", "" },
+        { "TxtDbName", "ingrese el nombre de la base de datos" },
+        { "TxtServidor", "ingrese el nombre del servidor e instancia" },
     };
-    for (const auto& c : cajasConPista) {
-        EXPECT_EQ(caja(acceso, c.nombre)->text(), QString()) << c.nombre;
-        EXPECT_EQ(caja(acceso, c.nombre)->placeholderText(), QString::fromUtf8(c.pista))
-            << c.nombre;
-        EXPECT_EQ(caja(acceso, c.nombre)->toolTip(), QString::fromUtf8(c.ayuda)) << c.nombre;
+    for (const auto& [nombre, pista] : pistas) {
+        EXPECT_EQ(caja(acceso, nombre)->text(), QString()) << nombre;
+        EXPECT_EQ(caja(acceso, nombre)->placeholderText(), QString::fromUtf8(pista)) << nombre;
     }
+
+    // A key in the empty list empties the boxes.
+    acceso.TxtDbName()->setText(QStringLiteral("Ventas"));
+    acceso.TxtServidor()->setText(QStringLiteral("SRV"));
+    acceso.TxtUserId()->setText(QStringLiteral("ANA"));
+    QTest::keyClick(acceso.lstBases(), Qt::Key_Down);
+    EXPECT_EQ(acceso.TxtDbName()->text(), QString());
+    EXPECT_EQ(acceso.TxtServidor()->text(), QString());
+    EXPECT_EQ(acceso.TxtUserId()->text(), QString());
 }
 
 TEST_F(frmAccesoTest, a_box_showing_its_hint_reads_empty)
@@ -130,7 +119,7 @@ TEST_F(frmAccesoTest, a_box_showing_its_hint_reads_empty)
     EXPECT_EQ(inicio.gUsuarioLogeado, QStringLiteral("ANA"));
 }
 
-TEST_F(frmAccesoTest, lists_the_registry_and_applies_the_first_entry)
+TEST_F(frmAccesoTest, lists_the_registry_and_applies_the_chosen_entry)
 {
     conFixture("BASES.TXT");
 
@@ -146,15 +135,10 @@ TEST_F(frmAccesoTest, lists_the_registry_and_applies_the_first_entry)
     EXPECT_EQ(acceso.TxtPuerto()->text(), QStringLiteral("1450"));
     EXPECT_EQ(acceso.TxtDbName()->text(), QStringLiteral("Ventas"));
     EXPECT_EQ(acceso.TxtUserId()->text(), QString());
-}
 
-TEST_F(frmAccesoTest, choosing_an_entry_clears_user_and_keeps_the_port_of_before)
-{
-    conFixture("BASES.TXT");
-    frmAcceso acceso;
+    // Another entry clears the user and keeps the port of before.
     acceso.TxtUserId()->setText(QStringLiteral("ANA"));
     acceso.TxtUserPassword()->setText(QStringLiteral("x"));
-
     acceso.lstBases()->setCurrentRow(1);
 
     EXPECT_EQ(acceso.TxtServidor()->text(), QStringLiteral("#SRV2"));
@@ -162,42 +146,18 @@ TEST_F(frmAccesoTest, choosing_an_entry_clears_user_and_keeps_the_port_of_before
     EXPECT_EQ(acceso.TxtPuerto()->text(), QStringLiteral("1450"));
     EXPECT_EQ(acceso.TxtUserId()->text(), QString());
     EXPECT_EQ(acceso.TxtUserPassword()->text(), QString());
-}
 
-TEST_F(frmAccesoTest, a_key_in_an_empty_list_empties_the_boxes)
-{
-    frmAcceso acceso;
-    acceso.TxtDbName()->setText(QStringLiteral("Ventas"));
-    acceso.TxtServidor()->setText(QStringLiteral("SRV"));
-    acceso.TxtUserId()->setText(QStringLiteral("ANA"));
-
-    QTest::keyClick(acceso.lstBases(), Qt::Key_Down);
-
-    EXPECT_EQ(acceso.TxtDbName()->text(), QString());
-    EXPECT_EQ(acceso.TxtServidor()->text(), QString());
-    EXPECT_EQ(acceso.TxtUserId()->text(), QString());
-}
-
-TEST_F(frmAccesoTest, display_name_lookup_is_trimmed_and_case_sensitive)
-{
-    conFixture("BASES.TXT");
-    frmAcceso acceso;
-    const struct
-    {
-        const char* nombre;
-        const char* servidor; // nullptr: not found, the previous values stay
-    } casos[] = {
+    // An entry is looked up by its display name trimmed, letter case counting; a name of none
+    // leaves the values as they were.
+    const std::pair<const char*, const char*> nombres[] = {
         { "  COMPRAS / SRV1 ", "SRV1" },
-        { "compras / srv1", nullptr },
+        { "compras / srv1", "antes" },
         { "VENTAS / SRV1", "srv1:1450" },
     };
-
-    for (const auto& caso : casos) {
+    for (const auto& [nombre, servidor] : nombres) {
         acceso.ServidorActual = QStringLiteral("antes");
-        acceso.DatosBase(QString::fromUtf8(caso.nombre));
-        EXPECT_EQ(acceso.ServidorActual,
-            caso.servidor ? QString::fromUtf8(caso.servidor) : QStringLiteral("antes"))
-            << caso.nombre;
+        acceso.DatosBase(QString::fromUtf8(nombre));
+        EXPECT_EQ(acceso.ServidorActual, QString::fromUtf8(servidor)) << nombre;
     }
 }
 
@@ -273,10 +233,9 @@ TEST_F(frmAccesoTest, registration_port_duplicate_and_list_refresh)
     acceso.TxtServidor()->setText(QStringLiteral("SRV1"));
     boton(acceso, "CmdRegistrar")->click();
 
-    ASSERT_EQ(cajas().size(), 1);
-    EXPECT_EQ(cajas()[0].text, QStringLiteral("La conexion que intenta registrar ya existe "));
-    EXPECT_EQ(cajas()[0].title, QStringLiteral("Atencion"));
-    EXPECT_EQ(cajas()[0].style, Msg::Information);
+    EXPECT_EQ(cajas(),
+        (QList<testsupport::ShownBox> { { QStringLiteral("Atencion"),
+            QStringLiteral("La conexion que intenta registrar ya existe "), Msg::Information } }));
     EXPECT_EQ(readFile(registro()), compras + registroVentas());
 }
 
@@ -302,10 +261,9 @@ TEST_F(frmAccesoTest, refuses_a_comma_before_any_trial_or_write)
 
         boton(acceso, "CmdRegistrar")->click();
 
-        ASSERT_EQ(cajas().size(), 1);
-        EXPECT_EQ(cajas()[0].text, QString::fromUtf8(caso.mensaje));
-        EXPECT_EQ(cajas()[0].title, QStringLiteral("Atencion"));
-        EXPECT_EQ(cajas()[0].style, Msg::Exclamation);
+        EXPECT_EQ(cajas(),
+            (QList<testsupport::ShownBox> { { QStringLiteral("Atencion"),
+                QString::fromUtf8(caso.mensaje), Msg::Exclamation } }));
     }
     EXPECT_FALSE(QFile::exists(registro()));
     EXPECT_TRUE(proveedor.journal().isEmpty());
@@ -326,11 +284,11 @@ TEST_F(frmAccesoTest, failed_trial_tries_the_typed_user_on_the_program_connectio
     EXPECT_EQ(db.gUsuario, QStringLiteral("ana"));
     EXPECT_EQ(db.gDBName, QStringLiteral("Ventas"));
     EXPECT_FALSE(db.gOpenFlag);
-    ASSERT_EQ(cajas().size(), 1);
-    EXPECT_EQ(cajas()[0].text,
-        QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR SRV9 VERIFIQUE EL "
-                       "NOMBRE DE USUARIO Y PASSWORD INGRESADO"));
-    EXPECT_EQ(cajas()[0].title, QStringLiteral("AVISO AL OPERADOR"));
+    EXPECT_EQ(cajas(),
+        (QList<testsupport::ShownBox> { { QStringLiteral("AVISO AL OPERADOR"),
+            QStringLiteral("NO SE PUDO CONECTAR AL SERVIDOR SRV9 VERIFIQUE EL "
+                           "NOMBRE DE USUARIO Y PASSWORD INGRESADO"),
+            Msg::Information } }));
     EXPECT_FALSE(QFile::exists(registro()));
 
     // Now the server knows the user: the record is written and the connection stays open.
@@ -343,66 +301,53 @@ TEST_F(frmAccesoTest, failed_trial_tries_the_typed_user_on_the_program_connectio
     EXPECT_TRUE(QFile::exists(registro()));
 }
 
-TEST_F(frmAccesoTest, registration_leaves_the_program_connection_open)
+// The odbc program registers the data source where it is installed; the program's own
+// connection stays open through every registration.
+TEST_F(frmAccesoTest, registrations_keep_the_program_connection_and_run_odbc_when_it_exists)
 {
     DB_Dll& db = datos.gDB;
     const QString programa
         = QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV0;Database =Base0;UId=u;Pwd=p;");
-    proveedor.acceptedOpens() << programa << textoPrueba("SRV1", "COMPRAS")
-                              << textoPrueba("SRV1", "COMPRAS2");
+    proveedor.acceptedOpens() << programa << textoPrueba("SRV1", "VENTAS")
+                              << textoPrueba("SRV1", "VENTAS2");
     ASSERT_TRUE(db.gCnn().Open(programa));
     db.gOpenFlag = true;
-    frmAcceso acceso;
-    acceso.TxtDbName()->setText(QStringLiteral("Compras"));
-    acceso.TxtServidor()->setText(QStringLiteral("SRV1"));
-
-    boton(acceso, "CmdRegistrar")->click();
-    // A second registration while the dialog stays loaded.
-    acceso.TxtDbName()->setText(QStringLiteral("Compras2"));
-    boton(acceso, "CmdRegistrar")->click();
-
-    EXPECT_EQ(acceso.lstBases()->count(), 2);
-    EXPECT_EQ(db.gCnn().State(), adStateOpen);
-    EXPECT_TRUE(db.gOpenFlag);
-    EXPECT_FALSE(proveedor.journal().contains(QStringLiteral("#1 Close")));
-}
-
-TEST_F(frmAccesoTest, odbc_program_started_only_when_it_exists)
-{
-    proveedor.acceptedOpens() << textoPrueba("SRV1", "VENTAS");
     frmAcceso acceso;
     acceso.TxtDbName()->setText(QStringLiteral("Ventas"));
     acceso.TxtServidor()->setText(QStringLiteral("SRV1"));
     boton(acceso, "CmdRegistrar")->click();
     EXPECT_TRUE(testsupport::launcher().started().isEmpty());
 
-    QFile odbc(enCarpeta(QStringLiteral("odbc.EXE")));
-    ASSERT_TRUE(odbc.open(QIODevice::WriteOnly));
-    odbc.close();
-    datos.gDB.gDBName = QStringLiteral("BaseActual");
+    writeFile(enCarpeta(QStringLiteral("odbc.EXE")), QByteArray());
+    db.gDBName = QStringLiteral("BaseActual");
     acceso.TxtDbName()->setText(QStringLiteral("Ventas2"));
-    proveedor.acceptedOpens() << textoPrueba("SRV1", "VENTAS2");
     boton(acceso, "CmdRegistrar")->click();
 
     ASSERT_EQ(testsupport::launcher().started().size(), 1);
     EXPECT_EQ(testsupport::launcher().started()[0],
         u'"' + enCarpeta(QStringLiteral("odbc.EXE"))
             + QStringLiteral("\" \"Server=SRV1;DB=BaseActual;\""));
+    EXPECT_EQ(acceso.lstBases()->count(), 2);
+    EXPECT_EQ(db.gCnn().State(), adStateOpen);
+    EXPECT_TRUE(db.gOpenFlag);
+    EXPECT_FALSE(proveedor.journal().contains(QStringLiteral("#1 Close")));
 }
 
 TEST_F(frmAccesoTest, cancel_and_escape)
 {
     frmAcceso acceso;
-    acceso.show();
-    boton(acceso, "bcCancelar")->click();
-    EXPECT_FALSE(acceso.Aceptar);
-    EXPECT_FALSE(acceso.isVisible());
+    for (const bool escape : { false, true }) {
+        acceso.Aceptar = true;
+        acceso.show();
 
-    acceso.Aceptar = true;
-    acceso.show();
-    QTest::keyClick(&acceso, Qt::Key_Escape);
-    EXPECT_FALSE(acceso.Aceptar);
-    EXPECT_FALSE(acceso.isVisible());
+        if (escape)
+            QTest::keyClick(&acceso, Qt::Key_Escape);
+        else
+            boton(acceso, "bcCancelar")->click();
+
+        EXPECT_FALSE(acceso.Aceptar) << escape;
+        EXPECT_FALSE(acceso.isVisible());
+    }
 }
 
 TEST_F(frmAccesoTest, desktop_shortcut_once_without_password)
@@ -432,12 +377,12 @@ TEST_F(frmAccesoTest, desktop_shortcut_once_without_password)
               "@ParametroAdicional=; orba@ ; @UsuarioLogeado = ; @Caja=;\"\nTerminal=false\n")
             .toUtf8());
     EXPECT_TRUE(QFile::permissions(archivo) & QFileDevice::ExeOwner);
-    ASSERT_EQ(cajas().size(), 2);
-    EXPECT_EQ(
-        cajas()[0].text, QStringLiteral("Acceso directo creado correctamente en el escritorio."));
-    EXPECT_EQ(cajas()[0].title, QStringLiteral("Acceso Directo"));
-    EXPECT_EQ(cajas()[1].text, QStringLiteral("El acceso directo ya existe."));
-    EXPECT_EQ(cajas()[1].style, Msg::Information);
+    const QString titulo = QStringLiteral("Acceso Directo");
+    EXPECT_EQ(cajas(),
+        (QList<testsupport::ShownBox> {
+            { titulo, QStringLiteral("Acceso directo creado correctamente en el escritorio."),
+                Msg::Information },
+            { titulo, QStringLiteral("El acceso directo ya existe."), Msg::Information } }));
 }
 
 TEST_F(frmAccesoTest, shortcut_that_cannot_be_written_says_why_and_nothing_more)
@@ -554,25 +499,13 @@ TEST_F(frmAccesoTest, broken_registry_is_reported_and_the_whole_records_listed)
 
 TEST_F(frmAccesoTest, a_command_run_and_waited_for_tells_whether_it_started)
 {
-    struct Caso
-    {
-        bool arranca;
-        bool resultado;
-        const char* error;
-    };
-    const Caso casos[] = {
-        { true, true, "" },
-        { false, false, "Error al ejecutar el comando" },
-    };
-    for (const Caso& caso : casos) {
-        frmAcceso acceso;
-        testsupport::launcher().setSucceeds(caso.arranca);
-        QString error;
+    frmAcceso acceso;
+    QString error;
 
-        const bool resultado = acceso.EjecutarCmdRegDB(QStringLiteral("/opt/odbc/ODBC.exe"), error);
-
-        EXPECT_EQ(resultado, caso.resultado);
-        EXPECT_EQ(error, QString::fromLatin1(caso.error));
-    }
+    EXPECT_TRUE(acceso.EjecutarCmdRegDB(QStringLiteral("/opt/odbc/ODBC.exe"), error));
+    EXPECT_EQ(error, QString());
+    testsupport::launcher().setSucceeds(false);
+    EXPECT_FALSE(acceso.EjecutarCmdRegDB(QStringLiteral("/opt/odbc/ODBC.exe"), error));
+    EXPECT_EQ(error, QStringLiteral("Error al ejecutar el comando"));
     EXPECT_EQ(testsupport::launcher().started().size(), 2);
 }

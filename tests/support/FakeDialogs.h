@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <ostream>
 
 #include <QDate>
 #include <QList>
@@ -22,6 +23,14 @@ struct ShownBox
     QString title;
     QString text;
     int style = 0;
+
+    // A box is compared whole, so a test states the one box it expects in one line.
+    friend bool operator==(const ShownBox&, const ShownBox&) = default;
+    friend void PrintTo(const ShownBox& box, std::ostream* os)
+    {
+        *os << '{' << box.title.toStdString() << " | " << box.text.toStdString() << " | "
+            << box.style << '}';
+    }
 };
 
 // Scripted message boxes: each box takes the next queued answer and is logged. A box with no

@@ -56,6 +56,8 @@ const Case kCases[] = {
     { "{\"a b\": 1}", "{ab:1}", "" },
     { "{'a:b': 1}", "{a:b:1}", "" },
     { "{\"A\": 1, \"a\": 2}", "{A:1,a:2}", "" },
+    // Members keep the text's order.
+    { "{z:1, a:2, m:3}", "{z:1,a:2,m:3}", "" },
     // Commas are optional between members; one right after the opening brace is fine.
     { "{a:1 b:2}", "{a:1,b:2}", "" },
     { "{,a:1}", "{a:1}", "" },
@@ -71,6 +73,9 @@ const Case kCases[] = {
     // Beyond 28 decimals a decimal rounds half to even.
     { "[0.00000000000000000000000000005, 0.00000000000000000000000000015]",
         "[0,0.0000000000000000000000000002]", "" },
+    // A five with more after it is past the half, and a rounding may carry into a new digit.
+    { "[0.000000000000000000000000000251, 0.99999999999999999999999999999]",
+        "[0.0000000000000000000000000003,1]", "" },
     { "['it\\'s', \"q\\\"\", 'a\\tb', '\\z', 'caf\\u00e9', '\\u41zzB', 'x\\/y', \"a'b\"]",
         "['it's','q\"','a\tb','z','café','AB','x/y','a'b']", "" },
     // A string the text ends inside is taken as it is.
@@ -103,6 +108,7 @@ const Case kCases[] = {
 
 } // namespace
 
+// Each parse starts with a clean error text: an error row after another has only its own.
 TEST(JSON, reads_lenient_text_and_records_each_fault)
 {
     for (const Case& c : kCases) {
@@ -115,16 +121,6 @@ TEST(JSON, reads_lenient_text_and_records_each_fault)
     }
 }
 
-TEST(JSON, each_parse_starts_with_a_clean_error_text)
-{
-    JSON::ParseJsonText(QStringLiteral("[tru]"));
-    ASSERT_FALSE(JSON::ParserErrorText().isEmpty());
-
-    JSON::ParseJsonText(QStringLiteral("[true]"));
-
-    EXPECT_EQ(JSON::ParserErrorText(), QString());
-}
-
 TEST(JSON, nesting_too_deep_stops_the_parse_with_one_error)
 {
     const QString text = QString(100000, u'[') + QString(100000, u']');
@@ -134,12 +130,4 @@ TEST(JSON, nesting_too_deep_stops_the_parse_with_one_error)
     EXPECT_EQ(tree.type(), JsonValue::Type::Collection);
     EXPECT_EQ(JSON::ParserErrorText(),
         QStringLiteral("Espacio de pila insuficiente: [[[[[[[[[[[[[[[[[[[[\r\n"));
-}
-
-TEST(JSON, objects_keep_their_keys_in_text_order)
-{
-    const JsonValue tree = JSON::ParseJsonText(QStringLiteral("{z:1, a:2, m:3}"));
-
-    EXPECT_EQ(tree.toDictionary()->keys(),
-        QStringList({ QStringLiteral("z"), QStringLiteral("a"), QStringLiteral("m") }));
 }

@@ -9,23 +9,19 @@ namespace {
 
 TEST(ModGlobal, splits_lists_into_trimmed_items_ending_with_an_empty_one)
 {
-    const struct
-    {
-        const char* texto;
-        QStringList elementos;
-    } casos[] = {
+    const std::pair<const char*, QStringList> casos[] = {
         { "a|b|c", { "a", "b", "c", "" } },
         { "a||b", { "a", "", "b", "" } },
         { "|a|", { "a", "" } },
         { "   ", { "" } },
         { " a | b ", { "a", "b", "" } },
     };
-    for (const auto& c : casos) {
+    for (const auto& [texto, esperados] : casos) {
         QStringList elementos { "resto" };
 
-        ModGlobal::Cuenta_Series_Y_Lotes(QString::fromUtf8(c.texto), elementos);
+        ModGlobal::Cuenta_Series_Y_Lotes(QString::fromUtf8(texto), elementos);
 
-        EXPECT_EQ(elementos, c.elementos) << c.texto;
+        EXPECT_EQ(elementos, esperados) << texto;
     }
 }
 
@@ -73,11 +69,7 @@ TEST(ModGlobal, batch_list_loses_the_filler_character_even_when_nothing_is_liste
 
 TEST(ModGlobal, rich_text_accent_escapes_become_letters)
 {
-    const struct
-    {
-        const char* texto;
-        const char* resultado;
-    } casos[] = {
+    const std::pair<const char*, const char*> casos[] = {
         { "Instalaci\\f3n", "Instalación" },
         { "\\E1rbol y \\e9xito", "árbol y éxito" },
         { "Ca\\edda", "Caída" },
@@ -85,23 +77,19 @@ TEST(ModGlobal, rich_text_accent_escapes_become_letters)
         { "Menú ÚNICO", "Menu uNICO" },
         { "Cañería", "Cañería" },
     };
-    for (const auto& c : casos) {
-        QString texto = QString::fromUtf8(c.texto);
+    for (const auto& [rtf, letras] : casos) {
+        QString texto = QString::fromUtf8(rtf);
 
         const QString resultado = ModGlobal::ConvierteAcentosRTF(texto);
 
-        EXPECT_EQ(resultado, QString::fromUtf8(c.resultado)) << c.texto;
-        EXPECT_EQ(texto, resultado) << c.texto;
+        EXPECT_EQ(resultado, QString::fromUtf8(letras)) << rtf;
+        EXPECT_EQ(texto, resultado) << rtf;
     }
 }
 
 TEST(ModGlobal, colour_numbers_become_html_colours_red_first)
 {
-    const struct
-    {
-        const char* color;
-        const char* html;
-    } casos[] = {
+    const std::pair<const char*, const char*> casos[] = {
         { "255", "#FF0000" },
         { "16711680", "#0000FF" },
         { "0", "#000000" },
@@ -109,9 +97,8 @@ TEST(ModGlobal, colour_numbers_become_html_colours_red_first)
         // A negative colour has eight hexadecimal digits: the last six count.
         { "-16777215", "#010000" },
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(ModGlobal::ColorAHtml(QString::fromLatin1(c.color)), QLatin1String(c.html))
-            << c.color;
+    for (const auto& [color, html] : casos)
+        EXPECT_EQ(ModGlobal::ColorAHtml(QString::fromLatin1(color)), QLatin1String(html)) << color;
     EXPECT_THROW(ModGlobal::ColorAHtml(QStringLiteral("rojo")), RuntimeError);
 }
 

@@ -2,22 +2,17 @@
 
 #include <limits>
 
-#include <QLocale>
-
 #include <gtest/gtest.h>
+
+#include "support/LocalePrueba.h"
 
 using NumerosEnLetras::EnteroEnLetras;
 using NumerosEnLetras::NumeroEnLetras;
 
 namespace {
 
-struct Palabras
-{
-    const char* numero;
-    const char* esperado;
-};
-
-const Palabras kEnteros[] = {
+// A number's text and its words.
+const std::pair<const char*, const char*> kEnteros[] = {
     { "0", "cero" },
     { "1", "un" },
     { "7", "siete" },
@@ -115,26 +110,12 @@ const Frase kFrases[] = {
     { "abc", 0, "pesos", "cero pesos con 00/100" },
 };
 
-class RestoreLocale
-{
-public:
-    ~RestoreLocale() { QLocale::setDefault(m_previous); }
-
-private:
-    QLocale m_previous;
-};
-
 } // namespace
 
 TEST(NumerosEnLetras, whole_numbers_in_words)
 {
-    for (const Palabras& caso : kEnteros) {
-        SCOPED_TRACE(caso.numero);
-
-        const QString palabras = EnteroEnLetras(QString::fromUtf8(caso.numero));
-
-        EXPECT_EQ(palabras.toStdString(), caso.esperado);
-    }
+    for (const auto& [numero, esperado] : kEnteros)
+        EXPECT_EQ(EnteroEnLetras(QString::fromUtf8(numero)).toStdString(), esperado) << numero;
 }
 
 TEST(NumerosEnLetras, amounts_with_currency_cents_and_width)
@@ -149,10 +130,14 @@ TEST(NumerosEnLetras, amounts_with_currency_cents_and_width)
 
         EXPECT_EQ(frase.toStdString(), caso.esperado);
     }
+    // The cents word changes nothing.
+    EXPECT_EQ(NumeroEnLetras(
+                  QStringLiteral("15,25"), 0, QStringLiteral("Pesos"), QStringLiteral("Centavos")),
+        QStringLiteral("quince Pesos con 25/100"));
 }
 
-// The ends of what money holds, and the step past twelve digits, as vouchers and receipts say
-// them.
+// Money as the workstation writes it, its ends and the step past twelve digits, as vouchers
+// and receipts say them.
 TEST(NumerosEnLetras, money_from_end_to_end_in_words)
 {
     const QString pesos = QStringLiteral("Pesos");
@@ -164,6 +149,11 @@ TEST(NumerosEnLetras, money_from_end_to_end_in_words)
         Currency importe;
         QString esperado;
     } casos[] = {
+        { Currency::fromRaw(12345000),
+            QStringLiteral("mil doscientos treinta y cuatro Pesos con 50/100") },
+        { Currency::fromRaw(12340000),
+            QStringLiteral("mil doscientos treinta y cuatro Pesos con 00/100") },
+        { Currency::fromRaw(5), QStringLiteral("cero Pesos") },
         { Currency::fromRaw(9999999999999900),
             QStringLiteral("novecientos noventa y nueve mil novecientos noventa y nueve millones "
                            "novecientos noventa y nueve mil novecientos noventa y nueve Pesos con "
@@ -181,28 +171,9 @@ TEST(NumerosEnLetras, money_from_end_to_end_in_words)
     }
 }
 
-TEST(NumerosEnLetras, cents_word_changes_nothing)
-{
-    EXPECT_EQ(NumeroEnLetras(
-                  QStringLiteral("15,25"), 0, QStringLiteral("Pesos"), QStringLiteral("Centavos")),
-        QStringLiteral("quince Pesos con 25/100"));
-}
-
-TEST(NumerosEnLetras, money_amounts_read_as_the_workstation_writes_them)
-{
-    const QString pesos = QStringLiteral("Pesos");
-
-    EXPECT_EQ(NumeroEnLetras(Currency::fromRaw(12345000), 0, pesos),
-        QStringLiteral("mil doscientos treinta y cuatro Pesos con 50/100"));
-    EXPECT_EQ(NumeroEnLetras(Currency::fromRaw(12340000), 0, pesos),
-        QStringLiteral("mil doscientos treinta y cuatro Pesos con 00/100"));
-    EXPECT_EQ(NumeroEnLetras(Currency::fromRaw(5), 0, pesos), QStringLiteral("cero Pesos"));
-}
-
 TEST(NumerosEnLetras, decimal_separator_follows_the_workstation)
 {
-    RestoreLocale restore;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    LocalePrueba locale('.');
 
     EXPECT_EQ(NumeroEnLetras(QStringLiteral("1234.5"), 0, QStringLiteral("dollars")),
         QStringLiteral("mil doscientos treinta y cuatro dollars con 50/100"));

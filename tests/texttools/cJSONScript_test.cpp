@@ -35,13 +35,8 @@ protected:
     cJSONScript script_;
 };
 
-struct Case
-{
-    const char* script;
-    const char* output;
-};
-
-const Case kOutputs[] = {
+// A script and what it emits.
+const std::pair<const char*, const char*> kOutputs[] = {
     { R"(["hola ", "mundo"])", "hola mundo" },
     { R"([null, "x", []])", "nullx" },
     { R"([[1.5, -20, true, false, null, "t"]])", "1.5-20truefalsenullt" },
@@ -89,13 +84,8 @@ const Case kOutputs[] = {
 
 TEST_F(cJSONScriptTest, emits_texts_commands_and_placeholders)
 {
-    for (const Case& c : kOutputs) {
-        SCOPED_TRACE(c.script);
-
-        const QString output = script_.Eval(QString::fromUtf8(c.script));
-
-        EXPECT_EQ(output.toStdString(), c.output);
-    }
+    for (const auto& [script, output] : kOutputs)
+        EXPECT_EQ(script_.Eval(QString::fromUtf8(script)).toStdString(), output) << script;
     EXPECT_TRUE(boxes_.shown().isEmpty());
 }
 
@@ -155,39 +145,29 @@ TEST_F(cJSONScriptTest, only_the_chosen_branch_asks)
 
 TEST_F(cJSONScriptTest, a_faulty_script_shows_the_reader_errors_and_emits_nothing)
 {
-    struct Fault
-    {
-        const char* script;
-        const char* message;
-    };
-    const Fault faults[] = {
+    const std::pair<const char*, const char*> faults[] = {
         { "abc", "Invalid JSON" },
         { "[tru]", "Invalid Boolean at position 2 : tru]\r\n" },
         { "[\"a\", ", "Missing ']': [\"a\", \r\n" },
     };
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(f.script);
+    for (const auto& [script, message] : faults) {
+        SCOPED_TRACE(script);
         boxes_.clear();
         boxes_.answer(Msg::Ok);
 
-        const QString output = script_.Eval(QString::fromUtf8(f.script));
+        const QString output = script_.Eval(QString::fromUtf8(script));
 
         EXPECT_EQ(output, u"");
         ASSERT_EQ(boxes_.shown().size(), 1);
         EXPECT_EQ(boxes_.shown()[0].title, u"Parser Error");
-        EXPECT_EQ(boxes_.shown()[0].text.toStdString(), f.message);
+        EXPECT_EQ(boxes_.shown()[0].text.toStdString(), message);
         EXPECT_EQ(boxes_.shown()[0].style, 48);
     }
 }
 
 TEST_F(cJSONScriptTest, values_it_cannot_run_raise_runtime_errors)
 {
-    struct Fault
-    {
-        const char* script;
-        int error;
-    };
-    const Fault faults[] = {
+    const std::pair<const char*, int> faults[] = {
         { "[1]", 424 },
         { "[true]", 424 },
         { R"([{"price": 10}])", 424 },
@@ -198,11 +178,8 @@ TEST_F(cJSONScriptTest, values_it_cannot_run_raise_runtime_errors)
         { R"([{"return": {"a": "b"}}])", 13 },
         { R"([{"switch": {"case": "a"}}])", 424 },
     };
-    for (const Fault& f : faults) {
-        SCOPED_TRACE(f.script);
-
-        EXPECT_EQ(errorOf(QString::fromUtf8(f.script)), f.error);
-    }
+    for (const auto& [script, error] : faults)
+        EXPECT_EQ(errorOf(QString::fromUtf8(script)), error) << script;
     EXPECT_TRUE(boxes_.shown().isEmpty());
 }
 

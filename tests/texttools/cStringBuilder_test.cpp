@@ -20,33 +20,18 @@ int errorOf(const std::function<void()>& action)
 
 } // namespace
 
-TEST(cStringBuilder, starts_empty_with_the_default_chunk)
-{
-    cStringBuilder sb;
-
-    EXPECT_EQ(sb.Length(), 0);
-    EXPECT_EQ(sb.Capacity(), 0);
-    EXPECT_EQ(sb.ChunkSize(), 8192);
-    EXPECT_EQ(sb.toString(), QString());
-}
-
 TEST(cStringBuilder, grows_by_whole_chunks)
 {
-    struct Case
-    {
-        int appended;
-        int capacity;
-    };
-    const Case cases[]
+    // Characters appended, and the capacity they take.
+    const std::pair<int, int> cases[]
         = { { 1, 8192 }, { 8192, 8192 }, { 8193, 16384 }, { 3 * 8192 + 1, 4 * 8192 } };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.appended);
+    for (const auto& [appended, capacity] : cases) {
         cStringBuilder sb;
 
-        sb.Append(QString(c.appended, QLatin1Char('x')));
+        sb.Append(QString(appended, QLatin1Char('x')));
 
-        EXPECT_EQ(sb.Length(), c.appended);
-        EXPECT_EQ(sb.Capacity(), c.capacity);
+        EXPECT_EQ(sb.Length(), appended);
+        EXPECT_EQ(sb.Capacity(), capacity) << appended;
     }
 }
 
@@ -179,15 +164,18 @@ TEST(cStringBuilder, the_string_replaces_the_text)
     EXPECT_EQ(sb.Capacity(), 0);
 }
 
-TEST(cStringBuilder, clear_gives_back_the_storage)
+TEST(cStringBuilder, a_new_or_cleared_builder_holds_no_storage)
 {
     cStringBuilder sb;
+    EXPECT_EQ(sb.Capacity(), 0);
+    EXPECT_EQ(sb.ChunkSize(), 8192);
     sb.Append(QStringLiteral("abc"));
 
     sb.Clear();
 
     EXPECT_EQ(sb.Length(), 0);
     EXPECT_EQ(sb.Capacity(), 0);
+    EXPECT_EQ(sb.toString(), QString());
     sb.Append(QStringLiteral("d"));
     EXPECT_EQ(sb.toString(), QStringLiteral("d"));
 }
