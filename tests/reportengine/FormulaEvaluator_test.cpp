@@ -107,14 +107,19 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "Round({t.lista} * {t.nulo}, 2)", "Null" },
         // Too large to hold a cent: kept as it is, not moved by the scaling.
         EvalCase { "Round(922337203685470.0, 2)", "922337203685470" },
-        EvalCase { "Remainder(7, 3)", "1" }, EvalCase { "{@Recargo} * 2", "6" },
-        EvalCase { "ToNumber(' 12.5 ') + 1", "13.5" }, EvalCase { "Val('12abc')", "12" },
+        EvalCase { "Remainder(7, 3)", "1" }, EvalCase { "Remainder(7.5, 2)", "1.5" },
+        EvalCase { "{@Recargo} * 2", "6" }, EvalCase { "ToNumber(' 12.5 ') + 1", "13.5" },
+        EvalCase { "Val('12abc')", "12" }, EvalCase { "Val('-12')", "-12" },
         // A quoted number against a number reads as that number, as on the server.
         EvalCase { "2026 = ' 2026 '", "True" }, EvalCase { "'12.5' > 3", "True" },
         // Dates, also from a text column of the embedded database.
         EvalCase { "Date(2024,1,31) + 1", "Date(2024,2,1)" },
         EvalCase { "Date(2024,3,1) - Date(2024,2,1)", "29" },
         EvalCase { "{t.fecha} = Date(2024,1,5)", "True" }, EvalCase { "Year({t.fecha})", "2024" },
+        // A date written as the program prints it: day first.
+        EvalCase { "'01/02/2024' = Date(2024,2,1)", "True" },
+        EvalCase { "'31/01/2024' < Date(2024,2,1)", "True" },
+        EvalCase { "ToText(DateTime(2024,1,5,13,4,0)) = DateTime(2024,1,5,13,4,0)", "True" },
         EvalCase { "Month(Date(2024,5,6)) * 100 + Day(Date(2024,5,6))", "506" },
         EvalCase { "CurrentDate", "Date(2026,12,9)" },
         EvalCase { "CurrentDateTime", "DateTime(2026,12,9,10,30,0)" },
