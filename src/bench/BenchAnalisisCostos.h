@@ -19,9 +19,9 @@ struct AnalisisCostosBench
     double llenadoS = 0; // seconds from the print button to the job handed over
     double picoMb = 0; // the process's peak resident memory once the work table is filled
     double sqlitePicoMb = 0; // the database engine's peak memory by then (its page caches)
-    // With `referencia`: the same fill with every price row held in memory at once (as the
-    // analysis once held them all), its seconds and its own peak; it and the measured fill run
-    // after a first fill that warms the caches.
+    // With `referencia`: the same fill with every price row held in memory at once (the plain
+    // way, which the batches must not be slower than), its seconds and its own peak; it and the
+    // measured fill run after a first fill that warms the caches.
     double referenciaS = 0;
     double referenciaPicoMb = 0;
 };
