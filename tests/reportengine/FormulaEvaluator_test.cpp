@@ -107,6 +107,13 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "Round({t.lista} * {t.nulo}, 2)", "Null" },
         // Too large to hold a cent: kept as it is, not moved by the scaling.
         EvalCase { "Round(922337203685470.0, 2)", "922337203685470" },
+        // The smallest whole number has no counterpart by -1: Remainder answers as Mod does,
+        // with no arithmetic trap.
+        EvalCase { "Remainder(-9223372036854775807 - 1, -1)", "0" },
+        EvalCase { "(-9223372036854775807 - 1) Mod -1", "0" },
+        // The largest amount goes through a price's own formula exactly.
+        EvalCase { "({t.tope} - {t.precio}) * 1", "922337203685467.5757" },
+        EvalCase { "Round({t.tope} * (1 + 0 / 100), 2)", "922337203685477.58" },
         EvalCase { "Remainder(7, 3)", "1" }, EvalCase { "Remainder(7.5, 2)", "1.5" },
         EvalCase { "{@Recargo} * 2", "6" }, EvalCase { "ToNumber(' 12.5 ') + 1", "13.5" },
         EvalCase { "Val('12abc')", "12" }, EvalCase { "Val('-12')", "-12" },
@@ -194,26 +201,11 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorFailures,
         FailureCase {
             "Date(2024, 2, 29 + {@Recargo} - 2)", 5, "Date: la fecha 2024-2-30 no existe" }));
 
-// The smallest whole number has no counterpart by -1: Remainder answers as Mod does, with no
-// arithmetic trap.
-TEST(FormulaEvaluator, remainder_of_the_smallest_whole_number_by_minus_one_is_zero)
+// A result past the largest amount is refused, whichever way it was worked out.
+TEST(FormulaEvaluator, money_past_its_largest_amount_is_refused)
 {
     const FormulaTestContext context = record();
 
-    EXPECT_EQ(evaluate("Remainder(-9223372036854775807 - 1, -1)", context).toLongLong(), 0);
-    EXPECT_EQ(evaluate("(-9223372036854775807 - 1) Mod -1", context).toLongLong(), 0);
-}
-
-// The largest amount goes through a price's own formula exactly; a result past it is refused,
-// whichever way it was worked out.
-TEST(FormulaEvaluator, money_stays_exact_up_to_its_largest_amount_and_is_refused_beyond)
-{
-    const FormulaTestContext context = record();
-
-    EXPECT_EQ(evaluate("({t.tope} - {t.precio}) * 1", context).toCurrency().toString(),
-        QStringLiteral("922337203685467.5757"));
-    EXPECT_EQ(evaluate("Round({t.tope} * (1 + 0 / 100), 2)", context).toCurrency().toString(),
-        QStringLiteral("922337203685477.58"));
     for (const char* beyond : { "{t.tope} + {t.tope}", "{t.tope} * 1.5", "{t.tope} / 0.5" }) {
         try {
             const Value v = evaluate(beyond, context);

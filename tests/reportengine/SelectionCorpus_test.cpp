@@ -423,6 +423,16 @@ const CorpusCase kCorpus[] = {
     { "{v_ma_articulos.DESCRIPCION} = 'CAFÉ EN GRANO' or {v_ma_articulos.DESCRIPCION} = 'cafe "
       "molido'",
         true },
+    // A constant on the left reaches the database mirrored. Every constant equals some rows'
+    // value, which a wrong mirror (<= taken for >, < for >=) loses or lets in.
+    { "10 < {v_ma_articulos.PESO}", true },
+    { "10 <= {v_ma_articulos.PESO}", true },
+    { "10 > {v_ma_articulos.PESO}", true },
+    { "10 >= {v_ma_articulos.PESO}", true },
+    { "10 = {v_ma_articulos.PESO}", true },
+    { "10 <> {v_ma_articulos.PESO}", true },
+    { "'0002' <= {v_ma_articulos.idrubro} and '0003' > {v_ma_articulos.idrubro}", true },
+    { "Date(2024,01,05) >= {v_ma_precios.FhOfertaDesde}", true },
     // Partly or not pushable at all.
     { "{V_MA_PRECIOS.TIPOLISTA} = 'V' and Length({v_ma_articulos.DESCRIPCION}) > 10", false },
     { "{v_ma_articulos.DESCRIPCION} like 'c*' or UpperCase({v_ma_articulos.idrubro}) = 'B'",
@@ -433,23 +443,6 @@ const CorpusCase kCorpus[] = {
 TEST_F(SelectionCorpus, pushdown_selects_exactly_the_rows_of_local_evaluation)
 {
     checkCorpus(kCorpus);
-}
-
-// A comparison with its constant on the left reaches the database mirrored. Every constant here
-// equals some rows' value, which a wrong mirror (<= taken for >, < for >=) loses or lets in.
-TEST_F(SelectionCorpus, a_constant_on_the_left_selects_the_rows_of_local_evaluation)
-{
-    const CorpusCase constanteALaIzquierda[] = {
-        { "10 < {v_ma_articulos.PESO}", true },
-        { "10 <= {v_ma_articulos.PESO}", true },
-        { "10 > {v_ma_articulos.PESO}", true },
-        { "10 >= {v_ma_articulos.PESO}", true },
-        { "10 = {v_ma_articulos.PESO}", true },
-        { "10 <> {v_ma_articulos.PESO}", true },
-        { "'0002' <= {v_ma_articulos.idrubro} and '0003' > {v_ma_articulos.idrubro}", true },
-        { "Date(2024,01,05) >= {v_ma_precios.FhOfertaDesde}", true },
-    };
-    checkCorpus(constanteALaIzquierda);
 }
 
 // Keys that differ by case or trailing blanks join as the suite's server joins them, whatever

@@ -2004,46 +2004,6 @@ QStringList imprimeComoCaja1(const QString& base, const QStringList& rango, cons
 
 } // namespace
 
-// Two runs of the same vouchers for the same workstation and user, started together, print what a
-// lone run prints: the second waits for the first instead of clearing the rows under its prints.
-TEST_F(RpVoucherPrint, two_runs_for_the_same_workstation_print_what_a_lone_run_prints)
-{
-    const QStringList rango = primerasFacturas(m_db, 20);
-    const auto argumentos
-        = [&](const QString& carpeta) { return imprimeComoCaja1(m_db, rango, carpeta); };
-    const QString sola = m_dir.filePath(QStringLiteral("sola"));
-    ASSERT_EQ(rpVoucher(argumentos(sola)).salida, 0);
-    const std::map<QString, QString> esperado = textosDeCarpeta(sola);
-    ASSERT_EQ(esperado.size(), 20u);
-
-    // Each run has folders of its own: the turn is the database's, not the environment's.
-    QProcess corridas[2];
-    for (int i = 0; i < 2; ++i) {
-        const QString propia = m_dir.filePath(QStringLiteral("entorno%1").arg(i));
-        ASSERT_TRUE(QDir().mkpath(propia));
-        QProcessEnvironment entorno = testsupport::toolEnvironment();
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        for (const char* variable : { "TMPDIR", "HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
-            entorno.insert(QString::fromLatin1(variable), propia);
-        corridas[i].setProcessEnvironment(entorno);
-        corridas[i].setWorkingDirectory(propia);
-        corridas[i].start(QStringLiteral(RP_VOUCHER_EXE),
-            argumentos(m_dir.filePath(QStringLiteral("junta%1").arg(i))));
-    }
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(corridas[i].waitForFinished(300000));
-        const QString errores = QString::fromUtf8(corridas[i].readAllStandardError());
-        EXPECT_EQ(corridas[i].exitCode(), 0) << errores.toStdString();
-        EXPECT_LE(errores.count(QStringLiteral("se espera a que termine")), 1)
-            << errores.toStdString();
-        const std::map<QString, QString> textos
-            = textosDeCarpeta(m_dir.filePath(QStringLiteral("junta%1").arg(i)));
-        ASSERT_EQ(textos.size(), esperado.size());
-        for (const auto& [pdf, texto] : esperado)
-            EXPECT_EQ(textos.at(pdf), texto) << "corrida " << i << ", " << pdf.toStdString();
-    }
-}
-
 // A voucher that failed is named and leaves no file under its name: one whose rows could not all
 // be written, and the run's last one, whose file could not be written and whose failure comes
 // after the run's last voucher.
@@ -2168,8 +2128,9 @@ TEST_F(RpVoucherPrint, a_voucher_without_its_form_or_its_qr_is_named_as_not_prin
     }
 }
 
-// A company logo that cannot be used (a FIFO, a link to a device, one larger than any logo) is
-// left out: the voucher prints without it and one line says why. An ordinary one still prints.
+// A company logo that cannot be used (here one larger than any logo; a FIFO or a device is
+// refused before it is read, as the buffer's own tests try) is left out: the voucher prints
+// without it and one line says why. An ordinary one still prints.
 TEST_F(RpVoucherPrint, a_logo_that_cannot_be_used_is_left_out_and_the_voucher_prints)
 {
     const QString imagenes = m_dir.filePath(QStringLiteral("imagenes"));
@@ -2200,18 +2161,6 @@ TEST_F(RpVoucherPrint, a_logo_that_cannot_be_used_is_left_out_and_the_voucher_pr
     } filas[] = {
         // A photo-sized logo: well under the limit.
         { "a 100 KB logo", [&] { return deTamano(100 * 1024); }, nullptr },
-        { "a FIFO",
-            [&] {
-                QFile::remove(logo);
-                return ::mkfifo(QFile::encodeName(logo).constData(), 0666) == 0;
-            },
-            "no es un archivo común" },
-        { "a link to /dev/zero",
-            [&] {
-                QFile::remove(logo);
-                return QFile::link(QStringLiteral("/dev/zero"), logo);
-            },
-            "no es un archivo común" },
         { "larger than any logo", [&] { return deTamano(4 * 1024 * 1024 + 1); },
             "pesa más de 4 MiB" },
     };
@@ -2383,10 +2332,11 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
     EXPECT_NE(comprobantes(), antes);
 }
 
-// Another account that may not write the database (uid 1235) may make files in its shared folder.
-// It makes the workstation's turn file first, and while the owner's first run (uid 1234) holds the
-// turn it renames that file and makes a new one, or makes it unreadable: the owner's second run of
-// the same workstation still waits for the first, and both print what a lone run prints.
+// Two runs of the same workstation and user (uid 1234), started together, print what a lone run
+// prints: the second waits for the first instead of clearing the rows under its prints. So they
+// do when another account that may not write the database (uid 1235) may make files in its
+// shared folder: it makes the workstation's turn file first, and while the first run holds the
+// turn it renames that file and makes a new one, or makes it unreadable.
 TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_of_a_workstation)
 {
     if (::geteuid() != 0) {
@@ -2412,32 +2362,42 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
     ASSERT_TRUE(QDir().mkpath(casa));
     ASSERT_EQ(::chown(QFile::encodeName(casa).constData(), 1234, 1234), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(casa).constData(), 0700), 0);
-    QProcessEnvironment entorno = testsupport::toolEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const char* variable : { "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
-        entorno.insert(QString::fromLatin1(variable), casa);
-    const auto comoCuenta = [&](QProcess& proceso, uid_t cuenta, const QStringList& orden) {
-        proceso.setProcessEnvironment(entorno);
-        testsupport::startAsAccount(proceso, cuenta, orden.first(), orden.mid(1));
-    };
+    // Each run has folders of its own: the turn is the database's, not the environment's.
+    const auto comoCuenta
+        = [&](QProcess& proceso, uid_t cuenta, const QStringList& orden, const QString& propia) {
+              QProcessEnvironment entorno = testsupport::toolEnvironment();
+              entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+              for (const char* variable : { "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
+                  entorno.insert(QString::fromLatin1(variable), propia);
+              proceso.setProcessEnvironment(entorno);
+              testsupport::startAsAccount(proceso, cuenta, orden.first(), orden.mid(1));
+          };
+    for (const char* propia : { "/e0", "/e1" }) {
+        ASSERT_TRUE(QDir().mkpath(casa + QLatin1String(propia)));
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(casa + QLatin1String(propia)).constData(), 1234, 1234), 0);
+    }
     const QString turno = TurnoPuesto::archivoTurno(base, QStringLiteral("CAJA1|ANA"));
     const auto otraCuenta = [&](const char* orden) {
         QProcess sh;
-        comoCuenta(sh, 1235, { "/bin/sh", "-c", QString::fromLatin1(orden), "sh", turno });
+        comoCuenta(sh, 1235, { "/bin/sh", "-c", QString::fromLatin1(orden), "sh", turno }, casa);
         return sh.waitForFinished(30000) && sh.exitCode() == 0;
     };
     const struct
     {
         const char* caso;
-        const char* orden;
+        const char* orden; // nullptr: the account does nothing
     } ataques[] = {
+        // Two runs of the same workstation and user, started together, print what a lone run
+        // prints: the second waits for the first instead of clearing the rows under its prints.
+        { "none", nullptr },
         { "renamed and made anew", "mv \"$1\" \"$1.viejo\" && touch \"$1\"" },
         { "made unreadable", "chmod 000 \"$1\"" },
     };
     for (const auto& ataque : ataques) {
         SCOPED_TRACE(ataque.caso);
         ASSERT_EQ(QProcess::execute("rm", { "-f", turno, turno + QStringLiteral(".viejo") }), 0);
-        ASSERT_TRUE(otraCuenta("touch \"$1\""));
+        ASSERT_TRUE(!ataque.orden || otraCuenta("touch \"$1\""));
         // The database held by the test keeps the first run at work, with the turn, until the
         // second one has come to wait or has gone by.
         const QString conexion = QUuid::createUuid().toString();
@@ -2449,17 +2409,19 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
             casa + QStringLiteral("/%1b").arg(&ataque - ataques) };
         comoCuenta(corridas[0], 1234,
             QStringList { QStringLiteral(RP_VOUCHER_EXE) }
-                + imprimeComoCaja1(base, rango, carpetas[0]));
+                + imprimeComoCaja1(base, rango, carpetas[0]),
+            casa + QStringLiteral("/e0"));
         QElapsedTimer reloj;
         reloj.start();
         while (!bloqueado(compartida.path()) && !bloqueado(turno) && reloj.elapsed() < 60000
             && corridas[0].state() != QProcess::NotRunning)
             QThread::msleep(50);
 
-        ASSERT_TRUE(otraCuenta(ataque.orden));
+        ASSERT_TRUE(!ataque.orden || otraCuenta(ataque.orden));
         comoCuenta(corridas[1], 1234,
             QStringList { QStringLiteral(RP_VOUCHER_EXE) }
-                + imprimeComoCaja1(base, rango, carpetas[1]));
+                + imprimeComoCaja1(base, rango, carpetas[1]),
+            casa + QStringLiteral("/e1"));
         corridas[1].setReadChannel(QProcess::StandardError);
         QString errores;
         while (!errores.contains(QStringLiteral("se espera a que termine"))
