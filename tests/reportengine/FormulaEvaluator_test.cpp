@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         // Flags stored as -1 are true.
         EvalCase { "{t.flag} = True", "True" }, EvalCase { "{t.flag} = False", "False" },
         EvalCase { "{t.apagado} = False", "True" }, EvalCase { "Not {t.apagado}", "True" },
+        // Any number but 0 is true against a flag.
+        EvalCase { "2 = True", "True" },
         // Numbers: whole numbers stay whole, money stays exact.
         EvalCase { "1 + 2 * 3", "7" }, EvalCase { "7 / 2", "3.5" }, EvalCase { "8 / 2", "4" },
         EvalCase { "7 \\ 2", "3" },
@@ -86,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "7 mod 2", "1" }, EvalCase { "2 ^ 10", "1024" },
         EvalCase { "{t.precio} * 2", "20.01" }, EvalCase { "{t.precio} + 0.1", "10.105" },
         EvalCase { "{t.precio} > 10", "True" }, EvalCase { "Round(2.345, 2)", "2.35" },
-        EvalCase { "Round(-2.5)", "-3" }, EvalCase { "Truncate(2.789, 1)", "2.7" },
-        EvalCase { "Truncate(-2.789, 1)", "-2.7" }, EvalCase { "Round({t.precio}, 2)", "10.01" },
+        EvalCase { "Round(-2.5)", "-3" }, EvalCase { "ToText(Round(2.5))", "'3'" },
+        EvalCase { "Truncate(2.789, 1)", "2.7" }, EvalCase { "Truncate(-2.789, 1)", "-2.7" },
+        EvalCase { "Round({t.precio}, 2)", "10.01" },
         // Money rounds to any count of decimals, half away from zero; a product of amounts is
         // rounded at the fourth decimal, not cut.
         EvalCase { "Round({t.costo}, 1)", "1.2" }, EvalCase { "Round({t.costo}, 3)", "1.235" },
@@ -140,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "Length(TrimLeft(TrimRight('  ab  ')))", "2" },
         EvalCase { "'[' & Trim('  a b  ') & ']'", "'[a b]'" },
         EvalCase { "UpperCase('ñandú')", "'ÑANDÚ'" }, EvalCase { "LowerCase('ÁB')", "'áb'" },
-        EvalCase { "'abc'[2]", "'b'" }, EvalCase { "'abcdef'[2 to 4]", "'bcd'" },
+        EvalCase { "'abc'[2]", "'b'" }, EvalCase { "'abc'[3]", "'c'" },
+        // The longest text a formula makes.
+        EvalCase { "Length(Space(1048576))", "1048576" }, EvalCase { "'abcdef'[2 to 4]", "'bcd'" },
         EvalCase { "Replace('a-b-c', '-', '/')", "'a/b/c'" },
         EvalCase { R"(RtfToText("{\rtf1\ansi Ca\'f1o\par}"))", "'Caño'" },
         EvalCase { "ReplicateString('ab', 2) & Space(1) & Chr(65)", "'abab A'" },

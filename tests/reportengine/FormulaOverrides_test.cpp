@@ -78,6 +78,7 @@ INSTANTIATE_TEST_SUITE_P(FormulaOverrides, FormulaOverridesCases,
         OverrideCase { "QuePrecio='4'", "QuePrecio", "4", true },
         OverrideCase { "OcultarColumnas = 5", "OcultarColumnas", "'5'", true },
         OverrideCase { "Desde = '2024-01-05'", "Desde", "Date(2024,1,5)", true },
+        OverrideCase { "Desde = '05/01/2024'", "Desde", "Date(2024,1,5)", true },
         // Ignored, and said so.
         OverrideCase { "QuePrecio='Precio0'", "", "", true,
             "Fórmula «QuePrecio»: el valor «'Precio0'» no es del tipo de la fórmula, se ignora" },
