@@ -157,8 +157,8 @@ protected:
     // The first sales list of the demo data.
     QString firstSalesList() const
     {
-        const QList<QStringList> rows = DirectQuery(m_db).rows(QStringLiteral(
-            "SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER BY IDLISTA LIMIT 1"));
+        const QList<QStringList> rows = DirectQuery(m_db).rows(
+            "SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER BY IDLISTA LIMIT 1");
         return rows.isEmpty() ? QString() : rows.first().first();
     }
 
@@ -171,9 +171,9 @@ protected:
     QString firstTwoSalesLists() const
     {
         QStringList codes;
-        for (const QStringList& row : DirectQuery(m_db).rows(QStringLiteral(
+        for (const QStringList& row : DirectQuery(m_db).rows(
                  "SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER BY IDLISTA "
-                 "LIMIT 2")))
+                 "LIMIT 2"))
             codes << QStringLiteral("'%1'").arg(row.first());
         return codes.join(QStringLiteral(", "));
     }
@@ -595,7 +595,7 @@ TEST_F(RpRender, an_account_that_may_not_write_the_file_leaves_nothing_beside_it
                 = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shell"));
             shell.setDatabaseName(m_db);
             ASSERT_TRUE(shell.open());
-            ASSERT_TRUE(QSqlQuery(shell).exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+            ASSERT_TRUE(QSqlQuery(shell).exec("PRAGMA journal_mode = WAL"));
             shell.close();
             shell = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("shell"));

@@ -695,9 +695,9 @@ TEST_F(RpVoucherPrint, every_sales_voucher_of_the_demo_adds_up)
         = { { "FCE", "FACTURA DE CRÉDITO ELECTRÓNICA" }, { "NCFP", "NOTA DE CRÉDITO PROFORMA" },
               { "FP", "FACTURA PROFORMA" }, { "NC", "NOTA DE CRÉDITO" } };
     int vistos = 0;
-    for (const QStringList& tipo : base.filas(QStringLiteral(
-             "SELECT TC, MIN(IDCOMPROBANTE), MAX(IDCOMPROBANTE) FROM V_MV_CPTE WHERE TC IN "
-             "('FC', 'NC', 'ND', 'FP', 'NCFP', 'FCE', 'PR', 'OT') GROUP BY TC ORDER BY TC"))) {
+    for (const QStringList& tipo :
+        base.filas("SELECT TC, MIN(IDCOMPROBANTE), MAX(IDCOMPROBANTE) FROM V_MV_CPTE WHERE TC IN "
+                   "('FC', 'NC', 'ND', 'FP', 'NCFP', 'FCE', 'PR', 'OT') GROUP BY TC ORDER BY TC")) {
         const QString tc = tipo[0];
         const QString carpeta = m_dir.filePath(QStringLiteral("sumas-") + tc);
         const Corrida c = corre({ "print", "--tc", tc, "--id", tipo[1], "--hasta", tipo[2],
@@ -1095,8 +1095,8 @@ TEST_F(RpVoucherPrint, an_exempt_article_prints_as_exempt_apart_from_what_is_not
 {
     const BaseDemo base(m_db);
     const QString id = "000200007101A";
-    base.ejecuta(QStringLiteral("UPDATE V_MA_ARTICULOS SET EXENTO = CASE WHEN IDARTICULO = "
-                                "'000003' THEN 1 ELSE 0 END"));
+    base.ejecuta("UPDATE V_MA_ARTICULOS SET EXENTO = CASE WHEN IDARTICULO = "
+                 "'000003' THEN 1 ELSE 0 END");
     base.ejecuta(cabecera("FC", id, "000200002001A", "2710"));
     base.ejecuta(lineasDe("FC", id,
         { { "000003", "Libro de texto", {}, "1000" }, { "000004", "Flete propio", {}, "500" },
@@ -1121,8 +1121,8 @@ TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up
 {
     const BaseDemo base(m_db);
     // The last month and the first number are an entry's own.
-    base.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET MES_OPERATIVO = 12, [NUMERO ASIENTO] = 1 "
-                                "WHERE [NUMERO ASIENTO] = 5001"));
+    base.ejecuta("UPDATE MV_ASIENTOS SET MES_OPERATIVO = 12, [NUMERO ASIENTO] = 1 "
+                 "WHERE [NUMERO ASIENTO] = 5001");
     // The text of the one PDF a subcommand prints into its own folder; empty when it fails.
     const auto unaImpresion = [&](const QStringList& comando, const QString& carpeta) {
         const QStringList pdfs = imprime(comando, m_dir.filePath(carpeta));
@@ -1133,9 +1133,9 @@ TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up
         return textoPdfEnLineas(pdfs[0]);
     };
     int recibos = 0;
-    for (const QStringList& fila : base.filas(QStringLiteral(
+    for (const QStringList& fila : base.filas(
              "SELECT TC, IDCOMPROBANTE FROM V_MV_CPTE WHERE TC IN ('CB', 'CBFP', 'CBCT', 'PG', "
-             "'PGFP', 'OPG') ORDER BY TC, IDCOMPROBANTE"))) {
+             "'PGFP', 'OPG') ORDER BY TC, IDCOMPROBANTE")) {
         const QString tc = fila[0];
         const QString id = fila[1];
         SCOPED_TRACE((tc + u' ' + id).toStdString());
@@ -1212,9 +1212,9 @@ TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up
     EXPECT_GT(recibos, 10);
 
     int asientos = 0;
-    for (const QStringList& fila : base.filas(QStringLiteral(
+    for (const QStringList& fila : base.filas(
              "SELECT DISTINCT TC, SUCURSAL || NUMERO || LETRA, MES_OPERATIVO, [NUMERO ASIENTO], "
-             "PERIODO FROM MV_ASIENTOS WHERE [NUMERO ASIENTO] IS NOT NULL ORDER BY 1, 2, 4"))) {
+             "PERIODO FROM MV_ASIENTOS WHERE [NUMERO ASIENTO] IS NOT NULL ORDER BY 1, 2, 4")) {
         SCOPED_TRACE(fila.join(u' ').toStdString());
         const QString texto = unaImpresion({ "asiento", "--tc", fila[0], "--id", fila[1], "--mes",
                                                fila[2], "--numero", fila[3], "--periodo", fila[4] },
@@ -2010,8 +2010,8 @@ QStringList imprimeComoCaja1(const QString& base, const QStringList& rango, cons
 TEST_F(RpVoucherPrint, a_voucher_that_failed_is_named_and_leaves_no_file)
 {
     const BaseDemo base(m_db);
-    const auto ids = base.filas(QStringLiteral(
-        "SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY IDCOMPROBANTE LIMIT 3"));
+    const auto ids = base.filas(
+        "SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY IDCOMPROBANTE LIMIT 3");
     ASSERT_EQ(ids.size(), 3u);
     const auto corre = [&](const QString& carpeta) {
         return rpVoucher({ "print", "--db", m_db, "--tc", "FC", "--id", ids[0][0], "--hasta",
@@ -2403,7 +2403,7 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
         const QString conexion = QUuid::createUuid().toString();
         QSqlDatabase retiene = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
         retiene.setDatabaseName(base);
-        ASSERT_TRUE(retiene.open() && QSqlQuery(retiene).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        ASSERT_TRUE(retiene.open() && QSqlQuery(retiene).exec("BEGIN EXCLUSIVE"));
         QProcess corridas[2];
         const QString carpetas[2] = { casa + QStringLiteral("/%1a").arg(&ataque - ataques),
             casa + QStringLiteral("/%1b").arg(&ataque - ataques) };
@@ -2427,7 +2427,7 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
         while (!errores.contains(QStringLiteral("se espera a que termine"))
             && corridas[1].waitForReadyRead(20000))
             errores += QString::fromUtf8(corridas[1].readAllStandardError());
-        QSqlQuery(retiene).exec(QStringLiteral("ROLLBACK"));
+        QSqlQuery(retiene).exec("ROLLBACK");
         retiene.close();
         retiene = QSqlDatabase();
         QSqlDatabase::removeDatabase(conexion);
