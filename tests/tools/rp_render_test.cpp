@@ -299,7 +299,9 @@ TEST_F(RpRender, csv_has_the_selected_records_in_order_with_the_printed_fields)
     }
 }
 
-// Every failure: exit status 2, one line naming the problem, no output file.
+// Every failure: exit status 2, one line naming the problem, no output file. An output naming an
+// input, by its path or through another name of the same file, is refused before anything is
+// written, and the input keeps its bytes.
 TEST_F(RpRender, failures_exit_2_with_one_line_and_write_nothing)
 {
     const QString broken = writeFile(QStringLiteral("roto.rpt"),
@@ -308,6 +310,22 @@ TEST_F(RpRender, failures_exit_2_with_one_line_and_write_nothing)
         "</detail>\n</report>\n");
     const QString out = path(QStringLiteral("salida.pdf"));
     const QString missingDb = path(QStringLiteral("no_existe.db"));
+    const QString definition = writeFile(QStringLiteral("lista.rpt"), [] {
+        QFile f(priceList());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }());
+    const QString dbLink = path(QStringLiteral("enlace.db"));
+    const QString dbHardLink = path(QStringLiteral("otro_nombre.db"));
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(m_db).constData(), QFile::encodeName(dbLink).constData()), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(m_db).constData(), QFile::encodeName(dbHardLink).constData()), 0);
+    const auto bytes = [](const QString& name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray dbBefore = bytes(m_db);
+    const QByteArray definitionBefore = bytes(definition);
     struct Case
     {
         const char* label;
@@ -316,6 +334,8 @@ TEST_F(RpRender, failures_exit_2_with_one_line_and_write_nothing)
     };
     const QStringList list { "--definition", priceList(), "--db", m_db };
     const QStringList toPdf { "--format", "pdf", "--out", out };
+    const QStringList toCsv { "--definition", definition, "--db", m_db, "--format", "csv",
+        "--out" };
     const QList<Case> cases = {
         { "malformed definition", QStringList { "--definition", broken, "--db", m_db } + toPdf,
             QStringLiteral("roto.rpt:3:") },
@@ -337,6 +357,14 @@ TEST_F(RpRender, failures_exit_2_with_one_line_and_write_nothing)
         { "no output", list + QStringList { "--format", "pdf" }, QStringLiteral("Falta --out") },
         { "formula without value", list + QStringList { "--formula", "Empresa" } + toPdf,
             QStringLiteral("NOMBRE=VALOR") },
+        { "the database's path", toCsv + QStringList { m_db },
+            QStringLiteral("es la base de datos") },
+        { "a link to the database", toCsv + QStringList { dbLink },
+            QStringLiteral("es la base de datos") },
+        { "another name of the database", toCsv + QStringList { dbHardLink },
+            QStringLiteral("es la base de datos") },
+        { "the definition", toCsv + QStringList { definition },
+            QStringLiteral("es la definición") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -350,49 +378,6 @@ TEST_F(RpRender, failures_exit_2_with_one_line_and_write_nothing)
         EXPECT_FALSE(QFileInfo::exists(out));
         EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral(".part")));
         EXPECT_FALSE(QFileInfo::exists(missingDb));
-    }
-}
-
-// An output naming an input, by its path or through another name of the same file, is refused
-// before anything is written, and the input keeps its bytes.
-TEST_F(RpRender, an_output_that_is_an_input_is_refused_and_the_input_kept)
-{
-    const QString definition = writeFile(QStringLiteral("lista.rpt"), [] {
-        QFile f(priceList());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }());
-    const QString dbLink = path(QStringLiteral("enlace.db"));
-    const QString dbHardLink = path(QStringLiteral("otro_nombre.db"));
-    ASSERT_EQ(
-        ::symlink(QFile::encodeName(m_db).constData(), QFile::encodeName(dbLink).constData()), 0);
-    ASSERT_EQ(
-        ::link(QFile::encodeName(m_db).constData(), QFile::encodeName(dbHardLink).constData()), 0);
-    const auto bytes = [](const QString& name) {
-        QFile f(name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    const QByteArray dbBefore = bytes(m_db);
-    const QByteArray definitionBefore = bytes(definition);
-    struct Case
-    {
-        const char* label;
-        QString out;
-        QString message;
-    };
-    const QList<Case> cases = {
-        { "the database's path", m_db, QStringLiteral("es la base de datos") },
-        { "a link to the database", dbLink, QStringLiteral("es la base de datos") },
-        { "another name of the database", dbHardLink, QStringLiteral("es la base de datos") },
-        { "the definition", definition, QStringLiteral("es la definición") },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-
-        const ToolRun run = runRender(
-            { "--definition", definition, "--db", m_db, "--format", "csv", "--out", c.out });
-
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_EQ(bytes(m_db), dbBefore);
         EXPECT_EQ(bytes(definition), definitionBefore);
     }
