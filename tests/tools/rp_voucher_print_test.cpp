@@ -344,27 +344,6 @@ TEST_F(RpVoucherPrint, refuses_what_it_cannot_print_with_one_line)
     }
 }
 
-// The invoice a customer gets: company, customer, every line, payment footer, totals, amount in
-// words, CAE and the copy caption.
-TEST_F(RpVoucherPrint, prints_an_invoice_as_the_customer_gets_it)
-{
-    const Corrida c = corre(orden("print --tc FC --id 000200001201A --destino impresora")
-        + QStringList { "--pdf", m_pdf });
-
-    EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
-    const QString texto = textoPdf(m_pdf + QStringLiteral("/01-FC.pdf"));
-    for (const char* esperado : { "Ferretería y Almacén El Progreso S.R.L.", "FACTURA",
-             "Nº 0002-00001201", "Constructora Los Álamos S.R.L.", "Responsable Inscripto",
-             "Su pago: Caja", "Son ", "CAE Nº:", "Vencimiento CAE:", "TOTAL", "ORIGINAL" })
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
-                                                                 << texto.toStdString();
-    // The printed QR carries the voucher's own data, its code told as a CAE.
-    const QString qr = qrDePagina(m_pdf + QStringLiteral("/01-FC.pdf"), m_dir.path());
-    for (const char* esperado : { "\"ptoVta\":2,", "\"nroCmp\":1201,", "\"codAut\":7",
-             "\"moneda\":\"PES\"", "\"tipoCodAut\":\"E\"" })
-        EXPECT_TRUE(qr.contains(QLatin1String(esperado))) << esperado << "\n" << qr.toStdString();
-}
-
 // An amount printed "1.234,56" in cents.
 std::optional<qint64> centavos(const QString& texto)
 {
@@ -2128,10 +2107,12 @@ TEST_F(RpVoucherPrint, a_voucher_without_its_form_or_its_qr_is_named_as_not_prin
     }
 }
 
-// A company logo that cannot be used (here one larger than any logo; a FIFO or a device is
-// refused before it is read, as the buffer's own tests try) is left out: the voucher prints
-// without it and one line says why. An ordinary one still prints.
-TEST_F(RpVoucherPrint, a_logo_that_cannot_be_used_is_left_out_and_the_voucher_prints)
+// The invoice a customer gets: company and its logo, customer, every line, payment footer,
+// totals, amount in words, CAE, the copy caption and a QR that carries the voucher's own data,
+// its code told as a CAE. A logo that cannot be used (here one larger than any logo; a FIFO or a
+// device is refused before it is read, as the buffer's own tests try) is left out: the voucher
+// prints without it and one line says why.
+TEST_F(RpVoucherPrint, prints_an_invoice_as_the_customer_gets_it)
 {
     const QString imagenes = m_dir.filePath(QStringLiteral("imagenes"));
     ASSERT_TRUE(QDir().mkpath(imagenes));
@@ -2139,13 +2120,6 @@ TEST_F(RpVoucherPrint, a_logo_that_cannot_be_used_is_left_out_and_the_voucher_pr
         QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1/' WHERE CLAVE = 'RutaImagenes'")
             .arg(imagenes));
     const QString logo = imagenes + QStringLiteral("/logo.jpg");
-    const auto deTamano = [&](qint64 largo) {
-        QFile::remove(logo);
-        if (!QFile::copy(QStringLiteral(RP_SOURCE_DIR "/share/logo.jpg"), logo))
-            return false;
-        QFile f(logo);
-        return f.open(QIODevice::ReadWrite) && f.resize(largo);
-    };
     // The pictures of a PDF's pages, as pdfimages lists them under its two heading lines.
     const auto imagenesDe = [](const QString& pdf) {
         QProcess lista;
@@ -2153,41 +2127,45 @@ TEST_F(RpVoucherPrint, a_logo_that_cannot_be_used_is_left_out_and_the_voucher_pr
         lista.waitForFinished(60000);
         return lista.readAllStandardOutput().count('\n') - 2;
     };
-    const struct
-    {
-        const char* caso;
-        std::function<bool()> pone;
-        const char* porque; // the notice's reason; nullptr: printed with the logo
-    } filas[] = {
-        // A photo-sized logo: well under the limit.
-        { "a 100 KB logo", [&] { return deTamano(100 * 1024); }, nullptr },
-        { "larger than any logo", [&] { return deTamano(4 * 1024 * 1024 + 1); },
-            "pesa más de 4 MiB" },
-    };
     qsizetype conLogo = -1;
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.caso);
-        ASSERT_TRUE(f.pone());
-        const QString carpeta = m_dir.filePath(QString::fromLatin1(f.caso));
+    // A photo-sized logo, well under the limit, then one past it.
+    for (const qint64 largo : { 100 * 1024, 4 * 1024 * 1024 + 1 }) {
+        SCOPED_TRACE(largo);
+        QFile::remove(logo);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RP_SOURCE_DIR "/share/logo.jpg"), logo));
+        QFile archivo(logo);
+        ASSERT_TRUE(archivo.open(QIODevice::ReadWrite) && archivo.resize(largo));
+        const QString carpeta = m_dir.filePath(QStringLiteral("logo-%1").arg(largo));
 
-        const Corrida c = rpVoucher({ "print", "--db", m_db, "--tc", "FC", "--id", "000200001201A",
-            "--una-copia", "--pdf", carpeta });
+        const Corrida c = corre(orden("print --tc FC --id 000200001201A --destino impresora")
+            + QStringList { "--pdf", carpeta });
 
         EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
-        const QStringList pdfs = QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+        const QStringList pdfs = pdfsEn(carpeta);
         ASSERT_EQ(pdfs.size(), 1) << c.errores.toStdString();
-        const qsizetype imagenes = imagenesDe(carpeta + u'/' + pdfs.first());
-        if (!f.porque) {
-            EXPECT_FALSE(c.errores.contains(QStringLiteral("logo"))) << c.errores.toStdString();
-            conLogo = imagenes;
+        const qsizetype dibujadas = imagenesDe(pdfs[0]);
+        if (largo > 4 * 1024 * 1024) {
+            EXPECT_EQ(c.errores.count(QStringLiteral("No se usa el logo")), 1)
+                << c.errores.toStdString();
+            EXPECT_TRUE(c.errores.contains(
+                QStringLiteral("Aviso: No se usa el logo %1: pesa más de 4 MiB\n").arg(logo)))
+                << c.errores.toStdString();
+            EXPECT_EQ(dibujadas, conLogo - 1);
             continue;
         }
-        EXPECT_EQ(c.errores.count(QStringLiteral("No se usa el logo")), 1)
-            << c.errores.toStdString();
-        EXPECT_TRUE(c.errores.contains(QStringLiteral("Aviso: No se usa el logo %1: %2\n")
-                                           .arg(logo, QString::fromUtf8(f.porque))))
-            << c.errores.toStdString();
-        EXPECT_EQ(imagenes, conLogo - 1);
+        EXPECT_FALSE(c.errores.contains(QStringLiteral("logo"))) << c.errores.toStdString();
+        conLogo = dibujadas;
+        const QString texto = textoPdf(pdfs[0]);
+        for (const char* esperado : { "Ferretería y Almacén El Progreso S.R.L.", "FACTURA",
+                 "Nº 0002-00001201", "Constructora Los Álamos S.R.L.", "Responsable Inscripto",
+                 "Su pago: Caja", "Son ", "CAE Nº:", "Vencimiento CAE:", "TOTAL", "ORIGINAL" })
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
+                                                                     << texto.toStdString();
+        const QString qr = qrDePagina(pdfs[0], m_dir.path());
+        for (const char* esperado : { "\"ptoVta\":2,", "\"nroCmp\":1201,", "\"codAut\":7",
+                 "\"moneda\":\"PES\"", "\"tipoCodAut\":\"E\"" })
+            EXPECT_TRUE(qr.contains(QLatin1String(esperado))) << esperado << "\n"
+                                                              << qr.toStdString();
     }
 }
 
