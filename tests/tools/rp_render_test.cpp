@@ -19,6 +19,7 @@
 #include "platform/AdoConnection.h"
 #include "platform/qt/QtAdoProvider.h"
 #include "platform/qt/SqliteText.h"
+#include "reportengine/PdfTools.h"
 #include "support/DemoDatabaseFiles.h"
 #include "support/ToolProcess.h"
 
@@ -63,15 +64,6 @@ ToolRun runTool(const char* exe, const QStringList& args, const QStringList& und
 ToolRun runRender(const QStringList& args, const QStringList& under = {})
 {
     return runTool(RP_RENDER_EXE, args, under);
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess tool;
-    tool.start(
-        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 // The lines of a CSV file as its fields: ";" between fields, "" inside quoted ones.
@@ -215,7 +207,7 @@ TEST_F(RpRender, each_format_writes_the_selected_articles)
         const QByteArray bytes = file.readAll();
         EXPECT_TRUE(bytes.startsWith(row.opening));
         EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral(".part")));
-        const QString text = row.format == QByteArray("pdf") ? pdfText(out) : QString();
+        const QString text = row.format == QByteArray("pdf") ? PdfTools::text(out) : QString();
         if (row.format == QByteArray("pdf")) {
             EXPECT_TRUE(text.contains(QStringLiteral("Ferretería Prueba")));
             EXPECT_TRUE(
@@ -495,7 +487,7 @@ TEST_F(RpRender, formulas_print_or_are_refused_on_a_one_megabyte_stack)
             + field(12, QStringLiteral("'Cadena ' & ToText({@C0}, 0)"))));
 
     ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
-    const QString text = pdfText(out);
+    const QString text = PdfTools::text(out);
     EXPECT_TRUE(text.contains(QStringLiteral("Total 900"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Anidado 42"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Cadena 91"))) << text.toStdString();

@@ -92,18 +92,9 @@ QStringList pdfsEn(const QString& carpeta)
     return pdfs;
 }
 
-QString textoPdfEnLineas(const QString& pdf)
-{
-    QProcess herramienta;
-    herramienta.start(
-        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    herramienta.waitForFinished(60000);
-    return QString::fromUtf8(herramienta.readAllStandardOutput());
-}
-
 QString textoPdf(const QString& pdf)
 {
-    return textoPdfEnLineas(pdf).simplified();
+    return PdfTools::text(pdf).simplified();
 }
 
 // The QR symbol a reader finds on the first page of a PDF, decoded from its base64: the page
@@ -281,7 +272,7 @@ protected:
     {
         const QStringList pdfs = imprime(comando, m_dir.filePath(nombre));
         EXPECT_EQ(pdfs.size(), 1) << nombre.toStdString();
-        return pdfs.size() == 1 ? textoPdfEnLineas(pdfs[0]) : QString();
+        return pdfs.size() == 1 ? PdfTools::text(pdfs[0]) : QString();
     }
 
     QTemporaryDir m_dir;
@@ -696,7 +687,7 @@ TEST_F(RpVoucherPrint, every_sales_voucher_of_the_demo_adds_up)
             const QString id = ids[k][0];
             SCOPED_TRACE((tc + u' ' + id).toStdString());
             ++vistos;
-            const QString texto = textoPdfEnLineas(pdfs[int(k)]);
+            const QString texto = PdfTools::text(pdfs[int(k)]);
             sinCortesNiEncimados(pdfs[int(k)], {});
             const Impreso p = leeImpreso(texto);
             ASSERT_EQ(p.numero, id.left(12)) << texto.toStdString();
@@ -809,36 +800,6 @@ std::optional<qint64> importeRotulado(const QString& texto, const QString& rotul
     return m.hasMatch() ? centavos(m.captured(1)) : std::nullopt;
 }
 
-// The words of a PDF, page by page, with their top and bottom in points (pdftotext -bbox).
-struct Palabra
-{
-    QString texto;
-    double arriba = 0;
-    double abajo = 0;
-};
-
-std::vector<std::vector<Palabra>> palabrasPorPagina(const QString& pdf)
-{
-    QProcess herramienta;
-    herramienta.start(
-        QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
-    herramienta.waitForFinished(60000);
-    static const QRegularExpression palabra(
-        QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    std::vector<std::vector<Palabra>> paginas;
-    for (const QString& linea :
-        QString::fromUtf8(herramienta.readAllStandardOutput()).split(u'\n')) {
-        if (linea.contains(QLatin1String("<page ")))
-            paginas.emplace_back();
-        const QRegularExpressionMatch m = palabra.match(linea);
-        if (m.hasMatch() && !paginas.empty())
-            paginas.back().push_back(
-                { m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble() });
-    }
-    return paginas;
-}
-
 // Vouchers of every letter a shop issues, of one line to three hundred, with quantities of three
 // decimals and prices of four (letters A and M without VAT, the others with it), line discounts,
 // rates of 21, 10,5 and 27 %, internal taxes on some lines, an exempt line, a taxed freight and a
@@ -941,7 +902,7 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
             esperados.rbegin()->first, m_dir.filePath(QStringLiteral("letras-%1").arg(decimales)));
         ASSERT_EQ(pdfs.size(), qsizetype(esperados.size()));
         for (const QString& pdf : pdfs) {
-            const QString texto = textoPdfEnLineas(pdf);
+            const QString texto = PdfTools::text(pdf);
             const Impreso p = leeImpreso(texto);
             const auto it = std::find_if(esperados.begin(), esperados.end(),
                 [&](const auto& par) { return par.first.left(12) == p.numero; });
@@ -967,7 +928,7 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
     int conLasLineas = 0; // blocks on the page of their last lines, and on the next one
     int enLaSiguiente = 0;
     for (const QString& pdf : pdfsEn(m_dir.filePath(QStringLiteral("letras-2")))) {
-        const QString texto = textoPdfEnLineas(pdf);
+        const QString texto = PdfTools::text(pdf);
         const Impreso p = leeImpreso(texto);
         SCOPED_TRACE(p.numero.toStdString());
         // The words, the breakdown and the TOTAL on one page, that of the last lines or the next.
@@ -980,35 +941,35 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
         }
         ++enLaSiguiente;
         ASSERT_EQ(paginaTotales, p.paginaUltimaLinea + 1) << texto.toStdString();
-        const auto paginas = palabrasPorPagina(pdf);
-        ASSERT_GT(paginas.size(), std::size_t(paginaTotales));
+        const PdfTools::Words palabras = PdfTools::words(pdf);
+        ASSERT_GT(palabras.pages.size(), std::size_t(paginaTotales));
         // Heights on a page: from the page footer's top ("Página N de M") up.
-        const auto pie = [](const std::vector<Palabra>& pagina) {
+        const auto pie = [&](int pagina) {
             double arriba = 1e9;
-            for (const Palabra& w : pagina)
-                if (w.texto == QString::fromUtf8("Página"))
-                    arriba = std::min(arriba, w.arriba);
+            for (const PdfTools::Word& w : palabras.words)
+                if (w.page == pagina && w.text == QString::fromUtf8("Página"))
+                    arriba = std::min(arriba, w.y0);
             return arriba;
         };
-        const auto fondo = [](const std::vector<Palabra>& pagina, double desde, double hasta) {
+        const auto fondo = [&](int pagina, double desde, double hasta) {
             double abajo = desde;
-            for (const Palabra& w : pagina)
-                if (w.arriba >= desde && w.abajo < hasta)
-                    abajo = std::max(abajo, w.abajo);
+            for (const PdfTools::Word& w : palabras.words)
+                if (w.page == pagina && w.y0 >= desde && w.y1 < hasta)
+                    abajo = std::max(abajo, w.y1);
             return abajo;
         };
-        const std::vector<Palabra>& lineas = paginas[std::size_t(p.paginaUltimaLinea)];
-        const std::vector<Palabra>& bloque = paginas[std::size_t(paginaTotales)];
-        const auto son = std::find_if(bloque.begin(), bloque.end(),
-            [](const Palabra& w) { return w.texto == QLatin1String("Son"); });
-        ASSERT_NE(son, bloque.end());
+        const int lineas = p.paginaUltimaLinea;
+        const int bloque = paginaTotales;
+        const auto son = std::find_if(palabras.words.begin(), palabras.words.end(),
+            [&](const PdfTools::Word& w) { return w.page == bloque && w.text == u"Son"; });
+        ASSERT_NE(son, palabras.words.end());
         // Right below the page header (8 mm of margin and 68 mm of header)...
-        EXPECT_LT(fondo(bloque, 0, son->arriba), 77 * mm);
-        EXPECT_LT(son->arriba, 80 * mm);
+        EXPECT_LT(fondo(bloque, 0, son->y0), 77 * mm);
+        EXPECT_LT(son->y0, 80 * mm);
         // ...because it did not fit below the last lines, where the payment footer's band
         // (6 mm) stays, empty here.
         const double libre = pie(lineas) - fondo(lineas, 0, pie(lineas));
-        const double alto = fondo(bloque, son->arriba, pie(bloque)) - son->arriba;
+        const double alto = fondo(bloque, son->y0, pie(bloque)) - son->y0;
         EXPECT_LT(libre, alto + 8 * mm) << texto.toStdString();
     }
     EXPECT_GT(conLasLineas, 0);
@@ -1109,7 +1070,7 @@ TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up
         if (pdfs.size() != 1)
             return QString();
         sinCortesNiEncimados(pdfs[0], {});
-        return textoPdfEnLineas(pdfs[0]);
+        return PdfTools::text(pdfs[0]);
     };
     int recibos = 0;
     for (const QStringList& fila : base.filas(
@@ -1237,7 +1198,7 @@ void sinCortesNiEncimados(const QString& pdf, const std::map<QString, int>& pala
     SCOPED_TRACE(pdf.toStdString());
     const PdfTools::Words leidas = PdfTools::words(pdf);
     ASSERT_FALSE(leidas.words.empty());
-    const QString texto = textoPdfEnLineas(pdf);
+    const QString texto = PdfTools::text(pdf);
     for (const auto& [palabra, veces] : palabras)
         EXPECT_EQ(std::count_if(leidas.words.begin(), leidas.words.end(),
                       [&](const PdfTools::Word& w) { return w.text == palabra; }),
@@ -1434,7 +1395,7 @@ TEST_F(RpVoucherPrint, amounts_up_to_a_trillion_print_whole_on_every_form)
                 + (f.nombre == ConDomicilio ? direccion : QStringList());
             for (const QString& palabra : esperadas)
                 EXPECT_TRUE(enLaPagina.count(palabra)) << palabra.toStdString() << "\n"
-                                                       << textoPdfEnLineas(pdfs[0]).toStdString();
+                                                       << PdfTools::text(pdfs[0]).toStdString();
             for (const QString& pdf : pdfs)
                 sinCortesNiEncimados(pdf, f.palabras);
         }
@@ -1616,7 +1577,7 @@ TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
         const QStringList pdfs = imprime(print(f.tc, f.id), m_dir.filePath(QLatin1String(f.forma)));
         ASSERT_FALSE(pdfs.isEmpty());
 
-        const QString texto = textoPdfEnLineas(pdfs[0]);
+        const QString texto = PdfTools::text(pdfs[0]);
         std::set<QString> enLaPagina;
         for (const PdfTools::Word& w : PdfTools::words(pdfs[0]).words)
             enLaPagina.insert(w.text);
@@ -1737,7 +1698,7 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
         const QStringList pdfs = imprime(print(f.tc, f.id), m_dir.filePath(QLatin1String(f.forma)));
         ASSERT_EQ(pdfs.size(), 1);
 
-        const QString texto = textoPdfEnLineas(pdfs[0]);
+        const QString texto = PdfTools::text(pdfs[0]);
         std::set<QString> enLaPagina;
         for (const PdfTools::Word& w : PdfTools::words(pdfs[0]).words)
             enLaPagina.insert(w.text);
@@ -1958,7 +1919,7 @@ std::map<QString, QString> textosDeCarpeta(const QString& carpeta)
 {
     std::map<QString, QString> textos;
     for (const QString& pdf : QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files))
-        textos[pdf] = textoPdfEnLineas(carpeta + u'/' + pdf);
+        textos[pdf] = PdfTools::text(carpeta + u'/' + pdf);
     return textos;
 }
 
