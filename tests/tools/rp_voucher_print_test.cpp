@@ -281,9 +281,9 @@ protected:
 };
 
 // What a run cannot print is refused with one line and status 2 and prints nothing: a type, a
-// voucher or a range that is not there, an entry without its day, a receipt that is none, a
-// count below zero or past any receipt, a --db that is no database (told by what it is). A count
-// at those limits is taken.
+// voucher or a range that is not there, an entry without its day or its folder, a receipt that is
+// none, a count below zero or past any receipt, a --db that is no database (told by what it is). A
+// count at those limits is taken.
 TEST_F(RpVoucherPrint, refuses_what_it_cannot_print_with_one_line)
 {
     const QString enlace = m_dir.filePath(QStringLiteral("ENLACE.db"));
@@ -301,6 +301,9 @@ TEST_F(RpVoucherPrint, refuses_what_it_cannot_print_with_one_line)
         { orden("print --tc FC --id 000200009999A"),
             "No se encontró el comprobante FC 000200009999A" },
         { orden("print --tc AS --id 000200000001X"), "Falta --fecha" },
+        // An entry is printed into a folder only.
+        { orden("asiento --tc AS --id 000200000001X --mes 11 --numero 5001 --periodo 2026"),
+            "Uso: rp_voucher asiento --db" },
         { orden("print --tc FC --id 000200001201A --hasta 000200001200A"),
             "El comprobante final (--hasta 000200001200A) es anterior al inicial" },
         { orden("recibo --tc FC --id 000200001201A"),
