@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "{t.flag} = True", "True" }, EvalCase { "{t.flag} = False", "False" },
         EvalCase { "{t.apagado} = False", "True" }, EvalCase { "Not {t.apagado}", "True" },
         // Any number but 0 is true against a flag.
-        EvalCase { "2 = True", "True" },
+        EvalCase { "2 = True", "True" }, EvalCase { "True = 2", "True" },
         // Numbers: whole numbers stay whole, money stays exact.
         EvalCase { "1 + 2 * 3", "7" }, EvalCase { "7 / 2", "3.5" }, EvalCase { "8 / 2", "4" },
         EvalCase { "7 \\ 2", "3" },
