@@ -103,16 +103,13 @@ QString qrDePagina(const QString& pdf, const QString& carpeta)
 {
     const QString imagen = carpeta + QStringLiteral("/pagina");
     QProcess dibuja;
-    dibuja.start(QStringLiteral("pdftoppm"),
-        { QStringLiteral("-png"), QStringLiteral("-r"), "150", QStringLiteral("-singlefile"), pdf,
-            imagen });
+    dibuja.start(QStringLiteral("pdftoppm"), { "-png", "-r", "150", "-singlefile", pdf, imagen });
     if (!dibuja.waitForFinished(60000) || dibuja.exitCode() != 0) {
         ADD_FAILURE() << "pdftoppm no se pudo ejecutar (poppler-utils)";
         return QString();
     }
     QProcess lector;
-    lector.start(QStringLiteral("zbarimg"),
-        { "--raw", QStringLiteral("-q"), imagen + QStringLiteral(".png") });
+    lector.start(QStringLiteral("zbarimg"), { "--raw", "-q", imagen + QStringLiteral(".png") });
     if (!lector.waitForFinished(60000)) {
         ADD_FAILURE() << "zbarimg no se pudo ejecutar (zbar-tools)";
         return QString();
