@@ -404,9 +404,8 @@ TEST_F(RpRender, an_image_that_is_not_a_picture_file_is_left_out_and_said_why)
         { "a picture only its owner may read",
             [&] { return copia() && QFile::setPermissions(logo, QFileDevice::ReadOwner); },
             "Imagen omitida: %1 (no se tiene permiso para leer el archivo)", true },
+        // Refused before it is read, as the picture files' own tests try with a device too.
         { "a FIFO", [&] { return ::mkfifo(QFile::encodeName(logo).constData(), 0666) == 0; },
-            "Imagen omitida: %1 (no es un archivo común)" },
-        { "a link to a device", [&] { return QFile::link(QStringLiteral("/dev/zero"), logo); },
             "Imagen omitida: %1 (no es un archivo común)" },
         { "nothing", [] { return true; }, "Imagen no encontrada: %1" },
     };
