@@ -19,6 +19,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
     zbar-tools
     xdg-utils libwmf-bin
     libx11-dev
+    libpng-dev libjpeg-dev
     qpdf locales sqlite3 xxd
     clang-14 libclang-rt-14-dev
     acl libacl1-dev

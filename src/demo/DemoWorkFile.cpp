@@ -270,7 +270,8 @@ int takeNameTurn(const QString& finalPath)
             ::close(fd);
             refuseTurnFile(path, datos);
         }
-        // Earlier runs left it readable by all.
+        // Made or left under a looser umask it may be readable by others, and whoever may read
+        // it may lock it and hold this account's turn.
         ::fchmod(fd, 0600);
         int error = 0;
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -71,8 +71,9 @@ QString fechaGuardada(const QString& texto)
     return fecha.isValid() ? fecha.toString(Qt::ISODate) : texto;
 }
 
-// The stored date in the workstation's short form. Earlier runs stored the text as typed, in the
-// regional form of their day: the workstation's order is tried first, then the other usual ones.
+// The stored date in the workstation's short form. A stored state may also hold the text as it
+// was typed, in the regional form of the workstation that saved it: this workstation's order is
+// tried first, then the other usual ones.
 // A text that is no date at all comes back as it was, for the field's own check to refuse.
 QString fechaRecuperada(const QString& guardado)
 {

@@ -215,8 +215,8 @@ void CuentaIVADF(QString& CtaRetIVA, QString& CtaRetIIBB, QString& CtaRetGananci
     const QString claveDescuento = EsCobranza ? QStringLiteral("CuentaDesCuentosOtorgados")
                                               : QStringLiteral("CuentaDesCuentosObtenidos");
     if (!hayFila) {
-        // The discount account still follows the receipt's direction (a collection used to get
-        // the payments' setting here).
+        // The discount account still follows the receipt's direction: a collection grants the
+        // discounts it books, a payment obtains them.
         CtaRetIVA.clear();
         CtaRetIIBB.clear();
         CtaRetGanancias.clear();

@@ -66,7 +66,8 @@ inline Value currencyFromDouble(double d)
     return Value(Value(d).toCurrency());
 }
 
-// A date column of the embedded database may come as its ISO text, or as a date written by hand.
+// A date column of the embedded database may come as its ISO text, a date written by hand (day
+// first) or the text ToText gives a date with its time.
 std::optional<QDateTime> textAsDate(const QString& text);
 
 [[noreturn]] void fail(const QString& formulaName, int number, const QString& text);

@@ -16,9 +16,14 @@ std::optional<QDateTime> textAsDate(const QString& text)
         if (d.isValid())
             return d.startOfDay();
     }
-    QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (dt.isValid())
-        return dt;
+    // The embedded database's text, then the program's own (ToText writes a date with its time
+    // day first, as it prints it): a date compared with either reads it back.
+    for (const QString& format :
+        { QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("dd/MM/yyyy HH:mm:ss") }) {
+        const QDateTime dt = QDateTime::fromString(t, format);
+        if (dt.isValid())
+            return dt;
+    }
     const QDate d = QDate::fromString(t, QStringLiteral("dd/MM/yyyy"));
     if (d.isValid())
         return d.startOfDay();

@@ -3,22 +3,13 @@
 
 #include "vouchers/GeneradorAuxiliar.h"
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <mutex>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <QBuffer>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImage>
-#include <QImageReader>
 
 #include "data/ConsultasDatos.h"
 #include "data/DataObjects.h"
@@ -37,6 +28,7 @@
 #include "services/Formatos.h"
 #include "services/ModEjecutar.h"
 #include "vouchers/FmtNroAS400.h"
+#include "vouchers/LecturaImagen.h"
 
 using ConsultasDatos::literal;
 
@@ -57,89 +49,6 @@ struct Imagen
     bool leidaAhora = false;
 };
 
-// Qt's own words about a picture it cannot read (English, on the error output) while this thread
-// tries one here: the program says why in its own. Every other message passes on. A picture its
-// reader reads only with a complaint (a cut-short JPEG) would be drawn half: it counts as damaged.
-std::mutex probandoImagenes;
-QtMessageHandler anteriorManejador = nullptr;
-thread_local bool probandoImagen = false;
-thread_local bool quejaDelLector = false;
-
-void sinAvisosDeImagen(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto)
-{
-    if (probandoImagen && tipo == QtWarningMsg) {
-        if (contexto.category && std::strncmp(contexto.category, "qt.gui.imageio", 14) == 0)
-            quejaDelLector = true;
-        return;
-    }
-    anteriorManejador(tipo, contexto, texto);
-}
-
-// The error output (descriptor 2) sent nowhere while it lives: libpng writes its errors there
-// itself, past Qt's messages.
-class SalidaDeErroresRetenida
-{
-public:
-    SalidaDeErroresRetenida()
-    {
-        std::fflush(stderr);
-        m_nula = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        m_guardada = m_nula >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
-        if (m_guardada >= 0)
-            ::dup2(m_nula, STDERR_FILENO);
-    }
-    ~SalidaDeErroresRetenida()
-    {
-        std::fflush(stderr);
-        if (m_guardada >= 0) {
-            ::dup2(m_guardada, STDERR_FILENO);
-            ::close(m_guardada);
-        }
-        if (m_nula >= 0)
-            ::close(m_nula);
-    }
-    SalidaDeErroresRetenida(const SalidaDeErroresRetenida&) = delete;
-    SalidaDeErroresRetenida& operator=(const SalidaDeErroresRetenida&) = delete;
-
-private:
-    int m_nula = -1;
-    int m_guardada = -1;
-};
-
-// Why Qt cannot draw the picture `bytes`, in the user's words; empty when it can. A picture that
-// is then left out of the voucher's row is never handed to the printing, which would fail on it
-// with no word to the operator but Qt's.
-QString imagenIlegible(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader lector(&buffer);
-    QSize tamano;
-    QImage imagen;
-    bool queja = false;
-    {
-        const std::lock_guard<std::mutex> uno(probandoImagenes);
-        const SalidaDeErroresRetenida retenida;
-        anteriorManejador = qInstallMessageHandler(sinAvisosDeImagen);
-        probandoImagen = true;
-        quejaDelLector = false;
-        tamano = lector.size();
-        imagen = lector.read();
-        probandoImagen = false;
-        queja = quejaDelLector;
-        qInstallMessageHandler(anteriorManejador);
-    }
-    if (!imagen.isNull() && !queja)
-        return QString();
-    if (imagen.isNull() && tamano.isValid()
-        && qint64(tamano.width()) * tamano.height() * 4
-            > qint64(QImageReader::allocationLimit()) * 1024 * 1024)
-        return QStringLiteral("la imagen mide %1 × %2 puntos, más de lo que se puede dibujar")
-            .arg(tamano.width())
-            .arg(tamano.height());
-    return QStringLiteral("no se puede leer como imagen (está dañada o no es una imagen)");
-}
-
 Imagen imagenDeArchivo(const QString& ruta)
 {
     struct Leida
@@ -158,7 +67,7 @@ Imagen imagenDeArchivo(const QString& ruta)
     Leida nueva { largo, cambio, {} };
     nueva.imagen.bytes = ArchivoImagen::lee(ruta, &nueva.imagen.porque, TamanoMaximoLogo);
     if (nueva.imagen.bytes) {
-        nueva.imagen.porque = imagenIlegible(*nueva.imagen.bytes);
+        nueva.imagen.porque = LecturaImagen::porqueIlegible(*nueva.imagen.bytes);
         if (!nueva.imagen.porque.isEmpty())
             nueva.imagen.bytes.reset();
     }

@@ -39,6 +39,8 @@ TEST_F(AdoReportDataSourceTest, column_kinds_come_from_the_schema_rowset)
         ColumnKind::Unknown);
     EXPECT_EQ(data.columnKind(QStringLiteral("V_MA_PRECIOS"), QStringLiteral("NoExiste")),
         ColumnKind::Unknown);
+    EXPECT_TRUE(data.hasColumn(QStringLiteral("V_MA_PRECIOS"), QStringLiteral("precio1")));
+    EXPECT_FALSE(data.hasColumn(QStringLiteral("V_MA_PRECIOS"), QStringLiteral("NoExiste")));
     // The schema is asked once per table.
     EXPECT_EQ(m_cnn.count(QStringLiteral("OpenSchema")), 1);
 }

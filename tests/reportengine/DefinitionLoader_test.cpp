@@ -111,6 +111,8 @@ TEST(DefinitionLoader, names_line_and_column_of_what_is_wrong)
         { "<informe/>", 1, "se esperaba el elemento <report>" },
         { wrap("<page paper=\"A7\"/>"), 3, "papel desconocido \"A7\"" },
         { wrap("<page left=\"150\" right=\"100\"/>"), 3, "los márgenes no dejan lugar" },
+        { wrap("<page paper=\"Custom\" width=\"100\"/>"), 3,
+            "el papel Custom necesita \"width\" y \"height\"" },
         { wrap("<detail><field expr=\"{T.a}\" style=\"negrita\"/></detail>"), 3,
             "estilo desconocido \"negrita\"" },
         { wrap("<formulas><formula name=\"A\"/><formula name=\"a\"/></formulas>"), 3,

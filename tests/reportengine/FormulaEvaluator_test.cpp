@@ -79,6 +79,8 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         // Flags stored as -1 are true.
         EvalCase { "{t.flag} = True", "True" }, EvalCase { "{t.flag} = False", "False" },
         EvalCase { "{t.apagado} = False", "True" }, EvalCase { "Not {t.apagado}", "True" },
+        // Any number but 0 is true against a flag.
+        EvalCase { "2 = True", "True" }, EvalCase { "True = 2", "True" },
         // Numbers: whole numbers stay whole, money stays exact.
         EvalCase { "1 + 2 * 3", "7" }, EvalCase { "7 / 2", "3.5" }, EvalCase { "8 / 2", "4" },
         EvalCase { "7 \\ 2", "3" },
@@ -86,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "7 mod 2", "1" }, EvalCase { "2 ^ 10", "1024" },
         EvalCase { "{t.precio} * 2", "20.01" }, EvalCase { "{t.precio} + 0.1", "10.105" },
         EvalCase { "{t.precio} > 10", "True" }, EvalCase { "Round(2.345, 2)", "2.35" },
-        EvalCase { "Round(-2.5)", "-3" }, EvalCase { "Truncate(2.789, 1)", "2.7" },
-        EvalCase { "Truncate(-2.789, 1)", "-2.7" }, EvalCase { "Round({t.precio}, 2)", "10.01" },
+        EvalCase { "Round(-2.5)", "-3" }, EvalCase { "ToText(Round(2.5))", "'3'" },
+        EvalCase { "Truncate(2.789, 1)", "2.7" }, EvalCase { "Truncate(-2.789, 1)", "-2.7" },
+        EvalCase { "Round({t.precio}, 2)", "10.01" },
         // Money rounds to any count of decimals, half away from zero; a product of amounts is
         // rounded at the fourth decimal, not cut.
         EvalCase { "Round({t.costo}, 1)", "1.2" }, EvalCase { "Round({t.costo}, 3)", "1.235" },
@@ -107,14 +110,26 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "Round({t.lista} * {t.nulo}, 2)", "Null" },
         // Too large to hold a cent: kept as it is, not moved by the scaling.
         EvalCase { "Round(922337203685470.0, 2)", "922337203685470" },
-        EvalCase { "Remainder(7, 3)", "1" }, EvalCase { "{@Recargo} * 2", "6" },
-        EvalCase { "ToNumber(' 12.5 ') + 1", "13.5" }, EvalCase { "Val('12abc')", "12" },
+        // The smallest whole number has no counterpart by -1: Remainder answers as Mod does,
+        // with no arithmetic trap.
+        EvalCase { "Remainder(-9223372036854775807 - 1, -1)", "0" },
+        EvalCase { "(-9223372036854775807 - 1) Mod -1", "0" },
+        // The largest amount goes through a price's own formula exactly.
+        EvalCase { "({t.tope} - {t.precio}) * 1", "922337203685467.5757" },
+        EvalCase { "Round({t.tope} * (1 + 0 / 100), 2)", "922337203685477.58" },
+        EvalCase { "Remainder(7, 3)", "1" }, EvalCase { "Remainder(7.5, 2)", "1.5" },
+        EvalCase { "{@Recargo} * 2", "6" }, EvalCase { "ToNumber(' 12.5 ') + 1", "13.5" },
+        EvalCase { "Val('12abc')", "12" }, EvalCase { "Val('-12')", "-12" },
         // A quoted number against a number reads as that number, as on the server.
         EvalCase { "2026 = ' 2026 '", "True" }, EvalCase { "'12.5' > 3", "True" },
         // Dates, also from a text column of the embedded database.
         EvalCase { "Date(2024,1,31) + 1", "Date(2024,2,1)" },
         EvalCase { "Date(2024,3,1) - Date(2024,2,1)", "29" },
         EvalCase { "{t.fecha} = Date(2024,1,5)", "True" }, EvalCase { "Year({t.fecha})", "2024" },
+        // A date written as the program prints it: day first.
+        EvalCase { "'01/02/2024' = Date(2024,2,1)", "True" },
+        EvalCase { "'31/01/2024' < Date(2024,2,1)", "True" },
+        EvalCase { "ToText(DateTime(2024,1,5,13,4,0)) = DateTime(2024,1,5,13,4,0)", "True" },
         EvalCase { "Month(Date(2024,5,6)) * 100 + Day(Date(2024,5,6))", "506" },
         EvalCase { "CurrentDate", "Date(2026,12,9)" },
         EvalCase { "CurrentDateTime", "DateTime(2026,12,9,10,30,0)" },
@@ -128,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorResults,
         EvalCase { "Length(TrimLeft(TrimRight('  ab  ')))", "2" },
         EvalCase { "'[' & Trim('  a b  ') & ']'", "'[a b]'" },
         EvalCase { "UpperCase('ñandú')", "'ÑANDÚ'" }, EvalCase { "LowerCase('ÁB')", "'áb'" },
-        EvalCase { "'abc'[2]", "'b'" }, EvalCase { "'abcdef'[2 to 4]", "'bcd'" },
+        EvalCase { "'abc'[2]", "'b'" }, EvalCase { "'abc'[3]", "'c'" },
+        // The longest text a formula makes.
+        EvalCase { "Length(Space(1048576))", "1048576" }, EvalCase { "'abcdef'[2 to 4]", "'bcd'" },
         EvalCase { "Replace('a-b-c', '-', '/')", "'a/b/c'" },
         EvalCase { R"(RtfToText("{\rtf1\ansi Ca\'f1o\par}"))", "'Caño'" },
         EvalCase { "ReplicateString('ab', 2) & Space(1) & Chr(65)", "'abab A'" },
@@ -189,26 +206,11 @@ INSTANTIATE_TEST_SUITE_P(FormulaEvaluator, FormulaEvaluatorFailures,
         FailureCase {
             "Date(2024, 2, 29 + {@Recargo} - 2)", 5, "Date: la fecha 2024-2-30 no existe" }));
 
-// The smallest whole number has no counterpart by -1: Remainder answers as Mod does, with no
-// arithmetic trap.
-TEST(FormulaEvaluator, remainder_of_the_smallest_whole_number_by_minus_one_is_zero)
+// A result past the largest amount is refused, whichever way it was worked out.
+TEST(FormulaEvaluator, money_past_its_largest_amount_is_refused)
 {
     const FormulaTestContext context = record();
 
-    EXPECT_EQ(evaluate("Remainder(-9223372036854775807 - 1, -1)", context).toLongLong(), 0);
-    EXPECT_EQ(evaluate("(-9223372036854775807 - 1) Mod -1", context).toLongLong(), 0);
-}
-
-// The largest amount goes through a price's own formula exactly; a result past it is refused,
-// whichever way it was worked out.
-TEST(FormulaEvaluator, money_stays_exact_up_to_its_largest_amount_and_is_refused_beyond)
-{
-    const FormulaTestContext context = record();
-
-    EXPECT_EQ(evaluate("({t.tope} - {t.precio}) * 1", context).toCurrency().toString(),
-        QStringLiteral("922337203685467.5757"));
-    EXPECT_EQ(evaluate("Round({t.tope} * (1 + 0 / 100), 2)", context).toCurrency().toString(),
-        QStringLiteral("922337203685477.58"));
     for (const char* beyond : { "{t.tope} + {t.tope}", "{t.tope} * 1.5", "{t.tope} / 0.5" }) {
         try {
             const Value v = evaluate(beyond, context);

@@ -30,6 +30,7 @@ struct OverrideCase
     const char* name; // formula overridden; empty when the text is ignored
     const char* value; // the new formula, written back
     bool logged;
+    const char* log = nullptr; // the line logged, when checked
 };
 
 class FormulaOverridesCases : public ::testing::TestWithParam<OverrideCase>
@@ -51,6 +52,9 @@ TEST_P(FormulaOverridesCases, apply_ignore_or_convert)
         EXPECT_EQ(set.applied[0].tree->toText().toStdString(), c.value);
     }
     EXPECT_EQ(!set.log.isEmpty(), c.logged) << set.log.join(u'\n').toStdString();
+    if (c.log) {
+        EXPECT_EQ(set.log, QStringList { QString::fromUtf8(c.log) });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FormulaOverrides, FormulaOverridesCases,
@@ -74,12 +78,17 @@ INSTANTIATE_TEST_SUITE_P(FormulaOverrides, FormulaOverridesCases,
         OverrideCase { "QuePrecio='4'", "QuePrecio", "4", true },
         OverrideCase { "OcultarColumnas = 5", "OcultarColumnas", "'5'", true },
         OverrideCase { "Desde = '2024-01-05'", "Desde", "Date(2024,1,5)", true },
+        OverrideCase { "Desde = '05/01/2024'", "Desde", "Date(2024,1,5)", true },
         // Ignored, and said so.
-        OverrideCase { "QuePrecio='Precio0'", "", "", true },
+        OverrideCase { "QuePrecio='Precio0'", "", "", true,
+            "Fórmula «QuePrecio»: el valor «'Precio0'» no es del tipo de la fórmula, se ignora" },
         OverrideCase { "CortePorLista = 2", "", "", true },
-        OverrideCase { "NoExiste=1", "", "", true }, OverrideCase { "sin igual", "", "", true },
+        OverrideCase { "NoExiste=1", "", "", true,
+            "El reporte no tiene la fórmula «NoExiste», se ignora: «NoExiste=1»" },
+        OverrideCase { "sin igual", "", "", true },
         OverrideCase { "Nombreempresa = ", "", "", true },
-        OverrideCase { "QuePrecio = 4 +", "", "", true },
+        OverrideCase { "QuePrecio = 4 +", "", "", true,
+            "Error en la fórmula «QuePrecio», columna 4: falta un valor al final, se ignora" },
         // An empty text changes nothing and says nothing.
         OverrideCase { "", "", "", false }, OverrideCase { "   ", "", "", false }));
 
@@ -94,24 +103,6 @@ TEST(FormulaOverrides, later_text_for_the_same_formula_wins_in_first_place)
     EXPECT_EQ(set.applied[0].name, QStringLiteral("QuePrecio"));
     EXPECT_EQ(set.applied[0].tree->toText(), QStringLiteral("2"));
     EXPECT_EQ(set.applied[1].name, QStringLiteral("Nombreempresa"));
-}
-
-TEST(FormulaOverrides, log_lines_name_the_formula_and_the_text)
-{
-    const FormulaOverrideSet set = FormulaOverrides::resolve(
-        { QStringLiteral("NoExiste=1"), QStringLiteral("QuePrecio='Precio0'"),
-            QStringLiteral("QuePrecio = 4 +") },
-        priceListFormula);
-
-    ASSERT_EQ(set.log.size(), 3);
-    EXPECT_EQ(set.log[0],
-        QStringLiteral("El reporte no tiene la fórmula «NoExiste», se ignora: «NoExiste=1»"));
-    EXPECT_EQ(set.log[1],
-        QStringLiteral("Fórmula «QuePrecio»: el valor «'Precio0'» no es del tipo de la fórmula, se "
-                       "ignora"));
-    EXPECT_EQ(set.log[2],
-        QStringLiteral("Error en la fórmula «QuePrecio», columna 4: falta un valor al final, se "
-                       "ignora"));
 }
 
 } // namespace

@@ -87,6 +87,7 @@ struct ErrorCase
     int line;
     int column;
     const char* text;
+    const char* message = nullptr; // the whole message, naming the formula, line and column
 };
 
 class FormulaParserErrors : public ::testing::TestWithParam<ErrorCase>
@@ -106,10 +107,14 @@ TEST_P(FormulaParserErrors, names_the_column_of_the_fault)
     EXPECT_EQ(r.error.line, c.line);
     EXPECT_EQ(r.error.column, c.column);
     EXPECT_EQ(r.error.text.toStdString(), c.text);
+    if (c.message) {
+        EXPECT_EQ(r.error.message().toStdString(), c.message);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FormulaParser, FormulaParserErrors,
-    ::testing::Values(ErrorCase { "{a.b} = ", 1, 9, "falta un valor al final" },
+    ::testing::Values(ErrorCase { "{a.b} = ", 1, 9, "falta un valor al final",
+                          "Error en la fórmula «Seleccion», columna 9: falta un valor al final" },
         ErrorCase { "{a.b} = 'x", 1, 9, "falta cerrar el texto" },
         ErrorCase { "Foo({a.b})", 1, 1, "función desconocida «Foo»" },
         ErrorCase { "({a.b} = 1", 1, 11, "se esperaba «)»" },
@@ -120,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(FormulaParser, FormulaParserErrors,
         ErrorCase { "{a.b = 1", 1, 1, "falta cerrar la llave «}»" },
         ErrorCase { "1 = #", 1, 5, "carácter inesperado «#»" },
         ErrorCase { "{a.b} = 1 AND AND {a.c} = 2", 1, 15, "falta un valor antes de «AND»" },
-        ErrorCase { "{a.b} = 'x'\n  AND {a.c} = )", 2, 15, "falta un valor antes de «)»" },
+        ErrorCase { "{a.b} = 'x'\n  AND {a.c} = )", 2, 15, "falta un valor antes de «)»",
+            "Error en la fórmula «Seleccion», línea 2, columna 15: falta un valor antes de «)»" },
         // Only Date(0,0,0) stands for "no date"; any other impossible date is a slip.
         ErrorCase { "{a.b} = Date(2024,2,30)", 1, 9, "la fecha «2024-2-30» no existe" },
         ErrorCase { "DateTime(2024,13,1,0,0,0)", 1, 1, "la fecha «2024-13-1» no existe" }));
@@ -176,20 +182,6 @@ TEST(FormulaParser, refuses_nesting_beyond_the_limit_and_keeps_long_chains)
         QStringLiteral("Seleccion"), QStringLiteral("{a.b} + ({a.c} + ({a.d} + {a.e}))"));
     ASSERT_TRUE(right.ok());
     EXPECT_EQ(right.tree->depth(), 4);
-}
-
-TEST(FormulaParser, error_message_names_formula_line_and_column)
-{
-    const FormulaParseResult first
-        = FormulaParser::parse(QStringLiteral("Seleccion"), QStringLiteral("{a.b} = "));
-    const FormulaParseResult second
-        = FormulaParser::parse(QStringLiteral("Pie"), QStringLiteral("'a'\n & )"));
-
-    EXPECT_EQ(first.error.message(),
-        QStringLiteral("Error en la fórmula «Seleccion», columna 9: falta un valor al final"));
-    EXPECT_EQ(second.error.message(),
-        QStringLiteral(
-            "Error en la fórmula «Pie», línea 2, columna 4: falta un valor antes de «)»"));
 }
 
 TEST(FormulaParser, collects_fields_formulas_and_summaries)

@@ -272,16 +272,14 @@ protected:
     // A deterministic mix of the values that make text, Null and number rules matter.
     void seed()
     {
-        exec(QStringLiteral(
-            "CREATE TABLE ARTICULOS (IDARTICULO TEXT COLLATE TEXTO, DESCRIPCION TEXT COLLATE "
-            "TEXTO, IDRUBRO TEXT COLLATE TEXTO, IDFAMILIA TEXT COLLATE TEXTO, CUENTAPROVEEDOR "
-            "TEXT COLLATE TEXTO, SUSPENDIDO INTEGER, SUSPENDIDOC INTEGER, PESO REAL)"));
-        exec(QStringLiteral(
-            "CREATE TABLE PRECIOS (IDLISTA TEXT COLLATE TEXTO, NOMBRE TEXT COLLATE TEXTO, "
-            "TIPOLISTA TEXT COLLATE TEXTO, IDARTICULO TEXT COLLATE TEXTO, COSTO REAL, PRECIO1 "
-            "REAL, PRECIO2 REAL, FHOFERTADESDE TEXT, FHOFERTAHASTA TEXT)"));
-        exec(QStringLiteral("CREATE TABLE STOCK (IDARTICULO TEXT COLLATE TEXTO, DEPOSITO "
-                            "TEXT COLLATE TEXTO, CANTIDAD REAL)"));
+        exec("CREATE TABLE ARTICULOS (IDARTICULO TEXT COLLATE TEXTO, DESCRIPCION TEXT COLLATE "
+             "TEXTO, IDRUBRO TEXT COLLATE TEXTO, IDFAMILIA TEXT COLLATE TEXTO, CUENTAPROVEEDOR "
+             "TEXT COLLATE TEXTO, SUSPENDIDO INTEGER, SUSPENDIDOC INTEGER, PESO REAL)");
+        exec("CREATE TABLE PRECIOS (IDLISTA TEXT COLLATE TEXTO, NOMBRE TEXT COLLATE TEXTO, "
+             "TIPOLISTA TEXT COLLATE TEXTO, IDARTICULO TEXT COLLATE TEXTO, COSTO REAL, PRECIO1 "
+             "REAL, PRECIO2 REAL, FHOFERTADESDE TEXT, FHOFERTAHASTA TEXT)");
+        exec("CREATE TABLE STOCK (IDARTICULO TEXT COLLATE TEXTO, DEPOSITO "
+             "TEXT COLLATE TEXTO, CANTIDAD REAL)");
         const QStringList descriptions
             = { QStringLiteral("Ñandú de madera"), QStringLiteral("ñandu chico"),
                   QStringLiteral("Clavo 2\" "), QStringLiteral("café molido"),
@@ -423,6 +421,16 @@ const CorpusCase kCorpus[] = {
     { "{v_ma_articulos.DESCRIPCION} = 'CAFÉ EN GRANO' or {v_ma_articulos.DESCRIPCION} = 'cafe "
       "molido'",
         true },
+    // A constant on the left reaches the database mirrored. Every constant equals some rows'
+    // value, which a wrong mirror (<= taken for >, < for >=) loses or lets in.
+    { "10 < {v_ma_articulos.PESO}", true },
+    { "10 <= {v_ma_articulos.PESO}", true },
+    { "10 > {v_ma_articulos.PESO}", true },
+    { "10 >= {v_ma_articulos.PESO}", true },
+    { "10 = {v_ma_articulos.PESO}", true },
+    { "10 <> {v_ma_articulos.PESO}", true },
+    { "'0002' <= {v_ma_articulos.idrubro} and '0003' > {v_ma_articulos.idrubro}", true },
+    { "Date(2024,01,05) >= {v_ma_precios.FhOfertaDesde}", true },
     // Partly or not pushable at all.
     { "{V_MA_PRECIOS.TIPOLISTA} = 'V' and Length({v_ma_articulos.DESCRIPCION}) > 10", false },
     { "{v_ma_articulos.DESCRIPCION} like 'c*' or UpperCase({v_ma_articulos.idrubro}) = 'B'",
@@ -433,23 +441,6 @@ const CorpusCase kCorpus[] = {
 TEST_F(SelectionCorpus, pushdown_selects_exactly_the_rows_of_local_evaluation)
 {
     checkCorpus(kCorpus);
-}
-
-// A comparison with its constant on the left reaches the database mirrored. Every constant here
-// equals some rows' value, which a wrong mirror (<= taken for >, < for >=) loses or lets in.
-TEST_F(SelectionCorpus, a_constant_on_the_left_selects_the_rows_of_local_evaluation)
-{
-    const CorpusCase constanteALaIzquierda[] = {
-        { "10 < {v_ma_articulos.PESO}", true },
-        { "10 <= {v_ma_articulos.PESO}", true },
-        { "10 > {v_ma_articulos.PESO}", true },
-        { "10 >= {v_ma_articulos.PESO}", true },
-        { "10 = {v_ma_articulos.PESO}", true },
-        { "10 <> {v_ma_articulos.PESO}", true },
-        { "'0002' <= {v_ma_articulos.idrubro} and '0003' > {v_ma_articulos.idrubro}", true },
-        { "Date(2024,01,05) >= {v_ma_precios.FhOfertaDesde}", true },
-    };
-    checkCorpus(constanteALaIzquierda);
 }
 
 // Keys that differ by case or trailing blanks join as the suite's server joins them, whatever
@@ -470,7 +461,7 @@ TEST_F(SelectionCorpus, keys_differing_by_case_and_blanks_join_pushed_down_or_no
     for (const Row& row : all)
         prices.insert(row.key.section(u'/', 0, 0));
     QSqlQuery alone(db());
-    ASSERT_TRUE(alone.exec(QStringLiteral("SELECT rowid FROM PRECIOS")));
+    ASSERT_TRUE(alone.exec("SELECT rowid FROM PRECIOS"));
     std::set<QString> expected;
     while (alone.next())
         expected.insert(alone.value(0).toString());
@@ -525,7 +516,7 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         open(m_dir.filePath(QStringLiteral("wildcards.db")));
-        exec(QStringLiteral("CREATE TABLE T (K INTEGER PRIMARY KEY, F TEXT COLLATE TEXTO)"));
+        exec("CREATE TABLE T (K INTEGER PRIMARY KEY, F TEXT COLLATE TEXTO)");
         m_key = QStringLiteral("T.K");
         m_from = QStringLiteral("FROM T");
         m_columns.push_back({ QStringLiteral("v_ma_articulos.descripcion"), QStringLiteral("T.F"),

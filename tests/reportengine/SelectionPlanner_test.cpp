@@ -160,27 +160,16 @@ INSTANTIATE_TEST_SUITE_P(SelectionPlanner, SelectionPlannerSql,
             "({v_ma_articulos.SUSPENDIDO} = 1)" },
         PlanCase { "{@Filtro} = 1 and {x.desconocido} = 2", "-", "-", "-", "",
             "(({@Filtro} = 1) And ({x.desconocido} = 2))" },
+        // Oracle's TRIM of blanks is Null: IsNull(Trim(x)) is true there for a blank x, where
+        // the engine says false; blank texts and patterns stay for the rows there too.
+        PlanCase { "{STK_MA_ARTICULOS.DEPOSITO}='' AND {v_ma_articulos.idfamilia} LIKE 'A*' AND "
+                   "IsNull(Trim({v_ma_articulos.idrubro}))",
+            "S.DEPOSITO COLLATE TEXTO = ? AND A.IDFAMILIA LIKE ? ESCAPE '\\'",
+            "S.DEPOSITO = ? AND A.IDFAMILIA LIKE ? ESCAPE '\\'", "-", "'', 'A%'",
+            "IsNull(Trim({v_ma_articulos.idrubro}))" },
         PlanCase { "'V' = {V_MA_PRECIOS.TIPOLISTA} and 5 < {V_MA_PRECIOS.COSTO}",
             "P.TIPOLISTA COLLATE TEXTO = ? AND P.COSTO > ?", "P.TIPOLISTA = ? AND P.COSTO > ?",
             "UPPER(RTRIM(P.TIPOLISTA)) = UPPER(?) AND P.COSTO > ?", "'V', 5", "-" }));
-
-// Oracle's TRIM of blanks is Null: IsNull(Trim(x)) is true there for a blank x, where the
-// engine says false.
-TEST(SelectionPlanner, oracle_keeps_blank_text_and_patterns_for_the_rows)
-{
-    const FormulaParseResult parsed = FormulaParser::parse(QStringLiteral("Seleccion"),
-        QStringLiteral("{STK_MA_ARTICULOS.DEPOSITO}='' AND {v_ma_articulos.idfamilia} LIKE 'A*' "
-                       "AND IsNull(Trim({v_ma_articulos.idrubro}))"));
-
-    const SelectionPlan p
-        = SelectionPlanner::plan(parsed.tree, SqlDialect::Oracle, priceListColumn);
-
-    EXPECT_TRUE(p.where.isEmpty()) << p.where.toStdString();
-    ASSERT_TRUE(p.residual);
-    EXPECT_EQ(p.residual->toText(),
-        QStringLiteral("((({STK_MA_ARTICULOS.DEPOSITO} = '') And ({v_ma_articulos.idfamilia} Like "
-                       "'A*')) And IsNull(Trim({v_ma_articulos.idrubro})))"));
-}
 
 TEST(SelectionPlanner, current_date_needs_the_engine_clock)
 {

@@ -25,7 +25,7 @@ protected:
         testsupport::messages().clear();
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("reports")));
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("formularios")));
-        exec(QStringLiteral("DELETE FROM TA_REPORTES WHERE NOMBRE <> 'RP_ListaPrecios'"));
+        exec("DELETE FROM TA_REPORTES WHERE NOMBRE <> 'RP_ListaPrecios'");
         for (const char* name :
             { "RP_ListaPrecios.rpt", "RP_X.rpt", "RP_X_PUESTO.rpt", "LISTA.rpt", "L2.rpt",
                 "RP_Z.rpt", "RP_V2.RPT", "LIQ.rpt", "FC.RPT", "CpteCompras.RPT", "FC-E.rpt" })
@@ -131,7 +131,7 @@ TEST_F(ArchivosReporteTest, chooses_the_report_file_by_the_table_rows)
 // typed instead of breaking the statement.
 TEST_F(ArchivosReporteTest, a_name_with_an_apostrophe_finds_its_row)
 {
-    exec(QStringLiteral("INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES ('RP_O''K', 'LISTA')"));
+    exec("INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES ('RP_O''K', 'LISTA')");
     QString name = QStringLiteral("RP_O'K");
 
     const QString result = NombreReporte(name, QStringLiteral("x"));
@@ -162,8 +162,8 @@ TEST_F(ArchivosReporteTest, warns_once_and_takes_the_default_form_for_a_missing_
 
 TEST_F(ArchivosReporteTest, resolves_blank_and_odd_names)
 {
-    exec(QStringLiteral("INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) "
-                        "VALUES ('FCA', 'Factura compra', 'Compras')"));
+    exec("INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) "
+         "VALUES ('FCA', 'Factura compra', 'Compras')");
     const struct
     {
         const char* archivo;
@@ -209,9 +209,9 @@ TEST_F(ArchivosReporteTest, absolute_path_without_extension_only_gains_it)
 
 TEST_F(ArchivosReporteTest, electronic_invoice_takes_the_form_without_qr_before_the_cut_over)
 {
-    exec(QStringLiteral("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, Fecha_CPTE) "
-                        "VALUES ('FC', '0009000000010', '2020-12-31'), "
-                        "('FC', '0009000000011', '2021-01-01')"));
+    exec("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC, IDCOMPROBANTE, Fecha_CPTE) "
+         "VALUES ('FC', '0009000000010', '2020-12-31'), "
+         "('FC', '0009000000011', '2021-01-01')");
     // The demo's cut-over date is 01/01/2021; a voucher of that day already carries the QR.
     Configuracion::GrabaDfg(QStringLiteral("RUTA_FORMULARIOS_EFACTURA"),
         Value(QStringLiteral("C:\\Sistemas\\Formularios\\")));
@@ -244,8 +244,8 @@ TEST_F(ArchivosReporteTest, delivery_note_of_a_unit_prints_with_the_unit_form)
     exec(QStringLiteral("INSERT INTO V_TA_UNIDADNEGOCIO (codigo, PDV, ruta_reporte) "
                         "VALUES ('   7', '0007', '%1')")
              .arg(m_dir.filePath(QStringLiteral("formularios"))));
-    exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, UNEGOCIO) "
-                        "VALUES ('RM', '000700000001R', '7')"));
+    exec("INSERT INTO V_MV_CPTE (TC, IDCOMPROBANTE, UNEGOCIO) "
+         "VALUES ('RM', '000700000001R', '7')");
     QString name = QStringLiteral("RM-R");
     ArchivosCopias copies;
     testsupport::messages().answer(Msg::Ok);

@@ -40,9 +40,7 @@ protected:
 
     QStringList fin() const
     {
-        return { QStringLiteral("108="), QStringLiteral("24=0"), QStringLiteral("12()"),
-            QStringLiteral("124=True"), QStringLiteral("115=False"), QStringLiteral("67=2"),
-            QStringLiteral("17=1"), QStringLiteral("112()") };
+        return { "108=", "24=0", "12()", "124=True", "115=False", "67=2", "17=1", "112()" };
     }
 
     RecordingControl m_control;
@@ -63,14 +61,10 @@ TEST_F(DriverTest, sets_the_control_in_the_order_of_the_print_sequence)
         QStringLiteral("DSN=demo; UID=sa; PWD=cl;ave"), formulas);
 
     // Formula 3 is absent: its slot is not touched.
-    QStringList esperado { QStringLiteral("nuevo"),
-        QStringLiteral("20=DSN=demo; UID=sa; PWD=cl;ave"), QStringLiteral("94=demo"),
-        QStringLiteral("95=sa"), QStringLiteral("96=cl;ave"),
-        QStringLiteral("3=/opt/rp/reports/RP_ListaPrecios.rpt"),
-        QStringLiteral("13={V.Lista} = '1'"), QStringLiteral("125=True"),
-        QStringLiteral("29(0)=A='1'"), QStringLiteral("29(1)=B=2"), QStringLiteral("29(3)=D='x'"),
-        QStringLiteral("29(4)=E=True"), QStringLiteral("30(0)=+{V.Rubro}"),
-        QStringLiteral("30(1)=+{V.Id}") };
+    QStringList esperado { "nuevo", "20=DSN=demo; UID=sa; PWD=cl;ave", "94=demo", "95=sa",
+        "96=cl;ave", "3=/opt/rp/reports/RP_ListaPrecios.rpt", "13={V.Lista} = '1'", "125=True",
+        "29(0)=A='1'", "29(1)=B=2", "29(3)=D='x'", "29(4)=E=True", "30(0)=+{V.Rubro}",
+        "30(1)=+{V.Id}" };
     esperado << fin();
     EXPECT_EQ(m_control.log, esperado);
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
@@ -127,11 +121,9 @@ TEST_F(DriverTest, retry_repeats_ignore_skips_and_abort_leaves_the_sequence)
     imprime(QStringLiteral("RP_X"), QString(), {});
 
     EXPECT_EQ(m_control.log,
-        (QStringList { QStringLiteral("nuevo"), QStringLiteral("falla 3=/opt/rp/reports/RP_X.rpt"),
-            QStringLiteral("3=/opt/rp/reports/RP_X.rpt"),
-            QStringLiteral("falla 13={V.Lista} = '1'"), QStringLiteral("125=True"),
-            QStringLiteral("30(0)=+{V.Rubro}"), QStringLiteral("30(1)=+{V.Id}"),
-            QStringLiteral("108="), QStringLiteral("falla 24=0") }));
+        (QStringList { "nuevo", "falla 3=/opt/rp/reports/RP_X.rpt", "3=/opt/rp/reports/RP_X.rpt",
+            "falla 13={V.Lista} = '1'", "125=True", "30(0)=+{V.Rubro}", "30(1)=+{V.Id}",
+            "108=", "falla 24=0" }));
     ASSERT_EQ(testsupport::messages().shown().size(), 3);
     const auto& box = testsupport::messages().shown().first();
     EXPECT_EQ(box.title, QStringLiteral("Aviso al operador"));
@@ -195,10 +187,8 @@ TEST_F(DriverTest, report_object_prints_through_the_same_control)
         QStringLiteral("/opt/rp/reports/MA_PRE2.rpt"), {}, QStringLiteral("sel"), QString());
     m_reporte.Finaliza(20);
 
-    QStringList esperado { QStringLiteral("PrintFileName=/tmp/x.RPT"),
-        QStringLiteral("lista=QuePrecio='Precio1'"), QStringLiteral("impresora=Deposito|"),
-        QStringLiteral("nuevo"), QStringLiteral("3=/opt/rp/reports/MA_PRE2.rpt"),
-        QStringLiteral("13=sel"), QStringLiteral("125=True") };
+    QStringList esperado { "PrintFileName=/tmp/x.RPT", "lista=QuePrecio='Precio1'",
+        "impresora=Deposito|", "nuevo", "3=/opt/rp/reports/MA_PRE2.rpt", "13=sel", "125=True" };
     esperado << fin() << QStringLiteral("fin");
     EXPECT_EQ(m_control.log, esperado);
     EXPECT_EQ(m_reporte.DestinoPredeterminado(), DLL_Print::DestinoArchivo);

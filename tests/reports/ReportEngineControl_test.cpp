@@ -79,15 +79,32 @@ protected:
     QString m_conexion;
 };
 
-TEST_F(ReportEngineControlTest, prints_to_pdf_with_the_formula_list_slots_sort_and_selection)
+// Each print is a job of its own: the first takes the formula list, a slot's formula, the sort
+// and the selection into its PDF; the next ones, to a spreadsheet, a CSV and a saved report, take
+// the definition's own formulas, and the saved report exports to a PDF and a CSV later.
+TEST_F(ReportEngineControlTest, each_print_is_a_fresh_job_and_a_saved_report_exports_later)
 {
     const QString pdf = m_dir.filePath(QStringLiteral("lista.pdf"));
+    const QString xlsx = m_dir.filePath(QStringLiteral("lista.xlsx"));
+    const QString csv = m_dir.filePath(QStringLiteral("lista.csv"));
+    const QString guardado = m_dir.filePath(QStringLiteral("guardado.RPT"));
+    const QString exportado = m_dir.filePath(QStringLiteral("exportado.pdf"));
+    const QString csvGuardado = m_dir.filePath(QStringLiteral("guardado.csv"));
     aArchivo(pdf, 31);
     m_reporte.AsignaFormulas({ QStringLiteral("Titulo='DESDE LA LISTA'") }, 5);
-
     imprime(QStringLiteral("Pie = 'PIE DEL SLOT'"));
+    const int paginas = m_control.paginas();
+    m_reporte.Finaliza(20);
+    for (const auto& [archivo, formato] : { std::pair { xlsx, 25 }, { csv, 5 }, { guardado, 7 } }) {
+        aArchivo(archivo, formato);
+        imprime();
+    }
+
+    const bool exporto = ExportarArchivoReporte(guardado, exportado, 31)
+        && ExportarArchivoReporte(guardado, csvGuardado, 5);
 
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+    EXPECT_EQ(paginas, 1);
     const QString texto = PdfTools::text(pdf);
     EXPECT_TRUE(texto.contains(QStringLiteral("DESDE LA LISTA"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("PIE DEL SLOT")));
@@ -98,59 +115,16 @@ TEST_F(ReportEngineControlTest, prints_to_pdf_with_the_formula_list_slots_sort_a
     ASSERT_GE(sel, 0);
     ASSERT_GE(plain, 0);
     EXPECT_LT(sel, plain); // descending
-    EXPECT_EQ(m_control.paginas(), 1);
-}
-
-TEST_F(ReportEngineControlTest, each_print_is_a_fresh_job_and_a_saved_report_exports_later)
-{
-    const QString pdf = m_dir.filePath(QStringLiteral("primera.pdf"));
-    const QString guardado = m_dir.filePath(QStringLiteral("guardado.RPT"));
-    const QString exportado = m_dir.filePath(QStringLiteral("exportado.pdf"));
-    aArchivo(pdf, 31);
-    m_reporte.AsignaFormulas({ QStringLiteral("Titulo='DESDE LA LISTA'") }, 5);
-    imprime(QStringLiteral("Pie='PIE DEL SLOT'"));
-    m_reporte.Finaliza(20);
-    aArchivo(guardado, 7);
-
-    imprime();
-    const bool exporto = ExportarArchivoReporte(guardado, exportado, 31);
-
     EXPECT_TRUE(exporto);
-    const QString texto = PdfTools::text(exportado);
-    EXPECT_TRUE(texto.contains(QStringLiteral("TITULO ORIGINAL"))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("PIE ORIGINAL")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("RP_ListaPreciosRubro_Sel")));
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-}
-
-TEST_F(ReportEngineControlTest, writes_spreadsheet_and_csv_from_the_records)
-{
-    const QString xlsx = m_dir.filePath(QStringLiteral("lista.xlsx"));
-    const QString csv = m_dir.filePath(QStringLiteral("lista.csv"));
-    const QString guardado = m_dir.filePath(QStringLiteral("guardado.RPT"));
-    const QString csvGuardado = m_dir.filePath(QStringLiteral("guardado.csv"));
-    aArchivo(xlsx, 25);
-    imprime();
-    aArchivo(csv, 5);
-    imprime();
-    aArchivo(guardado, 7);
-    imprime();
-
-    const bool exporto = ExportarArchivoReporte(guardado, csvGuardado, 5);
-
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-    QFile libro(xlsx);
-    ASSERT_TRUE(libro.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(libro.read(2) == "PK");
-    QFile texto(csv);
-    ASSERT_TRUE(texto.open(QIODevice::ReadOnly));
+    const QString otraVez = PdfTools::text(exportado);
+    EXPECT_TRUE(otraVez.contains(QStringLiteral("TITULO ORIGINAL"))) << otraVez.toStdString();
+    EXPECT_TRUE(otraVez.contains(QStringLiteral("PIE ORIGINAL")));
+    EXPECT_TRUE(otraVez.contains(QStringLiteral("RP_ListaPreciosRubro_Sel")));
+    EXPECT_TRUE(testsupport::readFile(xlsx).startsWith("PK"));
     const QByteArray esperado(
         "\xEF\xBB\xBFNombre\r\nRP_ListaPreciosRubro_Sel\r\nRP_ListaPreciosRubro\r\n");
-    EXPECT_EQ(texto.readAll(), esperado);
-    EXPECT_TRUE(exporto);
-    QFile desdeGuardado(csvGuardado);
-    ASSERT_TRUE(desdeGuardado.open(QIODevice::ReadOnly));
-    EXPECT_EQ(desdeGuardado.readAll(), esperado);
+    EXPECT_EQ(testsupport::readFile(csv), esperado);
+    EXPECT_EQ(testsupport::readFile(csvGuardado), esperado);
 }
 
 // A printer that reads the banner when the last page has reached it.

@@ -6,7 +6,8 @@
 #include "support/ToolProcess.h"
 
 // Asked for help, a tool prints its usage alone and ends well, also on a machine without a
-// runtime folder, where Qt would otherwise put a notice of its own before it.
+// runtime folder, where Qt would otherwise put a notice of its own before it, and without a
+// display, where it draws its pages off the screen.
 TEST(Herramientas, help_prints_the_usage_alone_and_ends_well)
 {
     const struct
@@ -24,7 +25,8 @@ TEST(Herramientas, help_prints_the_usage_alone_and_ends_well)
         { RP_ARRANQUE_BENCH_EXE, "Uso: rp_arranque_bench " },
     };
     QProcessEnvironment environment = testsupport::toolEnvironment();
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    for (const char* variable : { "XDG_RUNTIME_DIR", "QT_QPA_PLATFORM", "DISPLAY" })
+        environment.remove(QString::fromLatin1(variable));
     for (const auto& c : casos) {
         SCOPED_TRACE(c.exe);
         QProcess tool;

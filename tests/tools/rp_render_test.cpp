@@ -19,6 +19,7 @@
 #include "platform/AdoConnection.h"
 #include "platform/qt/QtAdoProvider.h"
 #include "platform/qt/SqliteText.h"
+#include "reportengine/PdfTools.h"
 #include "support/DemoDatabaseFiles.h"
 #include "support/ToolProcess.h"
 
@@ -43,8 +44,7 @@ ToolRun runTool(const char* exe, const QStringList& args, const QStringList& und
     tool.setProcessEnvironment(environment);
     QString program = QString::fromUtf8(exe);
     // Another account runs the tool's copy, from a folder it may enter.
-    if (under.startsWith(QStringLiteral("runuser"))
-        || under.startsWith(QStringLiteral("setpriv"))) {
+    if (under.startsWith("runuser") || under.startsWith("setpriv")) {
         program = testsupport::copyForAnotherAccount(program);
         tool.setWorkingDirectory(QFileInfo(program).absolutePath());
     }
@@ -64,15 +64,6 @@ ToolRun runTool(const char* exe, const QStringList& args, const QStringList& und
 ToolRun runRender(const QStringList& args, const QStringList& under = {})
 {
     return runTool(RP_RENDER_EXE, args, under);
-}
-
-QString pdfText(const QString& pdf)
-{
-    QProcess tool;
-    tool.start(
-        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    tool.waitForFinished(60000);
-    return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
 // The lines of a CSV file as its fields: ";" between fields, "" inside quoted ones.
@@ -158,8 +149,8 @@ protected:
     // The first sales list of the demo data.
     QString firstSalesList() const
     {
-        const QList<QStringList> rows = DirectQuery(m_db).rows(QStringLiteral(
-            "SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER BY IDLISTA LIMIT 1"));
+        const QList<QStringList> rows = DirectQuery(m_db).rows(
+            "SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER BY IDLISTA LIMIT 1");
         return rows.isEmpty() ? QString() : rows.first().first();
     }
 
@@ -172,9 +163,9 @@ protected:
     QString firstTwoSalesLists() const
     {
         QStringList codes;
-        for (const QStringList& row : DirectQuery(m_db).rows(QStringLiteral(
+        for (const QStringList& row : DirectQuery(m_db).rows(
                  "SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER BY IDLISTA "
-                 "LIMIT 2")))
+                 "LIMIT 2"))
             codes << QStringLiteral("'%1'").arg(row.first());
         return codes.join(QStringLiteral(", "));
     }
@@ -183,64 +174,70 @@ protected:
     QString m_db;
 };
 
-TEST_F(RpRender, pdf_prints_the_selected_articles)
+// Each format writes its file whole: the PDF the selected articles in order under the company
+// given as a formula, the saved report behind its magic header, a workbook (and no part file
+// left beside it), HTML and RTF the articles' codes.
+TEST_F(RpRender, each_format_writes_the_selected_articles)
 {
     const QString list = firstSalesList();
-    const QString pdf = path(QStringLiteral("lista.pdf"));
-    const QList<QStringList> expected = DirectQuery(m_db).rows(QStringLiteral(
+    const QList<QStringList> codes = DirectQuery(m_db).rows(QStringLiteral(
         "SELECT a.IDARTICULO FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a ON a.IDARTICULO = "
         "p.IdArticulo WHERE p.IdLista = '%1' AND a.SUSPENDIDO = 0 ORDER BY a.IDARTICULO")
-                                                                   .arg(list));
-    ASSERT_GT(expected.size(), 2);
+                                                                .arg(list));
+    ASSERT_GT(codes.size(), 2);
+    const struct
+    {
+        const char* format;
+        QByteArray opening; // the file's first bytes
+    } rows[] = { { "pdf", "%PDF" }, { "saved", "\x89RPTSAV\n" }, { "xlsx", "PK\x03\x04" },
+        { "html", {} }, { "rtf", "{\\rtf" } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.format);
+        const QString out = path(QStringLiteral("lista.") + QLatin1String(row.format));
 
-    const ToolRun run = runRender({ QStringLiteral("--definition"), priceList(),
-        QStringLiteral("--db"), m_db, QStringLiteral("--selection"),
-        QStringLiteral("{V_MA_PRECIOS.TIPOLISTA} = 'V' AND {art.SUSPENDIDO} = False "
-                       "AND {V_MA_PRECIOS.IdLista} = '%1'")
-            .arg(list),
-        QStringLiteral("--formula"), QStringLiteral("Empresa='Ferretería Prueba'"),
-        QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), pdf });
+        const ToolRun run = runRender({ "--definition", priceList(), "--db", m_db, "--selection",
+            QStringLiteral("{V_MA_PRECIOS.TIPOLISTA} = 'V' AND {art.SUSPENDIDO} = False AND "
+                           "{V_MA_PRECIOS.IdLista} = '%1'")
+                .arg(list),
+            "--formula", "Empresa='Ferretería Prueba'", "--format", row.format, "--out", out });
 
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QString text = pdfText(pdf);
-    EXPECT_TRUE(text.contains(QStringLiteral("Ferretería Prueba")));
-    EXPECT_TRUE(text.contains(expected.first().first()));
-    EXPECT_TRUE(text.contains(expected.last().first()));
-    EXPECT_TRUE(text.indexOf(expected.at(0).first()) < text.indexOf(expected.at(1).first()));
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith(row.opening));
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral(".part")));
+        const QString text = row.format == QByteArray("pdf") ? PdfTools::text(out) : QString();
+        if (row.format == QByteArray("pdf")) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Ferretería Prueba")));
+            EXPECT_TRUE(
+                text.contains(codes.first().first()) && text.contains(codes.last().first()));
+            EXPECT_LT(text.indexOf(codes.at(0).first()), text.indexOf(codes.at(1).first()));
+        } else if (row.format != QByteArray("saved") && row.format != QByteArray("xlsx")) {
+            EXPECT_TRUE(bytes.contains(codes.first().first().toUtf8()));
+        }
+    }
 }
 
-TEST_F(RpRender, saved_report_is_written_with_its_magic_header)
-{
-    const QString saved = path(QStringLiteral("lista.rps"));
-
-    const ToolRun run
-        = runRender({ QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
-            QStringLiteral("--format"), QStringLiteral("saved"), QStringLiteral("--out"), saved });
-
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QFile file(saved);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.read(8), QByteArray("\x89RPTSAV\n"));
-}
-
+// --show-sql prints the statement and the part of the selection the engine keeps: Length() has
+// no form the database takes, the rest goes to it, the list's code bound as a literal and the
+// group key first in the order, then the sort asked. Without a selection the engine keeps none.
 TEST_F(RpRender, show_sql_prints_the_statement_and_the_local_part_of_the_selection)
 {
     const QString list = firstSalesList();
 
-    // Length() has no pushable form: it stays with the engine, the rest goes to the database.
-    const ToolRun run = runRender({ QStringLiteral("--definition"), priceList(),
-        QStringLiteral("--db"), m_db, QStringLiteral("--selection"),
+    const ToolRun run = runRender({ "--definition", priceList(), "--db", m_db, "--selection",
         QStringLiteral("{V_MA_PRECIOS.IdLista} = '%1' AND Length({art.Descripcion}) > 20")
             .arg(list),
-        QStringLiteral("--sort"), QStringLiteral("-{art.Descripcion}"), QStringLiteral("--format"),
-        QStringLiteral("pdf"), QStringLiteral("--out"), path(QStringLiteral("a.pdf")),
-        QStringLiteral("--show-sql") });
+        "--sort", "-{art.Descripcion}", "--format", "pdf", "--out", path(QStringLiteral("a.pdf")),
+        "--show-sql" });
+    const ToolRun whole = runRender({ "--definition", priceList(), "--db", m_db, "--format",
+        "saved", "--out", path(QStringLiteral("a.rps")), "--show-sql" });
 
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("SQL: SELECT "))) << lines[0].toStdString();
-    // The list's code bound as a literal; the group key first in the order, then the sort asked.
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(
         " WHERE (V_MA_PRECIOS.IdLista COLLATE TEXTO = '%1') ORDER BY V_MA_PRECIOS.IdLista "
         "COLLATE TEXTO, art.Descripcion COLLATE TEXTO DESC")
@@ -248,18 +245,10 @@ TEST_F(RpRender, show_sql_prints_the_statement_and_the_local_part_of_the_selecti
         << lines[0].toStdString();
     EXPECT_EQ(lines[1].toStdString(),
         "Selección evaluada en el informe ListaPrueba: (Length({art.Descripcion}) > 20)");
-}
-
-TEST_F(RpRender, show_sql_says_when_the_database_evaluates_the_whole_selection)
-{
-    const ToolRun run = runRender({ QStringLiteral("--definition"), priceList(),
-        QStringLiteral("--db"), m_db, QStringLiteral("--format"), QStringLiteral("saved"),
-        QStringLiteral("--out"), path(QStringLiteral("a.rps")), QStringLiteral("--show-sql") });
-
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_TRUE(
-        run.out.endsWith(QStringLiteral("Selección evaluada en el informe ListaPrueba: ninguna\n")))
-        << run.out.toStdString();
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_TRUE(whole.out.endsWith(
+        QStringLiteral("Selección evaluada en el informe ListaPrueba: ninguna\n")))
+        << whole.out.toStdString();
 }
 
 // The rows a test compares: the detail records after the selection (the database's part and the
@@ -277,14 +266,12 @@ TEST_F(RpRender, csv_has_the_selected_records_in_order_with_the_printed_fields)
                                                                    .arg(lists));
     ASSERT_GT(expected.size(), 10);
 
-    const ToolRun run = runRender({ QStringLiteral("--definition"), priceList(),
-        QStringLiteral("--db"), m_db, QStringLiteral("--selection"),
+    const ToolRun run = runRender({ "--definition", priceList(), "--db", m_db, "--selection",
         QStringLiteral("{V_MA_PRECIOS.TIPOLISTA} = 'V' AND {art.SUSPENDIDO} = False AND "
                        "{V_MA_PRECIOS.IdLista} in [%1] AND Length({art.Descripcion}) > 20")
             .arg(lists),
-        QStringLiteral("--sort"), QStringLiteral("-{art.Descripcion}"), QStringLiteral("--sort"),
-        QStringLiteral("+{art.IDARTICULO}"), QStringLiteral("--format"), QStringLiteral("csv"),
-        QStringLiteral("--out"), csv });
+        "--sort", QStringLiteral("-{art.Descripcion}"), "--sort",
+        QStringLiteral("+{art.IDARTICULO}"), "--format", "csv", "--out", csv });
 
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QList<QStringList> rows = csvRows(csv);
@@ -304,46 +291,9 @@ TEST_F(RpRender, csv_has_the_selected_records_in_order_with_the_printed_fields)
     }
 }
 
-TEST_F(RpRender, xlsx_is_a_workbook)
-{
-    const QString xlsx = path(QStringLiteral("lista.xlsx"));
-
-    const ToolRun run
-        = runRender({ QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
-            QStringLiteral("--format"), QStringLiteral("xlsx"), QStringLiteral("--out"), xlsx });
-
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QFile file(xlsx);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.read(4), QByteArray("PK\x03\x04"));
-    EXPECT_FALSE(QFileInfo::exists(xlsx + QStringLiteral(".part")));
-}
-
-TEST_F(RpRender, html_and_rtf_show_the_articles)
-{
-    const QString code
-        = DirectQuery(m_db)
-              .rows(QStringLiteral("SELECT MIN(a.IDARTICULO) FROM V_MA_PRECIOS p JOIN "
-                                   "V_MA_ARTICULOS a ON a.IDARTICULO = "
-                                   "p.IdArticulo WHERE p.TIPOLISTA = 'V' AND a.SUSPENDIDO = 0"))
-              .value(0)
-              .value(0);
-    for (const QString& format : { QStringLiteral("html"), QStringLiteral("rtf") }) {
-        SCOPED_TRACE(format.toStdString());
-        const QString file = path(QStringLiteral("lista.") + format);
-
-        const ToolRun run
-            = runRender({ QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
-                QStringLiteral("--format"), format, QStringLiteral("--out"), file });
-
-        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        QFile written(file);
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(written.readAll().contains(code.toUtf8()));
-    }
-}
-
-// Every failure: exit status 2, one line naming the problem, no output file.
+// Every failure: exit status 2, one line naming the problem, no output file. An output naming an
+// input, by its path or through another name of the same file, is refused before anything is
+// written, and the input keeps its bytes.
 TEST_F(RpRender, failures_exit_2_with_one_line_and_write_nothing)
 {
     const QString broken = writeFile(QStringLiteral("roto.rpt"),
@@ -352,70 +302,6 @@ TEST_F(RpRender, failures_exit_2_with_one_line_and_write_nothing)
         "</detail>\n</report>\n");
     const QString out = path(QStringLiteral("salida.pdf"));
     const QString missingDb = path(QStringLiteral("no_existe.db"));
-    struct Case
-    {
-        const char* label;
-        QStringList args;
-        QString message; // part of the one line
-    };
-    const QList<Case> cases = {
-        { "malformed definition",
-            { QStringLiteral("--definition"), broken, QStringLiteral("--db"), m_db,
-                QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), out },
-            QStringLiteral("roto.rpt:3:") },
-        { "malformed selection",
-            { QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
-                QStringLiteral("--selection"), QStringLiteral("{V_MA_PRECIOS.IdLista} = = 'X'"),
-                QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), out },
-            QStringLiteral("Error en la fórmula «Seleccion», columna 26: ") },
-        { "column the database lacks",
-            { QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
-                QStringLiteral("--selection"), QStringLiteral("{V_MA_PRECIOS.Nada} = 'X'"),
-                QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), out },
-            // Told as a formula mistake before any statement runs, not in the database's words.
-            QStringLiteral(
-                "columna 1: la tabla V_MA_PRECIOS no tiene el campo {V_MA_PRECIOS.Nada}") },
-        { "missing database",
-            { QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), missingDb,
-                QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), out },
-            QStringLiteral("el archivo no existe") },
-        { "unknown format",
-            { QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
-                QStringLiteral("--format"), QStringLiteral("doc"), QStringLiteral("--out"), out },
-            QStringLiteral("Formato desconocido: doc") },
-        { "unknown argument",
-            { QStringLiteral("--definition"), priceList(), QStringLiteral("--copias"),
-                QStringLiteral("2") },
-            QStringLiteral("Argumento desconocido: --copias") },
-        { "no output",
-            { QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
-                QStringLiteral("--format"), QStringLiteral("pdf") },
-            QStringLiteral("Falta --out") },
-        { "formula without value",
-            { QStringLiteral("--definition"), priceList(), QStringLiteral("--db"), m_db,
-                QStringLiteral("--formula"), QStringLiteral("Empresa"), QStringLiteral("--format"),
-                QStringLiteral("pdf"), QStringLiteral("--out"), out },
-            QStringLiteral("NOMBRE=VALOR") },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-
-        const ToolRun run = runRender(c.args);
-
-        EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.startsWith(QStringLiteral("rp_render: "))) << run.err.toStdString();
-        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(out));
-        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral(".part")));
-        EXPECT_FALSE(QFileInfo::exists(missingDb));
-    }
-}
-
-// An output naming an input, by its path or through another name of the same file, is refused
-// before anything is written, and the input keeps its bytes.
-TEST_F(RpRender, an_output_that_is_an_input_is_refused_and_the_input_kept)
-{
     const QString definition = writeFile(QStringLiteral("lista.rpt"), [] {
         QFile f(priceList());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -435,24 +321,55 @@ TEST_F(RpRender, an_output_that_is_an_input_is_refused_and_the_input_kept)
     struct Case
     {
         const char* label;
-        QString out;
-        QString message;
+        QStringList args;
+        QString message; // part of the one line
     };
+    const QStringList list { "--definition", priceList(), "--db", m_db };
+    const QStringList toPdf { "--format", "pdf", "--out", out };
+    const QStringList toCsv { "--definition", definition, "--db", m_db, "--format", "csv",
+        "--out" };
     const QList<Case> cases = {
-        { "the database's path", m_db, QStringLiteral("es la base de datos") },
-        { "a link to the database", dbLink, QStringLiteral("es la base de datos") },
-        { "another name of the database", dbHardLink, QStringLiteral("es la base de datos") },
-        { "the definition", definition, QStringLiteral("es la definición") },
+        { "malformed definition", QStringList { "--definition", broken, "--db", m_db } + toPdf,
+            QStringLiteral("roto.rpt:3:") },
+        { "malformed selection",
+            list + QStringList { "--selection", "{V_MA_PRECIOS.IdLista} = = 'X'" } + toPdf,
+            QStringLiteral("Error en la fórmula «Seleccion», columna 26: ") },
+        // Told as a formula mistake before any statement runs, not in the database's words.
+        { "column the database lacks",
+            list + QStringList { "--selection", "{V_MA_PRECIOS.Nada} = 'X'" } + toPdf,
+            QStringLiteral(
+                "columna 1: la tabla V_MA_PRECIOS no tiene el campo {V_MA_PRECIOS.Nada}") },
+        { "missing database",
+            QStringList { "--definition", priceList(), "--db", missingDb } + toPdf,
+            QStringLiteral("el archivo no existe") },
+        { "unknown format", list + QStringList { "--format", "doc", "--out", out },
+            QStringLiteral("Formato desconocido: doc") },
+        { "unknown argument", { "--definition", priceList(), "--copias", "2" },
+            QStringLiteral("Argumento desconocido: --copias") },
+        { "no output", list + QStringList { "--format", "pdf" }, QStringLiteral("Falta --out") },
+        { "formula without value", list + QStringList { "--formula", "Empresa" } + toPdf,
+            QStringLiteral("NOMBRE=VALOR") },
+        { "the database's path", toCsv + QStringList { m_db },
+            QStringLiteral("es la base de datos") },
+        { "a link to the database", toCsv + QStringList { dbLink },
+            QStringLiteral("es la base de datos") },
+        { "another name of the database", toCsv + QStringList { dbHardLink },
+            QStringLiteral("es la base de datos") },
+        { "the definition", toCsv + QStringList { definition },
+            QStringLiteral("es la definición") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
 
-        const ToolRun run = runRender({ QStringLiteral("--definition"), definition,
-            QStringLiteral("--db"), m_db, QStringLiteral("--format"), QStringLiteral("csv"),
-            QStringLiteral("--out"), c.out });
+        const ToolRun run = runRender(c.args);
 
         EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("rp_render: "))) << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral(".part")));
+        EXPECT_FALSE(QFileInfo::exists(missingDb));
         EXPECT_EQ(bytes(m_db), dbBefore);
         EXPECT_EQ(bytes(definition), definitionBefore);
     }
@@ -487,9 +404,8 @@ TEST_F(RpRender, an_image_that_is_not_a_picture_file_is_left_out_and_said_why)
         { "a picture only its owner may read",
             [&] { return copia() && QFile::setPermissions(logo, QFileDevice::ReadOwner); },
             "Imagen omitida: %1 (no se tiene permiso para leer el archivo)", true },
+        // Refused before it is read, as the picture files' own tests try with a device too.
         { "a FIFO", [&] { return ::mkfifo(QFile::encodeName(logo).constData(), 0666) == 0; },
-            "Imagen omitida: %1 (no es un archivo común)" },
-        { "a link to a device", [&] { return QFile::link(QStringLiteral("/dev/zero"), logo); },
             "Imagen omitida: %1 (no es un archivo común)" },
         { "nothing", [] { return true; }, "Imagen no encontrada: %1" },
     };
@@ -504,10 +420,8 @@ TEST_F(RpRender, an_image_that_is_not_a_picture_file_is_left_out_and_said_why)
         ASSERT_TRUE(c.pone());
 
         const ToolRun run = runRender(
-            { QStringLiteral("--definition"), definition, QStringLiteral("--db"), m_db,
-                QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), out },
-            c.otraCuenta ? QStringList { QStringLiteral("runuser"), QStringLiteral("-u"),
-                QStringLiteral("nobody"), QStringLiteral("--") }
+            { "--definition", definition, "--db", m_db, "--format", "csv", "--out", out },
+            c.otraCuenta ? QStringList { "runuser", "-u", "nobody", QStringLiteral("--") }
                          : QStringList());
 
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -525,8 +439,8 @@ TEST_F(RpRender, an_image_that_is_not_a_picture_file_is_left_out_and_said_why)
 TEST_F(RpRender, formulas_print_or_are_refused_on_a_one_megabyte_stack)
 {
     const QString out = path(QStringLiteral("hondo.pdf"));
-    const QStringList smallStack = { QStringLiteral("sh"), QStringLiteral("-c"),
-        QStringLiteral("ulimit -s 1024 && exec \"$0\" \"$@\"") };
+    const QStringList smallStack
+        = { "sh", "-c", QStringLiteral("ulimit -s 1024 && exec \"$0\" \"$@\"") };
     auto definition = [&](const char* name, const QString& formulas, const QString& fields) {
         return writeFile(QString::fromUtf8(name),
             QStringLiteral(R"RPT(<report version="1" name="Hondo">
@@ -546,9 +460,7 @@ TEST_F(RpRender, formulas_print_or_are_refused_on_a_one_megabyte_stack)
     };
     auto render = [&](const QString& rpt) {
         return runRender(
-            { QStringLiteral("--definition"), rpt, QStringLiteral("--db"), m_db,
-                QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), out },
-            smallStack);
+            { "--definition", rpt, "--db", m_db, "--format", "pdf", "--out", out }, smallStack);
     };
 
     // A chain of formulas each naming the next, as deep as the limit lets it go.
@@ -574,7 +486,7 @@ TEST_F(RpRender, formulas_print_or_are_refused_on_a_one_megabyte_stack)
             + field(12, QStringLiteral("'Cadena ' & ToText({@C0}, 0)"))));
 
     ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
-    const QString text = pdfText(out);
+    const QString text = PdfTools::text(out);
     EXPECT_TRUE(text.contains(QStringLiteral("Total 900"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Anidado 42"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Cadena 91"))) << text.toStdString();
@@ -659,7 +571,7 @@ TEST_F(RpRender, an_account_that_may_not_write_the_file_leaves_nothing_beside_it
                 = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shell"));
             shell.setDatabaseName(m_db);
             ASSERT_TRUE(shell.open());
-            ASSERT_TRUE(QSqlQuery(shell).exec(QStringLiteral("PRAGMA journal_mode = WAL")));
+            ASSERT_TRUE(QSqlQuery(shell).exec("PRAGMA journal_mode = WAL"));
             shell.close();
             shell = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("shell"));
@@ -682,12 +594,10 @@ TEST_F(RpRender, an_account_that_may_not_write_the_file_leaves_nothing_beside_it
         QFile::remove(csv);
 
         const ToolRun run = runRender(
-            { QStringLiteral("--definition"), testsupport::copyForAnotherAccount(priceList()),
-                QStringLiteral("--db"), m_db, QStringLiteral("--selection"),
-                QStringLiteral("{V_MA_PRECIOS.IdLista} = '%1'").arg(list),
-                QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--out"), csv },
-            { QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("nobody"),
-                QStringLiteral("--") });
+            { "--definition", testsupport::copyForAnotherAccount(priceList()), "--db", m_db,
+                "--selection", QStringLiteral("{V_MA_PRECIOS.IdLista} = '%1'").arg(list),
+                "--format", "csv", "--out", csv },
+            { "runuser", "-u", "nobody", QStringLiteral("--") });
 
         if (row.leftWriteAhead) {
             EXPECT_EQ(run.exitCode, 2);
@@ -703,9 +613,8 @@ TEST_F(RpRender, an_account_that_may_not_write_the_file_leaves_nothing_beside_it
         EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == before);
 
         // The owner's next run writes the file, and closes it leaving nothing beside it.
-        const ToolRun owner = runTool(RP_VOUCHER_EXE,
-            { QStringLiteral("buffer"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
-                QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200002001A") });
+        const ToolRun owner = runTool(
+            RP_VOUCHER_EXE, { "buffer", "--db", m_db, "--tc", "FC", "--id", "000200002001A" });
         EXPECT_EQ(owner.exitCode, 0) << owner.err.toStdString();
         EXPECT_EQ(owner.err, QString());
         EXPECT_EQ(beside(), QStringList());
@@ -736,12 +645,10 @@ TEST_F(RpRender, a_name_held_by_another_account_s_link_is_told_with_who_may_remo
     ASSERT_TRUE(testsupport::runAsAnotherAccount("ln -s \"$1\" \"$2\"", { notes, pdf }));
 
     const ToolRun run = runRender(
-        { QStringLiteral("--definition"), testsupport::copyForAnotherAccount(priceList()),
-            QStringLiteral("--db"), m_db, QStringLiteral("--selection"),
-            QStringLiteral("{V_MA_PRECIOS.IdLista} = '%1'").arg(firstSalesList()),
-            QStringLiteral("--format"), QStringLiteral("pdf"), QStringLiteral("--out"), pdf },
-        { QStringLiteral("setpriv"), QStringLiteral("--reuid=1234"), QStringLiteral("--regid=1234"),
-            QStringLiteral("--clear-groups") });
+        { "--definition", testsupport::copyForAnotherAccount(priceList()), "--db", m_db,
+            "--selection", QStringLiteral("{V_MA_PRECIOS.IdLista} = '%1'").arg(firstSalesList()),
+            "--format", "pdf", "--out", pdf },
+        { "setpriv", "--reuid=1234", "--regid=1234", "--clear-groups" });
 
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains(QStringLiteral("\"%1\" es un enlace del usuario 1235 y en esa "

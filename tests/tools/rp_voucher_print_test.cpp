@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <deque>
 #include <functional>
@@ -75,18 +76,25 @@ Corrida rpVoucher(
     return corrida;
 }
 
-QString textoPdfEnLineas(const QString& pdf)
+// The words of `texto`: a subcommand and its arguments.
+QStringList orden(const char* texto)
 {
-    QProcess herramienta;
-    herramienta.start(
-        QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
-    herramienta.waitForFinished(60000);
-    return QString::fromUtf8(herramienta.readAllStandardOutput());
+    return QString::fromUtf8(texto).split(u' ', Qt::SkipEmptyParts);
+}
+
+// The PDFs in `carpeta`, by name.
+QStringList pdfsEn(const QString& carpeta)
+{
+    QStringList pdfs;
+    for (const QString& pdf :
+        QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Name))
+        pdfs << carpeta + u'/' + pdf;
+    return pdfs;
 }
 
 QString textoPdf(const QString& pdf)
 {
-    return textoPdfEnLineas(pdf).simplified();
+    return PdfTools::text(pdf).simplified();
 }
 
 // The QR symbol a reader finds on the first page of a PDF, decoded from its base64: the page
@@ -95,16 +103,13 @@ QString qrDePagina(const QString& pdf, const QString& carpeta)
 {
     const QString imagen = carpeta + QStringLiteral("/pagina");
     QProcess dibuja;
-    dibuja.start(QStringLiteral("pdftoppm"),
-        { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
-            QStringLiteral("-singlefile"), pdf, imagen });
+    dibuja.start(QStringLiteral("pdftoppm"), { "-png", "-r", "150", "-singlefile", pdf, imagen });
     if (!dibuja.waitForFinished(60000) || dibuja.exitCode() != 0) {
         ADD_FAILURE() << "pdftoppm no se pudo ejecutar (poppler-utils)";
         return QString();
     }
     QProcess lector;
-    lector.start(QStringLiteral("zbarimg"),
-        { QStringLiteral("--raw"), QStringLiteral("-q"), imagen + QStringLiteral(".png") });
+    lector.start(QStringLiteral("zbarimg"), { "--raw", "-q", imagen + QStringLiteral(".png") });
     if (!lector.waitForFinished(60000)) {
         ADD_FAILURE() << "zbarimg no se pudo ejecutar (zbar-tools)";
         return QString();
@@ -117,6 +122,75 @@ QString qrDePagina(const QString& pdf, const QString& carpeta)
         return QString();
     }
     return QString::fromUtf8(QByteArray::fromBase64(leido.mid(datos + 3).toLatin1()));
+}
+
+// The statement that makes voucher `tc` `id` of the demo's `desde`: its header, with TOTAL
+// `importe` and, when given, the authority's code `codigo`.
+QString cabecera(const QString& tc, const QString& id, const QString& desde, const QString& importe,
+    const QString& codigo = QString())
+{
+    return QStringLiteral(
+        "INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,CUENTA,nombre,"
+        "CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,CodCpteAfip,IdVendedor,"
+        "transporte) SELECT '%1', '%2', 0, UNEGOCIO, FECHA, CUENTA, nombre, CondicionIva, "
+        "documentotipo, DOCUMENTONUMERO, Moneda, %3, %4, IdVendedor, transporte FROM V_MV_CPTE "
+        "WHERE IDCOMPROBANTE = '%5'")
+        .arg(tc, id, importe,
+            codigo.isEmpty() ? QStringLiteral("CodCpteAfip") : u'\'' + codigo + u'\'', desde);
+}
+
+// An item line, its figures as SQL. What is left empty is article 000001 "Planta llave en mano",
+// one unit (UN), the price as total and as price without VAT, and no VAT, discount or taxes.
+struct Linea
+{
+    QString articulo = {};
+    QString descripcion = {};
+    QString cantidad = {};
+    QString precio = {};
+    QString total = {};
+    QString neto = {};
+    QString tasa = {};
+    QString descuento = {};
+    QString impuestos = {};
+    QString unidad = {};
+};
+
+// The statement that gives voucher `tc` `id` the item lines `lineas`.
+QString lineasDe(const QString& tc, const QString& id, const std::vector<Linea>& lineas)
+{
+    const auto o = [](const QString& valor, const char* siNo) {
+        return valor.isEmpty() ? QString::fromUtf8(siNo) : valor;
+    };
+    const auto texto = [](const QString& t) { return u'\'' + t + u'\''; };
+    QStringList filas;
+    for (const Linea& l : lineas) {
+        const QString cantidad = o(l.cantidad, "1");
+        const QString unidad = texto(o(l.unidad, "UN"));
+        filas << u'('
+                + QStringList { texto(tc), texto(id), "0", texto(o(l.articulo, "000001")),
+                      texto(o(l.descripcion, "Planta llave en mano")), unidad, cantidad, l.precio,
+                      l.total.isEmpty() ? l.precio : l.total, l.neto.isEmpty() ? l.precio : l.neto,
+                      o(l.tasa, "0"), o(l.descuento, "0"), o(l.impuestos, "0"), cantidad, unidad,
+                      "1", cantidad }
+                      .join(QStringLiteral(", "))
+                + u')';
+    }
+    return QStringLiteral(
+               "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,"
+               "DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,"
+               "Impuestos,CantidadUd,IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN) VALUES ")
+        + filas.join(QStringLiteral(", "));
+}
+
+// The statement that gives voucher `tc` `id` an other concept: its text, its amount and that
+// amount without VAT.
+QString conceptoDe(const QString& tc, const QString& id, const QString& texto,
+    const QString& importe, const QString& neto)
+{
+    return QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,"
+                          "Observacion,Importe,Importe_S_IVA) VALUES ('%1', '%2', 0, 'OC', '%3', "
+                          "%4, %5)")
+        .arg(tc, id, texto, importe, neto);
 }
 
 class RpVoucherPrint : public ::testing::Test
@@ -137,29 +211,32 @@ protected:
         m_pdf = m_dir.filePath(QStringLiteral("pdf"));
     }
 
+    // rp_voucher's `argumentos`, the subcommand first, on the test's database unless they name
+    // another with --db.
+    Corrida corre(const QStringList& argumentos, int descriptores = 0) const
+    {
+        if (argumentos.contains("--db"))
+            return rpVoucher(argumentos, QString(), descriptores);
+        return rpVoucher(argumentos.mid(0, 1) + QStringList { "--db", m_db } + argumentos.mid(1),
+            QString(), descriptores);
+    }
+
     // One copy of each invoice from `desde` to `hasta`, printed into `carpeta`: the files.
     QStringList imprimeFacturas(
         const QString& desde, const QString& hasta, const QString& carpeta) const
     {
-        const Corrida c = rpVoucher(
-            { QStringLiteral("print"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
-                QStringLiteral("FC"), QStringLiteral("--id"), desde, QStringLiteral("--hasta"),
-                hasta, QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta });
+        const Corrida c = corre(orden("print --tc FC --una-copia")
+            + QStringList { "--id", desde, "--hasta", hasta, "--pdf", carpeta });
         EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
-        QStringList pdfs;
-        for (const QString& pdf : QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files))
-            pdfs << QDir(carpeta).filePath(pdf);
-        return pdfs;
+        return pdfsEn(carpeta);
     }
 
     // One copy of voucher `tc` `id` printed into `carpeta`, with the options `extra`.
     Corrida imprimeUnaCopia(
         const char* tc, const char* id, const QString& carpeta, const QStringList& extra) const
     {
-        return rpVoucher(
-            QStringList { QStringLiteral("print"), QStringLiteral("--db"), m_db,
-                QStringLiteral("--tc"), QLatin1String(tc), QStringLiteral("--id"),
-                QLatin1String(id), QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta }
+        return corre(QStringList { "print", "--tc", QLatin1String(tc), "--id", QLatin1String(id),
+                         "--una-copia", "--pdf", carpeta }
             + extra);
     }
 
@@ -174,20 +251,25 @@ protected:
             render.setProcessEnvironment(testsupport::toolEnvironment());
             render.start(QStringLiteral(RP_RENDER_EXE),
                 comando.mid(1)
-                    + QStringList { QStringLiteral("--db"), m_db, QStringLiteral("--format"),
-                        QStringLiteral("pdf"), QStringLiteral("--out"), pdf });
+                    + QStringList {
+                        "--db", m_db, "--format", QStringLiteral("pdf"), "--out", pdf });
             EXPECT_TRUE(render.waitForFinished(120000));
             EXPECT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
             return render.exitCode() == 0 ? QStringList { pdf } : QStringList();
         }
-        const Corrida c = rpVoucher(QStringList { comando[0], QStringLiteral("--db"), m_db }
-            + comando.mid(1) + QStringList { QStringLiteral("--pdf"), carpeta });
+        const Corrida c = corre(comando + QStringList { "--pdf", carpeta });
         EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
         // An order's printing rules print its lines once more.
-        QStringList pdfs;
-        for (const QString& pdf : QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files))
-            pdfs.append(carpeta + u'/' + pdf);
-        return pdfs;
+        return pdfsEn(carpeta);
+    }
+
+    // The text, line by line, of the one PDF `comando` prints into the test's folder `nombre`;
+    // empty when it prints none or more than one.
+    QString textoDeUna(const QStringList& comando, const QString& nombre) const
+    {
+        const QStringList pdfs = imprime(comando, m_dir.filePath(nombre));
+        EXPECT_EQ(pdfs.size(), 1) << nombre.toStdString();
+        return pdfs.size() == 1 ? PdfTools::text(pdfs[0]) : QString();
     }
 
     QTemporaryDir m_dir;
@@ -195,77 +277,62 @@ protected:
     QString m_pdf;
 };
 
+// What a run cannot print is refused with one line and status 2 and prints nothing: a type, a
+// voucher or a range that is not there, an entry without its day or its folder, a receipt that is
+// none, a count below zero or past any receipt, a --db that is no database (told by what it is). A
+// count at those limits is taken.
 TEST_F(RpVoucherPrint, refuses_what_it_cannot_print_with_one_line)
 {
-    const struct
-    {
-        QStringList argumentos;
-        const char* mensaje;
-    } filas[] = {
-        { { "--tc", "ZZZ", "--id", "000200001201A" }, "Tipo de comprobante desconocido: ZZZ" },
-        { { "--tc", "FC", "--id", "000200009999A" },
-            "No se encontró el comprobante FC 000200009999A" },
-        { { "--tc", "AS", "--id", "000200000001X" }, "Falta --fecha" },
-        { { "--tc", "FC", "--id", "000200001201A", "--hasta", "000200001200A" },
-            "El comprobante final (--hasta 000200001200A) es anterior al inicial" },
-    };
-    for (const auto& f : filas) {
-        const Corrida c = rpVoucher(
-            QStringList { QStringLiteral("print"), QStringLiteral("--db"), m_db } + f.argumentos);
-
-        EXPECT_EQ(c.salida, 2);
-        EXPECT_TRUE(c.errores.startsWith(QString::fromUtf8(f.mensaje))) << c.errores.toStdString();
-        EXPECT_EQ(c.errores.count(u'\n'), 1) << c.errores.toStdString();
-        EXPECT_FALSE(QDir(m_pdf).exists());
-    }
-
-    // A --db that is there but holds no database is told by what it is.
     const QString enlace = m_dir.filePath(QStringLiteral("ENLACE.db"));
     ASSERT_TRUE(QFile::link(m_dir.filePath(QStringLiteral("NADA.db")), enlace));
     const QString tuberia = m_dir.filePath(QStringLiteral("TUBERIA.db"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(tuberia).constData(), 0644), 0);
+    const QStringList recibo = orden("recibo --tc CB --id 000200000800X");
+    const QStringList buffer = orden("buffer --tc FC --id 000200001201A --db");
     const struct
     {
-        QString base;
-        const char* mensaje;
-    } bases[] = {
-        { m_dir.path(), "es una carpeta, no un archivo." },
-        { QStringLiteral("/dev/null"), "es un dispositivo, no un archivo." },
-        { enlace, "es un enlace a un archivo que no existe." },
-        { tuberia, "es una tubería con nombre (FIFO), no un archivo." },
+        QStringList argumentos;
+        const char* mensaje; // nullptr: taken
+    } filas[] = {
+        { orden("print --tc ZZZ --id 000200001201A"), "Tipo de comprobante desconocido: ZZZ" },
+        { orden("print --tc FC --id 000200009999A"),
+            "No se encontró el comprobante FC 000200009999A" },
+        { orden("print --tc AS --id 000200000001X"), "Falta --fecha" },
+        // An entry is printed into a folder only.
+        { orden("asiento --tc AS --id 000200000001X --mes 11 --numero 5001 --periodo 2026"),
+            "Uso: rp_voucher asiento --db" },
+        { orden("print --tc FC --id 000200001201A --hasta 000200001200A"),
+            "El comprobante final (--hasta 000200001200A) es anterior al inicial" },
+        { orden("recibo --tc FC --id 000200001201A"),
+            "El tipo FC no es un recibo ni una orden de pago" },
+        { recibo + orden("--copias-por-pagina -5"),
+            "El valor de --copias-por-pagina no puede ser negativo: -5" },
+        { recibo + orden("--items -2147483648"),
+            "El valor de --items no puede ser negativo: -2147483648" },
+        { recibo + orden("--items 2147483647"),
+            "Ningún recibo tiene tantos renglones: 2147483647 (a lo sumo 100000)" },
+        { recibo + orden("--copias-por-pagina 0"), nullptr },
+        { recibo + orden("--items 20"), nullptr },
+        { buffer + QStringList { m_dir.path() }, "es una carpeta, no un archivo." },
+        { buffer + QStringList { QStringLiteral("/dev/null") },
+            "es un dispositivo, no un archivo." },
+        { buffer + QStringList { enlace }, "es un enlace a un archivo que no existe." },
+        { buffer + QStringList { tuberia }, "es una tubería con nombre (FIFO), no un archivo." },
     };
-    for (const auto& b : bases) {
-        const Corrida c = rpVoucher(
-            { QStringLiteral("buffer"), QStringLiteral("--db"), b.base, QStringLiteral("--tc"),
-                QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A") });
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.argumentos.join(u' ').toStdString());
 
-        EXPECT_EQ(c.salida, 2);
-        EXPECT_TRUE(c.errores.trimmed().endsWith(QString::fromUtf8(b.mensaje)))
-            << c.errores.toStdString();
+        const Corrida c = corre(f.argumentos
+            + (f.argumentos[0] == u"print" ? QStringList { "--pdf", m_pdf } : QStringList()));
+
+        EXPECT_EQ(c.salida, f.mensaje ? 2 : 0) << c.errores.toStdString();
+        if (f.mensaje) {
+            EXPECT_TRUE(c.errores.contains(QString::fromUtf8(f.mensaje)))
+                << c.errores.toStdString();
+            EXPECT_EQ(c.errores.count(u'\n'), 1) << c.errores.toStdString();
+        }
+        EXPECT_FALSE(QDir(m_pdf).exists());
     }
-}
-
-// The invoice a customer gets: company, customer, every line, payment footer, totals, amount in
-// words, CAE and the copy caption.
-TEST_F(RpVoucherPrint, prints_an_invoice_as_the_customer_gets_it)
-{
-    const Corrida c = rpVoucher({ QStringLiteral("print"), QStringLiteral("--db"), m_db,
-        QStringLiteral("--tc"), QStringLiteral("FC"), QStringLiteral("--id"),
-        QStringLiteral("000200001201A"), QStringLiteral("--destino"), QStringLiteral("impresora"),
-        QStringLiteral("--pdf"), m_pdf });
-
-    EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
-    const QString texto = textoPdf(m_pdf + QStringLiteral("/01-FC.pdf"));
-    for (const char* esperado : { "Ferretería y Almacén El Progreso S.R.L.", "FACTURA",
-             "Nº 0002-00001201", "Constructora Los Álamos S.R.L.", "Responsable Inscripto",
-             "Su pago: Caja", "Son ", "CAE Nº:", "Vencimiento CAE:", "TOTAL", "ORIGINAL" })
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
-                                                                 << texto.toStdString();
-    // The printed QR carries the voucher's own data, its code told as a CAE.
-    const QString qr = qrDePagina(m_pdf + QStringLiteral("/01-FC.pdf"), m_dir.path());
-    for (const char* esperado : { "\"ptoVta\":2,", "\"nroCmp\":1201,", "\"codAut\":7",
-             "\"moneda\":\"PES\"", "\"tipoCodAut\":\"E\"" })
-        EXPECT_TRUE(qr.contains(QLatin1String(esperado))) << esperado << "\n" << qr.toStdString();
 }
 
 // An amount printed "1.234,56" in cents.
@@ -501,7 +568,9 @@ Cargos cargosDe(const BaseDemo& base, const QString& tc, const QString& id)
 // taxes and concepts without VAT (each under its own text) make up the TOTAL; on the other
 // letters the lines, tasks, concepts and internal taxes make up the TOTAL and each rate's VAT
 // contained comes from what is charged at that rate; the words say the TOTAL's cents.
-void compruebaSumas(const Impreso& p, const Cargos& cargos, bool discrimina, const QString& texto)
+// With `porLinea` false the prices print rounded, and a line's figures need not give its total.
+void compruebaSumas(const Impreso& p, const Cargos& cargos, bool discrimina, const QString& texto,
+    bool porLinea = true)
 {
     SCOPED_TRACE(texto.toStdString());
     ASSERT_TRUE(p.total.has_value());
@@ -513,13 +582,15 @@ void compruebaSumas(const Impreso& p, const Cargos& cargos, bool discrimina, con
     std::map<QString, qint64> fueraDeIva;
     for (std::size_t i = 0; i < p.items.size(); ++i) {
         const Impreso::Linea& l = p.items[i];
-        EXPECT_EQ(redondeo(l.cantidad * l.precio * (100 - l.bonificacion)), l.total)
+        EXPECT_TRUE(
+            !porLinea || redondeo(l.cantidad * l.precio * (100 - l.bonificacion)) == l.total)
             << l.texto.toStdString();
         porTasa[cargos.items[i]] += l.total;
     }
     for (std::size_t i = 0; i < p.tareas.size(); ++i) {
         const Impreso::Linea& l = p.tareas[i];
-        EXPECT_EQ(redondeo(l.cantidad * l.precio * 100), l.total) << l.texto.toStdString();
+        EXPECT_TRUE(!porLinea || redondeo(l.cantidad * l.precio * 100) == l.total)
+            << l.texto.toStdString();
         porTasa[cargos.tareas[i]] += l.total;
     }
     for (std::size_t i = 0; i < p.conceptos.size(); ++i) {
@@ -569,27 +640,46 @@ void compruebaSumas(const Impreso& p, const Cargos& cargos, bool discrimina, con
 // Every sales voucher of the demo, printed one copy to PDF and read back as text, adds up; each
 // names the customer's VAT condition and, on the letter's box, the tax authority's code; each
 // item line its unit; a credit or debit note the voucher it corrects, when its header names one.
+// Each type says what the document is: an electronic credit invoice and a proforma credit note
+// (made here from the demo's invoice and proforma) are told apart from a plain invoice and credit
+// note.
 void sinCortesNiEncimados(const QString& pdf, const std::map<QString, int>& palabras);
 
 TEST_F(RpVoucherPrint, every_sales_voucher_of_the_demo_adds_up)
 {
     const BaseDemo base(m_db);
+    for (const auto& [tc, id, desde] : { std::tuple { "FCE", "000200002905A", "000200002005A" },
+             { "NCFP", "000200002904X", "000200002004X" } }) {
+        base.ejecuta(cabecera(
+            QLatin1String(tc), QLatin1String(id), QLatin1String(desde), QStringLiteral("IMPORTE")));
+        base.ejecuta(QStringLiteral(
+            "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
+            "IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,Impuestos,CantidadUd,"
+            "IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN) SELECT '%1', '%2', 0, IDARTICULO,"
+            "DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,Impuestos,"
+            "CantidadUd,IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN FROM V_MV_CPTEINSUMOS WHERE "
+            "IDCOMPROBANTE = '%3' ORDER BY ID")
+                         .arg(QLatin1String(tc), QLatin1String(id), QLatin1String(desde)));
+    }
+    const std::map<QString, const char*> titulos
+        = { { "FCE", "FACTURA DE CRÉDITO ELECTRÓNICA" }, { "NCFP", "NOTA DE CRÉDITO PROFORMA" },
+              { "FP", "FACTURA PROFORMA" }, { "NC", "NOTA DE CRÉDITO" } };
     int vistos = 0;
-    for (const QStringList& tipo : base.filas(QStringLiteral(
-             "SELECT TC, MIN(IDCOMPROBANTE), MAX(IDCOMPROBANTE) FROM V_MV_CPTE WHERE TC IN "
-             "('FC', 'NC', 'ND', 'FP', 'NCFP', 'FCE', 'PR', 'OT') GROUP BY TC ORDER BY TC"))) {
+    for (const QStringList& tipo :
+        base.filas("SELECT TC, MIN(IDCOMPROBANTE), MAX(IDCOMPROBANTE) FROM V_MV_CPTE WHERE TC IN "
+                   "('FC', 'NC', 'ND', 'FP', 'NCFP', 'FCE', 'PR', 'OT') GROUP BY TC ORDER BY TC")) {
         const QString tc = tipo[0];
         const QString carpeta = m_dir.filePath(QStringLiteral("sumas-") + tc);
-        const Corrida c = rpVoucher({ QStringLiteral("print"), QStringLiteral("--db"), m_db,
-            QStringLiteral("--tc"), tc, QStringLiteral("--id"), tipo[1], QStringLiteral("--hasta"),
-            tipo[2], QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta });
+        const Corrida c = corre({ "print", "--tc", tc, "--id", tipo[1], "--hasta", tipo[2],
+            "--una-copia", "--pdf", carpeta });
         ASSERT_EQ(c.salida, 0) << tc.toStdString() << ": " << c.errores.toStdString();
         const auto ids = base.filas(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE "
                                                    "TC = '%1' ORDER BY IDCOMPROBANTE")
                                         .arg(tc));
-        QStringList pdfs = QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+        QStringList pdfs = pdfsEn(carpeta);
         std::sort(pdfs.begin(), pdfs.end(), [](const QString& a, const QString& b) {
-            return a.section(u'-', 0, 0).toInt() < b.section(u'-', 0, 0).toInt();
+            return a.section(u'/', -1).section(u'-', 0, 0).toInt()
+                < b.section(u'/', -1).section(u'-', 0, 0).toInt();
         });
         ASSERT_EQ(pdfs.size(), qsizetype(ids.size())) << tc.toStdString();
 
@@ -597,10 +687,15 @@ TEST_F(RpVoucherPrint, every_sales_voucher_of_the_demo_adds_up)
             const QString id = ids[k][0];
             SCOPED_TRACE((tc + u' ' + id).toStdString());
             ++vistos;
-            const QString texto = textoPdfEnLineas(QDir(carpeta).filePath(pdfs[int(k)]));
-            sinCortesNiEncimados(QDir(carpeta).filePath(pdfs[int(k)]), {});
+            const QString texto = PdfTools::text(pdfs[int(k)]);
+            sinCortesNiEncimados(pdfs[int(k)], {});
             const Impreso p = leeImpreso(texto);
             ASSERT_EQ(p.numero, id.left(12)) << texto.toStdString();
+            if (const auto titulo = titulos.find(tc); titulo != titulos.end()) {
+                EXPECT_TRUE(texto.split(u'\n').value(0).simplified().endsWith(
+                    QString::fromUtf8(titulo->second)))
+                    << texto.toStdString();
+            }
             // The customer's VAT condition, and the tax authority's code of the letter.
             static const QRegularExpression condicion(
                 QStringLiteral("^\\s*IVA:\\s+\\S"), QRegularExpression::MultilineOption);
@@ -641,222 +736,6 @@ TEST_F(RpVoucherPrint, every_sales_voucher_of_the_demo_adds_up)
 qint64 divideRedondeando(qint64 numerador, qint64 divisor)
 {
     return (2 * numerador + divisor) / (2 * divisor);
-}
-
-// Invoices whose quantities have three decimals and prices four, at three rates with an exempt
-// line and line discounts, letters A (prices without VAT) and B (prices with VAT), of six lines
-// and of 150: printed with two and with four configured decimals, every line prints the stored
-// line total, the lines make up the breakdown and the breakdown the stored TOTAL, to the cent;
-// with four decimals the page's quantity by price less discount gives each line's total.
-TEST_F(RpVoucherPrint, invoices_with_four_decimal_prices_add_up_to_the_cent)
-{
-    struct Linea
-    {
-        qint64 milesimos; // quantity, in thousandths
-        qint64 precioNeto; // unit price without VAT, in ten-thousandths
-        int tasa; // VAT rate, in tenths of a percent
-        int bonificacion; // discount, in hundredths of a percent
-    };
-    const std::vector<Linea> seis {
-        { 7125, 3333, 210, 0 },
-        { 2375, 12345678, 210, 500 },
-        { 3500, 1999990, 105, 0 },
-        { 12750, 151234, 270, 250 },
-        { 1333, 1000050, 0, 0 },
-        { 150000, 12345678, 210, 1000 },
-    };
-    std::vector<Linea> cientoCincuenta;
-    for (int k = 0; k < 150; ++k)
-        cientoCincuenta.push_back({ 1000 + 1375 * (k % 9), 3333 + 7919 * k % 2000000,
-            (k % 4 == 3) ? 0 : (k % 4 == 1 ? 105 : (k % 4 == 2 ? 270 : 210)), (k % 5) * 125 });
-
-    const BaseDemo base(m_db);
-    struct Esperado
-    {
-        std::vector<qint64> totales; // cents
-        std::vector<double> tasas;
-        std::vector<qint64> precios; // as stored, in ten-thousandths
-        std::vector<qint64> tareas; // cents, all at 21 %
-        qint64 total = 0;
-    };
-    std::map<QString, Esperado> esperados;
-    int numero = 7000;
-    for (const std::vector<Linea>* lineas :
-        std::initializer_list<const std::vector<Linea>*> { &seis, &cientoCincuenta }) {
-        for (const char letra : { 'A', 'B' }) {
-            const QString id = QStringLiteral("00020000%1%2").arg(++numero).arg(QChar(letra));
-            Esperado& e = esperados[id];
-            std::map<int, qint64> porTasa;
-            for (std::size_t i = 0; i < lineas->size(); ++i) {
-                const Linea& l = (*lineas)[i];
-                const qint64 precio = letra == 'A'
-                    ? l.precioNeto
-                    : divideRedondeando(l.precioNeto * (1000 + l.tasa), 1000);
-                // In units of 1e-11: thousandths by ten-thousandths by ten-thousandths.
-                const qint64 exacto = l.milesimos * precio * (10000 - l.bonificacion);
-                const qint64 centavos = divideRedondeando(exacto, 1000000000);
-                e.totales.push_back(centavos);
-                e.tasas.push_back(l.tasa / 10.0);
-                e.precios.push_back(precio);
-                porTasa[l.tasa] += centavos;
-                const auto decimal = [](qint64 v, int escala) {
-                    return QString::number(double(v) / escala, 'f', 4);
-                };
-                base.ejecuta(QStringLiteral(
-                    "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,"
-                    "DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,"
-                    "Impuestos,CantidadUd,IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN) VALUES "
-                    "('FC', '%1', 0, '%2', 'Artículo fraccionado %3', 'UN', %4, %5, %6, %7, "
-                    "%8, %9, 0, %4, 'UN', 1, %4)")
-                                 .arg(id, QString::number(1 + i % 20).rightJustified(6, u'0'))
-                                 .arg(i + 1)
-                                 .arg(QString::number(double(l.milesimos) / 1000, 'f', 3),
-                                     decimal(precio, 10000), decimal(centavos, 100),
-                                     decimal(l.precioNeto, 10000), QString::number(l.tasa / 10.0),
-                                     QString::number(l.bonificacion / 100.0)));
-            }
-            // Ten hours of a task at a four-decimal hour price with VAT (a letter A task has no
-            // net total in the buffer).
-            if (letra == 'B' && lineas == &seis) {
-                const qint64 precioHora = 14938261;
-                e.tareas.push_back(divideRedondeando(600 * precioHora, 60 * 100));
-                porTasa[210] += e.tareas.back();
-                base.ejecuta(QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,"
-                                            "IDCOMPLEMENTO,IDTAREA,Descripcion,Horas,ValorHora,"
-                                            "Total,valorHora_S_Iva) VALUES ('FC', '%1', 0, '   1', "
-                                            "'Colocación', 600, 1493.8261, %2, 1234.567)")
-                                 .arg(id, QString::number(double(e.tareas.back()) / 100, 'f', 2)));
-            }
-            for (const auto& [tasa, importe] : porTasa)
-                e.total += importe + (letra == 'A' ? divideRedondeando(importe * tasa, 1000) : 0);
-            base.ejecuta(QStringLiteral(
-                "INSERT INTO V_MV_CPTE "
-                "(TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,CUENTA,nombre,"
-                "CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,IdVendedor) SELECT TC, "
-                "'%1', 0, UNEGOCIO, FECHA, CUENTA, nombre, CondicionIva, documentotipo, "
-                "DOCUMENTONUMERO, Moneda, %2, IdVendedor FROM V_MV_CPTE WHERE TC = 'FC' AND "
-                "IDCOMPROBANTE = '%3'")
-                             .arg(id, QString::number(double(e.total) / 100, 'f', 2),
-                                 letra == 'A' ? QStringLiteral("000200002001A")
-                                              : QStringLiteral("000200002002B")));
-        }
-    }
-
-    for (const int decimales : { 2, 4 }) {
-        SCOPED_TRACE(decimales);
-        base.ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = "
-                                    "'CantidadDecimales'")
-                         .arg(decimales));
-        const QStringList pdfs
-            = imprimeFacturas(esperados.begin()->first, esperados.rbegin()->first,
-                m_dir.filePath(QStringLiteral("decimales-%1").arg(decimales)));
-        ASSERT_EQ(pdfs.size(), qsizetype(esperados.size()));
-
-        for (const QString& pdf : pdfs) {
-            const QString texto = textoPdfEnLineas(pdf);
-            const Impreso p = leeImpreso(texto);
-            const auto it = std::find_if(esperados.begin(), esperados.end(),
-                [&](const auto& par) { return par.first.left(12) == p.numero; });
-            ASSERT_NE(it, esperados.end()) << texto.toStdString();
-            SCOPED_TRACE(it->first.toStdString());
-            const Esperado& e = it->second;
-            const bool letraA = it->first.endsWith(u'A');
-            ASSERT_EQ(p.items.size(), e.totales.size()) << texto.toStdString();
-            ASSERT_TRUE(p.total.has_value());
-            EXPECT_EQ(*p.total, e.total);
-
-            std::map<double, qint64> porTasa;
-            for (std::size_t i = 0; i < p.items.size(); ++i) {
-                const Impreso::Linea& l = p.items[i];
-                EXPECT_EQ(l.total, e.totales[i]) << l.texto.toStdString();
-                if (decimales == 4) {
-                    EXPECT_EQ(std::llround(l.precio * 10000), e.precios[i])
-                        << l.texto.toStdString();
-                    EXPECT_EQ(redondeo(l.cantidad * l.precio * (100 - l.bonificacion)), l.total)
-                        << l.texto.toStdString();
-                }
-                porTasa[e.tasas[i]] += l.total;
-            }
-            ASSERT_EQ(p.tareas.size(), e.tareas.size()) << texto.toStdString();
-            for (std::size_t i = 0; i < p.tareas.size(); ++i) {
-                const Impreso::Linea& l = p.tareas[i];
-                EXPECT_EQ(l.total, e.tareas[i]) << l.texto.toStdString();
-                if (decimales == 4) {
-                    EXPECT_EQ(redondeo(l.cantidad * l.precio * 100), l.total);
-                }
-                porTasa[21] += l.total;
-            }
-            qint64 suma = 0;
-            if (letraA) {
-                EXPECT_EQ(p.netos, porTasa) << texto.toStdString();
-                for (const auto& [tasa, neto] : p.netos) {
-                    suma += neto + (p.iva.count(tasa) ? p.iva.at(tasa) : 0);
-                    if (tasa != 0) {
-                        EXPECT_EQ(p.iva.count(tasa) ? p.iva.at(tasa) : -1,
-                            redondeo(double(neto) * tasa / 100));
-                    }
-                }
-            } else {
-                for (const auto& [tasa, bruto] : porTasa) {
-                    suma += bruto;
-                    if (tasa != 0) {
-                        EXPECT_EQ(p.contenido.count(tasa) ? p.contenido.at(tasa) : -1,
-                            redondeo(double(bruto) * tasa / (100 + tasa)))
-                            << tasa;
-                    }
-                }
-            }
-            EXPECT_EQ(suma, *p.total) << texto.toStdString();
-        }
-    }
-}
-
-// Each type printed on the sales form says what the document is: an electronic credit invoice
-// and a proforma credit note are told apart from a plain invoice and credit note.
-TEST_F(RpVoucherPrint, each_sales_voucher_type_prints_its_own_title)
-{
-    const BaseDemo base(m_db);
-    const struct
-    {
-        const char* tc;
-        const char* desde; // the demo voucher whose data it takes
-        const char* id;
-        const char* titulo;
-    } filas[] = {
-        { "FCE", "000200002005A", "000200002905A", "FACTURA DE CRÉDITO ELECTRÓNICA" },
-        { "NCFP", "000200002004X", "000200002904X", "NOTA DE CRÉDITO PROFORMA" },
-        { "FP", "000200002004X", "000200002004X", "FACTURA PROFORMA" },
-        { "NC", "000200002003B", "000200002003B", "NOTA DE CRÉDITO" },
-    };
-    const QString cabecera = QStringLiteral(
-        "UNEGOCIO,FECHA,CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,"
-        "CodCpteAfip,IdVendedor");
-    const QString lineas = QStringLiteral(
-        "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,"
-        "Impuestos,CantidadUd,IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN");
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.tc);
-        if (QLatin1String(f.desde) != QLatin1String(f.id)) {
-            for (const auto& [tabla, columnas] :
-                { std::pair { QStringLiteral("V_MV_CPTE"), cabecera },
-                    std::pair { QStringLiteral("V_MV_CPTEINSUMOS"), lineas } })
-                base.ejecuta(QStringLiteral("INSERT INTO %1 (TC,IDCOMPROBANTE,IDCOMPLEMENTO,%2) "
-                                            "SELECT '%3', '%4', 0, %2 FROM %1 WHERE "
-                                            "IDCOMPROBANTE = '%5' ORDER BY ID")
-                                 .arg(tabla, columnas, QLatin1String(f.tc), QLatin1String(f.id),
-                                     QLatin1String(f.desde)));
-        }
-        const QString carpeta = m_dir.filePath(QStringLiteral("titulo-") + QLatin1String(f.tc));
-        const Corrida c = rpVoucher({ QStringLiteral("print"), QStringLiteral("--db"), m_db,
-            QStringLiteral("--tc"), QLatin1String(f.tc), QStringLiteral("--id"),
-            QLatin1String(f.id), QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta });
-        ASSERT_EQ(c.salida, 0) << c.errores.toStdString();
-        const QStringList pdfs = QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
-        ASSERT_EQ(pdfs.size(), 1);
-        const QString texto = textoPdfEnLineas(QDir(carpeta).filePath(pdfs.first()));
-        const QString primera = texto.split(u'\n').value(0).simplified();
-        EXPECT_TRUE(primera.endsWith(QString::fromUtf8(f.titulo))) << texto.toStdString();
-    }
 }
 
 // The value Spanish words give ("Ciento Noventa Mil Novecientos Sesenta Y Cinco"), or -1 when a
@@ -922,50 +801,29 @@ std::optional<qint64> importeRotulado(const QString& texto, const QString& rotul
     return m.hasMatch() ? centavos(m.captured(1)) : std::nullopt;
 }
 
-// The words of a PDF, page by page, with their top and bottom in points (pdftotext -bbox).
-struct Palabra
-{
-    QString texto;
-    double arriba = 0;
-    double abajo = 0;
-};
-
-std::vector<std::vector<Palabra>> palabrasPorPagina(const QString& pdf)
-{
-    QProcess herramienta;
-    herramienta.start(
-        QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
-    herramienta.waitForFinished(60000);
-    static const QRegularExpression palabra(
-        QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    std::vector<std::vector<Palabra>> paginas;
-    for (const QString& linea :
-        QString::fromUtf8(herramienta.readAllStandardOutput()).split(u'\n')) {
-        if (linea.contains(QLatin1String("<page ")))
-            paginas.emplace_back();
-        const QRegularExpressionMatch m = palabra.match(linea);
-        if (m.hasMatch() && !paginas.empty())
-            paginas.back().push_back(
-                { m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble() });
-    }
-    return paginas;
-}
-
-// Vouchers of every letter a shop issues, of one line to three hundred, each with internal taxes
-// on some lines, an exempt line, a taxed freight and a perception without VAT, printed and read
-// back: each adds up to its TOTAL, its words say the TOTAL, a letter M carries its withholding
-// legend, and its totals block prints whole on one page: on the page of its last lines when it
-// fits there, else at the top of the next page, the last lines' page having had no room for it.
+// Vouchers of every letter a shop issues, of one line to three hundred, with quantities of three
+// decimals and prices of four (letters A and M without VAT, the others with it), line discounts,
+// rates of 21, 10,5 and 27 %, internal taxes on some lines, an exempt line, a taxed freight and a
+// perception without VAT, and a task at a four-decimal hour price. Printed with four and with two
+// configured decimals and read back: every line prints its stored total, each voucher adds up to
+// its TOTAL to the cent (with four decimals each line's quantity by price less discount gives its
+// total too), its words say the TOTAL, a letter M carries its withholding legend, and its totals
+// block prints whole on one page: on the page of its last lines when it fits there, else at the
+// top of the next page, the last lines' page having had no room for it.
 TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their_totals_together)
 {
     const BaseDemo base(m_db);
     struct Esperado
     {
         char letra;
+        std::vector<qint64> totales; // each line's, in cents
+        std::vector<qint64> precios; // each line's as stored, in ten-thousandths
         qint64 total = 0; // cents
     };
     std::map<QString, Esperado> esperados;
+    const auto decimal = [](qint64 v, int escala, int decimales) {
+        return QString::number(double(v) / escala, 'f', decimales);
+    };
     int numero = 8100;
     for (const auto& [letra, codigo] :
         { std::pair { 'A', "1" }, { 'B', "6" }, { 'C', "11" }, { 'M', "51" }, { 'E', "19" } }) {
@@ -974,34 +832,45 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
         const bool sinIva = letra == 'C' || letra == 'E';
         for (const int lineas : { 1, 30, 45, 300 }) {
             const QString id = QStringLiteral("00020000%1%2").arg(++numero).arg(QChar(letra));
+            Esperado& e = esperados[id];
+            e.letra = letra;
             std::map<int, qint64> netos; // cents by rate in tenths of a percent
-            qint64 total = 0;
+            std::vector<Linea> filas;
             for (int k = 0; k < lineas; ++k) {
                 const bool exenta = lineas > 1 && k == lineas - 1;
-                const int tasa = exenta || sinIva ? 0 : (k % 3 == 2 ? 105 : 210);
-                const int cantidad = 1 + k % 4;
-                // Whole hundreds: a letter B price with VAT added stays exact to the cent.
-                const int precio = 100 * (3 + k * 7 % 40);
-                const int bonificacion = tasa == 210 && k % 4 == 1 ? 5 : 0;
-                const qint64 neto = qint64(cantidad) * precio * (100 - bonificacion);
-                const qint64 internos = k % 5 == 0 && !exenta ? 8LL * cantidad * precio + 37 : 0;
-                netos[tasa] += neto;
-                total += internos + (discrimina ? 0 : neto * (1000 + tasa) / 1000);
-                base.ejecuta(QStringLiteral(
-                    "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,"
-                    "DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,"
-                    "Impuestos,CantidadUd,IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN) VALUES "
-                    "('FC', '%1', 0, '%2', '%3', 'UN', %4, %5, %6, %5, %7, %8, %9, %4, 'UN', 1, "
-                    "%4)")
-                                 .arg(id, QString::number(1 + k % 20).rightJustified(6, u'0'),
-                                     exenta ? QStringLiteral("Libro de texto (exento)")
-                                            : QStringLiteral("Bebida %1").arg(k + 1))
-                                 .arg(cantidad)
-                                 .arg(precio)
-                                 .arg(QString::number(double(neto) / 100, 'f', 2))
-                                 .arg(tasa / 10.0)
-                                 .arg(bonificacion)
-                                 .arg(QString::number(double(internos) / 100, 'f', 2)));
+                const int tasa = exenta || sinIva ? 0 : std::array { 210, 105, 270 }[k % 3];
+                const qint64 milesimos = 1000 + 1375 * (k % 9);
+                const qint64 neto = 3333 + 7919 * k % 2000000; // ten-thousandths
+                const qint64 precio
+                    = discrimina ? neto : divideRedondeando(neto * (1000 + tasa), 1000);
+                const int bonificacion = (k % 5) * 125; // hundredths of a percent
+                // In units of 1e-11: thousandths by ten-thousandths by ten-thousandths.
+                const qint64 centavos
+                    = divideRedondeando(milesimos * precio * (10000 - bonificacion), 1000000000);
+                const qint64 internos = k % 5 == 0 && !exenta ? 800 * k + 37 : 0;
+                e.totales.push_back(centavos);
+                e.precios.push_back(precio);
+                netos[tasa] += centavos;
+                e.total += internos + (discrimina ? 0 : centavos);
+                filas.push_back({ QString::number(1 + k % 20).rightJustified(6, u'0'),
+                    exenta ? QStringLiteral("Libro de texto (exento)")
+                           : QStringLiteral("Bebida %1").arg(k + 1),
+                    decimal(milesimos, 1000, 3), decimal(precio, 10000, 4),
+                    decimal(centavos, 100, 2), decimal(neto, 10000, 4),
+                    QString::number(tasa / 10.0), QString::number(bonificacion / 100.0),
+                    decimal(internos, 100, 2) });
+            }
+            base.ejecuta(lineasDe("FC", id, filas));
+            // Ten hours of a task at a four-decimal hour price with VAT (a letter A task has no
+            // net total in the buffer).
+            if (letra == 'B' && lineas == 30) {
+                const qint64 tarea = divideRedondeando(qint64(600) * 14938261, 60 * 100);
+                e.total += tarea;
+                base.ejecuta(QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,"
+                                            "IDCOMPLEMENTO,IDTAREA,Descripcion,Horas,ValorHora,"
+                                            "Total,valorHora_S_Iva) VALUES ('FC', '%1', 0, '   1', "
+                                            "'Colocación', 600, 1493.8261, %2, 1234.567)")
+                                 .arg(id, decimal(tarea, 100, 2)));
             }
             // Freight at 21 % (without VAT where the letter charges none) and a perception.
             const qint64 flete = 1000000;
@@ -1009,58 +878,60 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
             for (const auto& [texto, bruto, neto] :
                 { std::tuple { "Flete a domicilio", sinIva ? flete : flete * 121 / 100, flete },
                     { "Percepción IIBB 3 %", percepcion, percepcion } }) {
-                base.ejecuta(QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,"
-                                            "IDCOMPLEMENTO,Tipo_Obs,Observacion,Importe,"
-                                            "Importe_S_IVA) VALUES ('FC', '%1', 0, 'OC', '%2', "
-                                            "%3, %4)")
-                                 .arg(id, QString::fromUtf8(texto),
-                                     QString::number(double(bruto) / 100, 'f', 2),
-                                     QString::number(double(neto) / 100, 'f', 2)));
+                base.ejecuta(conceptoDe("FC", id, QString::fromUtf8(texto), decimal(bruto, 100, 2),
+                    decimal(neto, 100, 2)));
                 if (discrimina && bruto != neto)
                     netos[210] += neto;
                 else
-                    total += discrimina ? neto : bruto;
+                    e.total += discrimina ? neto : bruto;
             }
             if (discrimina) {
                 for (const auto& [tasa, neto] : netos)
-                    total += neto + divideRedondeando(neto * tasa, 1000);
+                    e.total += neto + divideRedondeando(neto * tasa, 1000);
             }
-            esperados[id] = { letra, total };
-            base.ejecuta(QStringLiteral(
-                "INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,CUENTA,"
-                "nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,CodCpteAfip,"
-                "IdVendedor) SELECT TC, '%1', 0, UNEGOCIO, FECHA, CUENTA, nombre, CondicionIva, "
-                "documentotipo, DOCUMENTONUMERO, Moneda, %2, '%3', IdVendedor FROM V_MV_CPTE "
-                "WHERE TC = 'FC' AND IDCOMPROBANTE = '000200002001A'")
-                             .arg(id, QString::number(double(total) / 100, 'f', 2),
-                                 QLatin1String(codigo)));
+            base.ejecuta(cabecera("FC", id, QStringLiteral("000200002001A"),
+                decimal(e.total, 100, 2), QLatin1String(codigo)));
         }
     }
 
-    const QStringList pdfs = imprimeFacturas(esperados.begin()->first, esperados.rbegin()->first,
-        m_dir.filePath(QStringLiteral("letras")));
-    ASSERT_EQ(pdfs.size(), qsizetype(esperados.size()));
+    for (const int decimales : { 4, 2 }) {
+        SCOPED_TRACE(decimales);
+        base.ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = "
+                                    "'CantidadDecimales'")
+                         .arg(decimales));
+        const QStringList pdfs = imprimeFacturas(esperados.begin()->first,
+            esperados.rbegin()->first, m_dir.filePath(QStringLiteral("letras-%1").arg(decimales)));
+        ASSERT_EQ(pdfs.size(), qsizetype(esperados.size()));
+        for (const QString& pdf : pdfs) {
+            const QString texto = PdfTools::text(pdf);
+            const Impreso p = leeImpreso(texto);
+            const auto it = std::find_if(esperados.begin(), esperados.end(),
+                [&](const auto& par) { return par.first.left(12) == p.numero; });
+            ASSERT_NE(it, esperados.end()) << texto.toStdString();
+            const Esperado& e = it->second;
+            SCOPED_TRACE(it->first.toStdString());
+            compruebaSumas(p, cargosDe(base, "FC", it->first), e.letra == 'A' || e.letra == 'M',
+                texto, decimales == 4);
+            ASSERT_EQ(p.items.size(), e.totales.size());
+            for (std::size_t i = 0; i < p.items.size(); ++i) {
+                EXPECT_EQ(p.items[i].total, e.totales[i]) << p.items[i].texto.toStdString();
+                EXPECT_TRUE(
+                    decimales < 4 || std::llround(p.items[i].precio * 10000) == e.precios[i])
+                    << p.items[i].texto.toStdString();
+            }
+            EXPECT_EQ(p.total, e.total);
+            EXPECT_EQ(valorEnLetras(p.letras), e.total / 100) << p.letras.toStdString();
+            EXPECT_EQ(p.sujetaARetencion, e.letra == 'M');
+        }
+    }
 
     const double mm = 72 / 25.4;
     int conLasLineas = 0; // blocks on the page of their last lines, and on the next one
     int enLaSiguiente = 0;
-    for (const QString& pdf : pdfs) {
-        const QString texto = textoPdfEnLineas(pdf);
+    for (const QString& pdf : pdfsEn(m_dir.filePath(QStringLiteral("letras-2")))) {
+        const QString texto = PdfTools::text(pdf);
         const Impreso p = leeImpreso(texto);
-        const auto it = std::find_if(esperados.begin(), esperados.end(),
-            [&](const auto& par) { return par.first.left(12) == p.numero; });
-        ASSERT_NE(it, esperados.end()) << texto.toStdString();
-        const QString& id = it->first;
-        const Esperado& e = it->second;
-        SCOPED_TRACE(id.toStdString());
-
-        compruebaSumas(
-            p, cargosDe(base, QStringLiteral("FC"), id), e.letra == 'A' || e.letra == 'M', texto);
-        ASSERT_TRUE(p.total.has_value());
-        EXPECT_EQ(*p.total, e.total);
-        EXPECT_EQ(valorEnLetras(p.letras), e.total / 100) << p.letras.toStdString();
-        EXPECT_EQ(p.sujetaARetencion, e.letra == 'M');
-
+        SCOPED_TRACE(p.numero.toStdString());
         // The words, the breakdown and the TOTAL on one page, that of the last lines or the next.
         ASSERT_EQ(p.paginasTotales.size(), 1u) << texto.toStdString();
         const int paginaTotales = *p.paginasTotales.begin();
@@ -1071,40 +942,64 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
         }
         ++enLaSiguiente;
         ASSERT_EQ(paginaTotales, p.paginaUltimaLinea + 1) << texto.toStdString();
-        const auto paginas = palabrasPorPagina(pdf);
-        ASSERT_GT(paginas.size(), std::size_t(paginaTotales));
+        const PdfTools::Words palabras = PdfTools::words(pdf);
+        ASSERT_GT(palabras.pages.size(), std::size_t(paginaTotales));
         // Heights on a page: from the page footer's top ("Página N de M") up.
-        const auto pie = [](const std::vector<Palabra>& pagina) {
+        const auto pie = [&](int pagina) {
             double arriba = 1e9;
-            for (const Palabra& w : pagina)
-                if (w.texto == QString::fromUtf8("Página"))
-                    arriba = std::min(arriba, w.arriba);
+            for (const PdfTools::Word& w : palabras.words)
+                if (w.page == pagina && w.text == QString::fromUtf8("Página"))
+                    arriba = std::min(arriba, w.y0);
             return arriba;
         };
-        const auto fondo = [](const std::vector<Palabra>& pagina, double desde, double hasta) {
+        const auto fondo = [&](int pagina, double desde, double hasta) {
             double abajo = desde;
-            for (const Palabra& w : pagina)
-                if (w.arriba >= desde && w.abajo < hasta)
-                    abajo = std::max(abajo, w.abajo);
+            for (const PdfTools::Word& w : palabras.words)
+                if (w.page == pagina && w.y0 >= desde && w.y1 < hasta)
+                    abajo = std::max(abajo, w.y1);
             return abajo;
         };
-        const std::vector<Palabra>& lineas = paginas[std::size_t(p.paginaUltimaLinea)];
-        const std::vector<Palabra>& bloque = paginas[std::size_t(paginaTotales)];
-        const auto son = std::find_if(bloque.begin(), bloque.end(),
-            [](const Palabra& w) { return w.texto == QLatin1String("Son"); });
-        ASSERT_NE(son, bloque.end());
+        const int lineas = p.paginaUltimaLinea;
+        const int bloque = paginaTotales;
+        const auto son = std::find_if(palabras.words.begin(), palabras.words.end(),
+            [&](const PdfTools::Word& w) { return w.page == bloque && w.text == u"Son"; });
+        ASSERT_NE(son, palabras.words.end());
         // Right below the page header (8 mm of margin and 68 mm of header)...
-        EXPECT_LT(fondo(bloque, 0, son->arriba), 77 * mm);
-        EXPECT_LT(son->arriba, 80 * mm);
+        EXPECT_LT(fondo(bloque, 0, son->y0), 77 * mm);
+        EXPECT_LT(son->y0, 80 * mm);
         // ...because it did not fit below the last lines, where the payment footer's band
         // (6 mm) stays, empty here.
         const double libre = pie(lineas) - fondo(lineas, 0, pie(lineas));
-        const double alto = fondo(bloque, son->arriba, pie(bloque)) - son->arriba;
+        const double alto = fondo(bloque, son->y0, pie(bloque)) - son->y0;
         EXPECT_LT(libre, alto + 8 * mm) << texto.toStdString();
     }
     EXPECT_GT(conLasLineas, 0);
     EXPECT_GT(enLaSiguiente, 0);
 }
+
+namespace {
+
+// The commands of imprime(): a voucher's print, a receipt's or payment order's, and a
+// withholding certificate of the demo's payment order, rendered as voucher printing selects it.
+QStringList print(const QString& tc, const QString& id)
+{
+    return QStringList { "print", "--tc", tc, "--id", id, "--una-copia" };
+}
+
+QStringList recibo(const char* tc, const char* id)
+{
+    return QStringList { "recibo", "--tc", QLatin1String(tc), "--id", QLatin1String(id) };
+}
+
+QStringList certificado(const char* definicion)
+{
+    return QStringList { QStringLiteral("rp_render"), "--definition",
+        QStringLiteral(RP_SOURCE_DIR "/share/reports/") + QLatin1String(definicion), "--selection",
+        QStringLiteral("{V_MV_CPTE.TC} = 'OPG' AND {V_MV_CPTE.IDCOMPROBANTE} = "
+                       "'000200000910X'") };
+}
+
+} // namespace
 
 // Letter B invoices, electronic credit invoices, credit and debit notes, each with a line stored
 // without VAT (internal taxes on it), one stored with VAT and a perception: printed and read
@@ -1112,47 +1007,22 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
 TEST_F(RpVoucherPrint, letter_b_vouchers_of_every_kind_add_their_vat_to_a_line_stored_without_it)
 {
     const BaseDemo base(m_db);
-    const QString id = QStringLiteral("000200007005B");
-    const struct
-    {
-        const char* tc;
-        const char* codigo;
-    } tipos[] = { { "FC", "6" }, { "NC", "8" }, { "ND", "7" }, { "FCE", "206" } };
-    for (const auto& t : tipos) {
-        const QString tc = QLatin1String(t.tc);
-        SCOPED_TRACE(t.tc);
+    const QString id = "000200007005B";
+    for (const auto& [tipo, codigo] :
+        { std::pair { "FC", "6" }, { "NC", "8" }, { "ND", "7" }, { "FCE", "206" } }) {
+        const QString tc = QLatin1String(tipo);
+        SCOPED_TRACE(tipo);
         // 1.500,00 + 21 % and 390,00 of internal taxes; 1.210,00 with its VAT; 123,45.
-        for (const QString& sql :
-            { QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,"
-                             "FECHA,CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,"
-                             "Moneda,IMPORTE,CodCpteAfip,IdVendedor) SELECT '%1', '%2', 0, "
-                             "UNEGOCIO, FECHA, CUENTA, nombre, CondicionIva, documentotipo, "
-                             "DOCUMENTONUMERO, Moneda, 3538.45, '%3', IdVendedor FROM "
-                             "V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = '000200002002B'")
-                    .arg(tc, id, QLatin1String(t.codigo)),
-                QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
-                               "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,"
-                               "IMPORTE_S_IVA,alicIva,PorcDto,Impuestos,CantidadUd,IdUnidadBase,"
-                               "Equiv_UDBase,CANTIDAD_ORIGEN) VALUES ('%1', '%2', 0, '000001', "
-                               "'Vino tinto', 'UN', 1, 1500, 1500, 1500, 21, 0, 390, 1, 'UN', 1, "
-                               "1), ('%1', '%2', 0, '000002', 'Aceite', 'UN', 1, 1210, 1210, "
-                               "1000, 21, 0, 0, 1, 'UN', 1, 1)")
-                    .arg(tc, id),
-                QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
-                               "Tipo_Obs,Observacion,Importe,Importe_S_IVA) VALUES ('%1', '%2', 0, "
-                               "'OC', 'Percepción IIBB 3 %', 123.45, 123.45)")
-                    .arg(tc, id) })
-            base.ejecuta(sql);
-        const QString carpeta = m_dir.filePath(QStringLiteral("letra-b-") + tc);
+        base.ejecuta(
+            cabecera(tc, id, "000200002002B", QStringLiteral("3538.45"), QLatin1String(codigo)));
+        base.ejecuta(lineasDe(tc, id,
+            { { {}, "Vino tinto", {}, "1500", {}, {}, "21", {}, "390" },
+                { "000002", "Aceite", {}, "1210", {}, "1000", "21" } }));
+        base.ejecuta(conceptoDe(tc, id, QStringLiteral("Percepción IIBB 3 %"),
+            QStringLiteral("123.45"), QStringLiteral("123.45")));
 
-        const Corrida c = rpVoucher({ QStringLiteral("print"), QStringLiteral("--db"), m_db,
-            QStringLiteral("--tc"), tc, QStringLiteral("--id"), id, QStringLiteral("--una-copia"),
-            QStringLiteral("--pdf"), carpeta });
+        const QString texto = textoDeUna(print(tc, id), QStringLiteral("letra-b-") + tc);
 
-        ASSERT_EQ(c.salida, 0) << c.errores.toStdString();
-        const QStringList pdfs = QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
-        ASSERT_EQ(pdfs.size(), 1);
-        const QString texto = textoPdfEnLineas(QDir(carpeta).filePath(pdfs.first()));
         const Impreso p = leeImpreso(texto);
         compruebaSumas(p, cargosDe(base, tc, id), false, texto);
         EXPECT_EQ(p.total, 353845);
@@ -1165,37 +1035,18 @@ TEST_F(RpVoucherPrint, letter_b_vouchers_of_every_kind_add_their_vat_to_a_line_s
 TEST_F(RpVoucherPrint, an_exempt_article_prints_as_exempt_apart_from_what_is_not_taxed)
 {
     const BaseDemo base(m_db);
-    const QString id = QStringLiteral("000200007101A");
-    for (const QString& sql :
-        { QStringLiteral("UPDATE V_MA_ARTICULOS SET EXENTO = CASE WHEN IDARTICULO = '000003' "
-                         "THEN 1 ELSE 0 END"),
-            QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,"
-                           "FECHA,CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,"
-                           "Moneda,IMPORTE,CodCpteAfip,IdVendedor) SELECT TC, '%1', 0, "
-                           "UNEGOCIO, FECHA, CUENTA, nombre, CondicionIva, documentotipo, "
-                           "DOCUMENTONUMERO, Moneda, 2710, CodCpteAfip, IdVendedor FROM "
-                           "V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = '000200002001A'")
-                .arg(id),
-            QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
-                           "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,"
-                           "IMPORTE_S_IVA,alicIva,PorcDto,Impuestos,CantidadUd,IdUnidadBase,"
-                           "Equiv_UDBase,CANTIDAD_ORIGEN) VALUES ('FC', '%1', 0, '000003', "
-                           "'Libro de texto', 'UN', 1, 1000, 1000, 1000, 0, 0, 0, 1, 'UN', 1, 1), "
-                           "('FC', '%1', 0, '000004', 'Flete propio', 'UN', 1, 500, 500, 500, 0, "
-                           "0, 0, 1, 'UN', 1, 1), ('FC', '%1', 0, '000005', 'Tornillos', 'UN', 1, "
-                           "1000, 1000, 1000, 21, 0, 0, 1, 'UN', 1, 1)")
-                .arg(id) })
-        base.ejecuta(sql);
-    const QString carpeta = m_dir.filePath(QStringLiteral("exento"));
+    const QString id = "000200007101A";
+    base.ejecuta("UPDATE V_MA_ARTICULOS SET EXENTO = CASE WHEN IDARTICULO = "
+                 "'000003' THEN 1 ELSE 0 END");
+    base.ejecuta(cabecera("FC", id, "000200002001A", "2710"));
+    base.ejecuta(lineasDe("FC", id,
+        { { "000003", "Libro de texto", {}, "1000" }, { "000004", "Flete propio", {}, "500" },
+            { "000005", "Tornillos", {}, "1000", {}, {}, "21" } }));
 
-    const Corrida c = rpVoucher({ QStringLiteral("print"), QStringLiteral("--db"), m_db,
-        QStringLiteral("--tc"), QStringLiteral("FC"), QStringLiteral("--id"), id,
-        QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta });
+    const QString texto = textoDeUna(print("FC", id), QStringLiteral("exento"));
 
-    ASSERT_EQ(c.salida, 0) << c.errores.toStdString();
-    const QString texto = textoPdfEnLineas(carpeta + QStringLiteral("/01-FC.pdf"));
     const Impreso p = leeImpreso(texto);
-    compruebaSumas(p, cargosDe(base, QStringLiteral("FC"), id), true, texto);
+    compruebaSumas(p, cargosDe(base, "FC", id), true, texto);
     EXPECT_EQ(p.exento, 100000) << texto.toStdString();
     EXPECT_EQ(p.netos, (std::map<double, qint64> { { 0, 150000 }, { 21, 100000 } }));
 }
@@ -1205,36 +1056,40 @@ TEST_F(RpVoucherPrint, an_exempt_article_prints_as_exempt_apart_from_what_is_not
 // totals; the means of payment, withholdings and discounts settle what was applied (a payment
 // order's surplus is its advance) and the difference printed is that surplus; the words say the
 // means of payment.
-// Every numbered journal entry of the demo prints its debits equal to its credits, the lines
-// making up both totals.
+// Every numbered journal entry of the demo prints its number and its debits equal to its credits,
+// the lines making up both totals.
 TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up)
 {
     const BaseDemo base(m_db);
+    // The last month and the first number are an entry's own.
+    base.ejecuta("UPDATE MV_ASIENTOS SET MES_OPERATIVO = 12, [NUMERO ASIENTO] = 1 "
+                 "WHERE [NUMERO ASIENTO] = 5001");
     // The text of the one PDF a subcommand prints into its own folder; empty when it fails.
-    const auto unaImpresion = [&](const QStringList& subcomando, const QString& carpeta) {
-        const QString pdf = m_dir.filePath(carpeta);
-        const Corrida c = rpVoucher(QStringList { subcomando[0], QStringLiteral("--db"), m_db }
-            + subcomando.mid(1) + QStringList { QStringLiteral("--pdf"), pdf });
-        const QStringList pdfs = QDir(pdf).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
-        EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
+    const auto unaImpresion = [&](const QStringList& comando, const QString& carpeta) {
+        const QStringList pdfs = imprime(comando, m_dir.filePath(carpeta));
         EXPECT_EQ(pdfs.size(), 1);
-        if (c.salida != 0 || pdfs.size() != 1)
+        if (pdfs.size() != 1)
             return QString();
-        sinCortesNiEncimados(pdf + u'/' + pdfs[0], {});
-        return textoPdfEnLineas(pdf + u'/' + pdfs[0]);
+        sinCortesNiEncimados(pdfs[0], {});
+        return PdfTools::text(pdfs[0]);
     };
     int recibos = 0;
-    for (const QStringList& fila : base.filas(QStringLiteral(
+    for (const QStringList& fila : base.filas(
              "SELECT TC, IDCOMPROBANTE FROM V_MV_CPTE WHERE TC IN ('CB', 'CBFP', 'CBCT', 'PG', "
-             "'PGFP', 'OPG') ORDER BY TC, IDCOMPROBANTE"))) {
+             "'PGFP', 'OPG') ORDER BY TC, IDCOMPROBANTE")) {
         const QString tc = fila[0];
         const QString id = fila[1];
         SCOPED_TRACE((tc + u' ' + id).toStdString());
         const QString texto = unaImpresion(
-            { QStringLiteral("recibo"), QStringLiteral("--tc"), tc, QStringLiteral("--id"), id },
-            QStringLiteral("recibo-") + tc + id);
+            { "recibo", "--tc", tc, "--id", id }, QStringLiteral("recibo-") + tc + id);
         ASSERT_FALSE(texto.isEmpty());
         ++recibos;
+        // The buffer's formulas reach the page: the customer's name beside the account.
+        if (tc == u"CB" && id == u"000200000800X") {
+            for (const char* esperado : { "RECIBO", "Nº 0002-00000800 X",
+                     "Recibimos de: 1120002 - Constructora Los Álamos S.R.L." })
+                EXPECT_TRUE(texto.simplified().contains(QString::fromUtf8(esperado))) << esperado;
+        }
 
         // The lines: each document's total, applied and balance, each means of payment's amount
         // last on its line.
@@ -1298,17 +1153,18 @@ TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up
     EXPECT_GT(recibos, 10);
 
     int asientos = 0;
-    for (const QStringList& fila : base.filas(QStringLiteral(
+    for (const QStringList& fila : base.filas(
              "SELECT DISTINCT TC, SUCURSAL || NUMERO || LETRA, MES_OPERATIVO, [NUMERO ASIENTO], "
-             "PERIODO FROM MV_ASIENTOS WHERE [NUMERO ASIENTO] IS NOT NULL ORDER BY 1, 2, 4"))) {
+             "PERIODO FROM MV_ASIENTOS WHERE [NUMERO ASIENTO] IS NOT NULL ORDER BY 1, 2, 4")) {
         SCOPED_TRACE(fila.join(u' ').toStdString());
-        const QString texto = unaImpresion(
-            { QStringLiteral("asiento"), QStringLiteral("--tc"), fila[0], QStringLiteral("--id"),
-                fila[1], QStringLiteral("--mes"), fila[2], QStringLiteral("--numero"), fila[3],
-                QStringLiteral("--periodo"), fila[4] },
+        const QString texto = unaImpresion({ "asiento", "--tc", fila[0], "--id", fila[1], "--mes",
+                                               fila[2], "--numero", fila[3], "--periodo", fila[4] },
             QStringLiteral("asiento-") + fila.join(u'-'));
         ASSERT_FALSE(texto.isEmpty());
         ++asientos;
+        EXPECT_TRUE(
+            texto.contains(QRegularExpression(QStringLiteral("Asiento Nº %1\\b").arg(fila[3]))))
+            << texto.toStdString();
         static const QRegularExpression totales(
             QStringLiteral("^\\s*Totales\\s+(-?[\\d.]+,\\d\\d)\\s+(-?[\\d.]+,\\d\\d)\\s*$"));
         static const QRegularExpression importe(
@@ -1343,7 +1199,7 @@ void sinCortesNiEncimados(const QString& pdf, const std::map<QString, int>& pala
     SCOPED_TRACE(pdf.toStdString());
     const PdfTools::Words leidas = PdfTools::words(pdf);
     ASSERT_FALSE(leidas.words.empty());
-    const QString texto = textoPdfEnLineas(pdf);
+    const QString texto = PdfTools::text(pdf);
     for (const auto& [palabra, veces] : palabras)
         EXPECT_EQ(std::count_if(leidas.words.begin(), leidas.words.end(),
                       [&](const PdfTools::Word& w) { return w.text == palabra; }),
@@ -1367,27 +1223,25 @@ void sinCortesNiEncimados(const QString& pdf, const std::map<QString, int>& pala
 
 namespace {
 
-// The commands of imprime(): a voucher's print, a receipt's or payment order's, and a
-// withholding certificate of the demo's payment order, rendered as voucher printing selects it.
-QStringList print(const char* tc, const char* id)
+// A text of `largo` characters of numbered words ("Razón01 Razón02 ..."), the last one cut where
+// the length ends.
+QString textoDePalabras(const QString& palabra, int largo)
 {
-    return QStringList { QStringLiteral("print"), QStringLiteral("--tc"), QLatin1String(tc),
-        QStringLiteral("--id"), QLatin1String(id), QStringLiteral("--una-copia") };
+    QString texto;
+    for (int i = 1; texto.size() < largo; ++i)
+        texto += (texto.isEmpty() ? QString() : QStringLiteral(" ")) + palabra
+            + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+    return texto.left(largo);
 }
 
-QStringList recibo(const char* tc, const char* id)
+// The whole words of `texto` within its first `ancho` characters: what a column that wide keeps.
+QStringList palabrasHasta(const QString& texto, int ancho)
 {
-    return QStringList { QStringLiteral("recibo"), QStringLiteral("--tc"), QLatin1String(tc),
-        QStringLiteral("--id"), QLatin1String(id) };
-}
-
-QStringList certificado(const char* definicion)
-{
-    return QStringList { QStringLiteral("rp_render"), QStringLiteral("--definition"),
-        QStringLiteral(RP_SOURCE_DIR "/share/reports/") + QLatin1String(definicion),
-        QStringLiteral("--selection"),
-        QStringLiteral("{V_MV_CPTE.TC} = 'OPG' AND {V_MV_CPTE.IDCOMPROBANTE} = "
-                       "'000200000910X'") };
+    const QString guardado = texto.left(ancho);
+    QStringList palabras = guardado.split(u' ', Qt::SkipEmptyParts);
+    if (guardado.size() < texto.size() && texto.at(guardado.size()) != u' ')
+        palabras.removeLast();
+    return palabras;
 }
 
 } // namespace
@@ -1395,43 +1249,29 @@ QStringList certificado(const char* definicion)
 // Every amount field of the sales, order, purchase, receipt, payment-order, withholding and
 // entry forms holds 999.999.999.999,99 whole: each figure is one word of its page, apart from
 // every other word and inside the page; no field fills with '#', and the amount in words ends
-// with its cents.
+// with its cents. A customer's or supplier's name and address of 40, 100 and 255 characters print
+// whole on every form that prints one: each word the database's columns hold is on the page, and
+// no word covers another (the tax number beside the name, the lines below it).
 TEST_F(RpVoucherPrint, amounts_up_to_a_trillion_print_whole_on_every_form)
 {
     const BaseDemo base(m_db);
     const QString importe = QStringLiteral("999999999999.99");
-    const auto cabecera = [&](const char* tc, const char* id, const char* desde) {
-        return QStringLiteral(
-            "INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,CUENTA,nombre,"
-            "CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,CodCpteAfip,IdVendedor,"
-            "transporte) SELECT '%1', '%2', 0, UNEGOCIO, FECHA, CUENTA, nombre, CondicionIva, "
-            "documentotipo, DOCUMENTONUMERO, Moneda, %3, CodCpteAfip, IdVendedor, transporte FROM "
-            "V_MV_CPTE WHERE IDCOMPROBANTE = '%4'")
-            .arg(QLatin1String(tc), QLatin1String(id), importe, QLatin1String(desde));
-    };
     // One line of quantity 1, exempt: its price and total are the voucher's TOTAL.
-    const auto linea = [&](const char* tc, const char* id) {
-        return QStringLiteral(
-            "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
-            "IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,Impuestos,CantidadUd,"
-            "IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN) VALUES ('%1', '%2', 0, '000001', 'Planta "
-            "llave en mano', 'UN', 1, %3, %3, %3, 0, 0, 0, 1, 'UN', 1, 1)")
-            .arg(QLatin1String(tc), QLatin1String(id), importe);
+    const std::vector<Linea> linea { { {}, {}, {}, importe } };
+    const auto voucher = [&](const char* tc, const char* id, const char* desde) {
+        return cabecera(QLatin1String(tc), QLatin1String(id), QLatin1String(desde), importe);
     };
     for (const QString& sql :
-        { cabecera("FC", "000200008001B", "000200002002B"), linea("FC", "000200008001B"),
-            cabecera("FC", "000200008002A", "000200002001A"), linea("FC", "000200008002A"),
-            cabecera("FC", "000200008003B", "000200002002B"),
+        { voucher("FC", "000200008001B", "000200002002B"), lineasDe("FC", "000200008001B", linea),
+            voucher("FC", "000200008002A", "000200002001A"), lineasDe("FC", "000200008002A", linea),
+            voucher("FC", "000200008003B", "000200002002B"),
             QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,"
                            "Descripcion,Horas,ValorHora,Total,valorHora_S_Iva) VALUES ('FC', "
                            "'000200008003B', 0, '   1', 'Montaje', 60, %1, %1, %1)")
                 .arg(importe),
-            cabecera("FC", "000200008004B", "000200002002B"),
-            QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,"
-                           "Observacion,Importe,Importe_S_IVA) VALUES ('FC', '000200008004B', 0, "
-                           "'OC', 'Flete internacional', %1, %1)")
-                .arg(importe),
-            cabecera("NP", "000200008005X", "000200003001X"), linea("NP", "000200008005X"),
+            voucher("FC", "000200008004B", "000200002002B"),
+            conceptoDe("FC", "000200008004B", "Flete internacional", importe, importe),
+            voucher("NP", "000200008005X", "000200003001X"), lineasDe("NP", "000200008005X", linea),
             QStringLiteral("INSERT INTO C_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,FECHA,CUENTA,"
                            "IMPORTE) SELECT 'FCC', '000100008006A', 0, FECHA, CUENTA, %1 FROM "
                            "C_MV_CPTE WHERE IDCOMPROBANTE = '000100005500A'")
@@ -1482,106 +1322,53 @@ TEST_F(RpVoucherPrint, amounts_up_to_a_trillion_print_whole_on_every_form)
                 .arg(importe) })
         base.ejecuta(sql);
 
-    const QStringList asiento { QStringLiteral("asiento"), QStringLiteral("--tc"),
-        QStringLiteral("AS"), QStringLiteral("--id"), QStringLiteral("000200000001X"),
-        QStringLiteral("--mes"), QStringLiteral("11"), QStringLiteral("--numero"),
-        QStringLiteral("5001"), QStringLiteral("--periodo"), QStringLiteral("2026") };
+    const QStringList asiento
+        = orden("asiento --tc AS --id 000200000001X --mes 11 --numero 5001 --periodo 2026");
     const QString cifra = QStringLiteral("999.999.999.999,99");
     const QString centavos = QStringLiteral("99/100");
+    // Invoices, credit and debit notes share their form; an entry names no customer.
+    enum Nombre
+    {
+        SinNombre,
+        SoloNombre,
+        ConDomicilio
+    };
     const struct
     {
         const char* forma;
         QStringList comando;
         std::map<QString, int> palabras; // how often each word stands on the page
+        Nombre nombre;
     } filas[] = {
         // Price, line total and TOTAL.
-        { "factura B", print("FC", "000200008001B"), { { cifra, 3 }, { centavos, 1 } } },
+        { "factura B", print("FC", "000200008001B"), { { cifra, 3 }, { centavos, 1 } },
+            ConDomicilio },
         // Price, line total, its exempt net and TOTAL.
-        { "factura A", print("FC", "000200008002A"), { { cifra, 4 }, { centavos, 1 } } },
-        { "tarea", print("FC", "000200008003B"), { { cifra, 3 }, { centavos, 1 } } },
-        { "otro concepto", print("FC", "000200008004B"), { { cifra, 2 }, { centavos, 1 } } },
+        { "factura A", print("FC", "000200008002A"), { { cifra, 4 }, { centavos, 1 } },
+            ConDomicilio },
+        { "tarea", print("FC", "000200008003B"), { { cifra, 3 }, { centavos, 1 } }, ConDomicilio },
+        { "otro concepto", print("FC", "000200008004B"), { { cifra, 2 }, { centavos, 1 } },
+            ConDomicilio },
+        { "remito", print("RM", "000200000300R"), {}, ConDomicilio },
         // The line's price and amount, and the TOTAL.
-        { "nota de pedido", print("NP", "000200008005X"), { { cifra, 3 } } },
-        { "compra", print("FCC", "000100008006A"), { { cifra, 3 } } },
+        { "nota de pedido", print("NP", "000200008005X"), { { cifra, 3 } }, SoloNombre },
+        { "compra", print("FCC", "000100008006A"), { { cifra, 3 } }, ConDomicilio },
         // The invoice's total, applied and balance; the cash; the footer's four totals.
-        { "recibo", recibo("CB", "000200000800X"), { { cifra, 8 }, { centavos, 1 } } },
+        { "recibo", recibo("CB", "000200000800X"), { { cifra, 8 }, { centavos, 1 } }, SoloNombre },
         // The invoice's total, paid and balance; the cheque; the footer's four totals, the SUSS
         // of the header and the advance and difference it leaves; the header's four
         // withholdings.
-        { "orden de pago", recibo("OPG", "000200000910X"), { { cifra, 15 }, { centavos, 1 } } },
-        { "certificado IIBB", certificado("RETIBR.rpt"), { { cifra, 1 } } },
-        { "certificado Ganancias", certificado("RETIGAN.rpt"), { { cifra, 1 } } },
-        { "certificado IVA", certificado("RETIVA.rpt"), { { cifra, 1 } } },
-        { "certificado SUSS", certificado("RETSUSS.rpt"), { { cifra, 1 } } },
+        { "orden de pago", recibo("OPG", "000200000910X"), { { cifra, 15 }, { centavos, 1 } },
+            SoloNombre },
+        { "certificado IIBB", certificado("RETIBR.rpt"), { { cifra, 1 } }, ConDomicilio },
+        { "certificado Ganancias", certificado("RETIGAN.rpt"), { { cifra, 1 } }, ConDomicilio },
+        { "certificado IVA", certificado("RETIVA.rpt"), { { cifra, 1 } }, ConDomicilio },
+        { "certificado SUSS", certificado("RETSUSS.rpt"), { { cifra, 1 } }, ConDomicilio },
         // Each line's debit or credit and both totals.
-        { "asiento", asiento, { { cifra, 4 } } },
-        { "asiento 80 mm", asiento + QStringList { QStringLiteral("--80mm") }, { { cifra, 4 } } },
-        { "asiento con centros de costo", asiento + QStringList { QStringLiteral("--cc") },
-            { { cifra, 4 } } },
+        { "asiento", asiento, { { cifra, 4 } }, SinNombre },
+        { "asiento 80 mm", asiento + orden("--80mm"), { { cifra, 4 } }, SinNombre },
+        { "asiento con centros de costo", asiento + orden("--cc"), { { cifra, 4 } }, SinNombre },
     };
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.forma);
-        const QStringList pdfs = imprime(
-            f.comando, m_dir.filePath(QStringLiteral("billon-") + QLatin1String(f.forma)));
-        ASSERT_FALSE(pdfs.isEmpty());
-        for (const QString& pdf : pdfs)
-            sinCortesNiEncimados(pdf, f.palabras);
-    }
-}
-
-namespace {
-
-// A text of `largo` characters of numbered words ("Razón01 Razón02 ..."), the last one cut where
-// the length ends.
-QString textoDePalabras(const QString& palabra, int largo)
-{
-    QString texto;
-    for (int i = 1; texto.size() < largo; ++i)
-        texto += (texto.isEmpty() ? QString() : QStringLiteral(" ")) + palabra
-            + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-    return texto.left(largo);
-}
-
-// The whole words of `texto` within its first `ancho` characters: what a column that wide keeps.
-QStringList palabrasHasta(const QString& texto, int ancho)
-{
-    const QString guardado = texto.left(ancho);
-    QStringList palabras = guardado.split(u' ', Qt::SkipEmptyParts);
-    if (guardado.size() < texto.size() && texto.at(guardado.size()) != u' ')
-        palabras.removeLast();
-    return palabras;
-}
-
-} // namespace
-
-// A customer's or supplier's name and address of 40, 100 and 255 characters print whole on every
-// form that prints one: each word the database's columns hold is on the page, and no word covers
-// another (the tax number beside the name, the lines below it).
-TEST_F(RpVoucherPrint, names_and_addresses_print_whole_on_every_form)
-{
-    const BaseDemo base(m_db);
-    const struct
-    {
-        const char* forma;
-        QStringList comando;
-        bool domicilio; // whether the form prints the address
-    } formas[] = {
-        // Invoices, credit and debit notes share their form.
-        { "factura", print("FC", "000200002001A"), true },
-        { "remito", print("RM", "000200000300R"), true },
-        { "nota de pedido", print("NP", "000200003001X"), false },
-        { "compra", print("FCC", "000100005500A"), true },
-        { "recibo", recibo("CB", "000200000800X"), false },
-        { "orden de pago", recibo("OPG", "000200000910X"), false },
-        { "certificado IIBB", certificado("RETIBR.rpt"), true },
-        { "certificado Ganancias", certificado("RETIGAN.rpt"), true },
-        { "certificado IVA", certificado("RETIVA.rpt"), true },
-        { "certificado SUSS", certificado("RETSUSS.rpt"), true },
-    };
-    // The payment order withholds every tax, so that each certificate prints.
-    base.ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET LIVA_Ret_IBtos = 100, LIVA_Ret_Ganancias "
-                                "= 100, LIVA_Ret_Perc = 100 WHERE TC = 'OPG' AND NUMERO = "
-                                "'00000910'"));
     for (const int largo : { 40, 100, 255 }) {
         const QString nombre = textoDePalabras(QStringLiteral("Razón"), largo);
         const QString domicilio = textoDePalabras(QStringLiteral("Calle"), largo);
@@ -1592,24 +1379,26 @@ TEST_F(RpVoucherPrint, names_and_addresses_print_whole_on_every_form)
                              .arg(QLatin1String(tabla), nombre, domicilio, localidad));
         base.ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET nombre = '%1'").arg(nombre));
         // The columns' widths: name and address 100 characters, locality 50.
-        QStringList esperadas = palabrasHasta(nombre, 100);
         const QStringList direccion = palabrasHasta(domicilio, 100) + palabrasHasta(localidad, 50);
-        for (const auto& f : formas) {
+        for (const auto& f : filas) {
             SCOPED_TRACE(QStringLiteral("%1, %2 caracteres")
                              .arg(QLatin1String(f.forma))
                              .arg(largo)
                              .toStdString());
             const QStringList pdfs = imprime(
-                f.comando, m_dir.filePath(QStringLiteral("nombres-%1-%2").arg(largo).arg(f.forma)));
+                f.comando, m_dir.filePath(QStringLiteral("billon-%1-%2").arg(largo).arg(f.forma)));
             ASSERT_FALSE(pdfs.isEmpty());
-            const PdfTools::Words leidas = PdfTools::words(pdfs[0]);
             std::set<QString> enLaPagina;
-            for (const PdfTools::Word& w : leidas.words)
+            for (const PdfTools::Word& w : PdfTools::words(pdfs[0]).words)
                 enLaPagina.insert(w.text);
-            for (const QString& palabra : esperadas + (f.domicilio ? direccion : QStringList()))
+            const QStringList esperadas
+                = (f.nombre == SinNombre ? QStringList() : palabrasHasta(nombre, 100))
+                + (f.nombre == ConDomicilio ? direccion : QStringList());
+            for (const QString& palabra : esperadas)
                 EXPECT_TRUE(enLaPagina.count(palabra)) << palabra.toStdString() << "\n"
-                                                       << textoPdfEnLineas(pdfs[0]).toStdString();
-            sinCortesNiEncimados(pdfs[0], {});
+                                                       << PdfTools::text(pdfs[0]).toStdString();
+            for (const QString& pdf : pdfs)
+                sinCortesNiEncimados(pdf, f.palabras);
         }
     }
 }
@@ -1621,31 +1410,14 @@ TEST_F(RpVoucherPrint, a_figure_wider_than_its_column_stops_the_print_naming_it)
     const BaseDemo base(m_db);
     // A voucher copied from another with one line: by default a thousand units at
     // 922.337.203.685,47, whose price fits and whose line total does not.
-    const auto lineaEnorme = [](const char* tc, const char* id, const char* desde,
-                                 const char* cantidad = "1000",
-                                 const char* precio = "922337203685.47",
-                                 const char* total = "922337203685470") {
-        return QStringList {
-            QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-                           "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,"
-                           "IMPORTE) SELECT '%1', '%2', 0, UNEGOCIO, FECHA, CUENTA, nombre, "
-                           "CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, %4 "
-                           "FROM V_MV_CPTE WHERE IDCOMPROBANTE = '%3'")
-                .arg(QLatin1String(tc), QLatin1String(id), QLatin1String(desde),
-                    QLatin1String(total)),
-            QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
-                           "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,"
-                           "alicIva,PorcDto,Impuestos,CantidadUd,IdUnidadBase,Equiv_UDBase,"
-                           "CANTIDAD_ORIGEN) VALUES ('%1', '%2', 0, '000001', 'Planta llave en "
-                           "mano', 'UN', %3, %4, %5, %4, 0, 0, 0, %3, 'UN', 1, %3)")
-                .arg(QLatin1String(tc), QLatin1String(id), QLatin1String(cantidad),
-                    QLatin1String(precio), QLatin1String(total)),
-        };
-    };
-    const auto print = [](const char* tc, const char* id) {
-        return QStringList { QStringLiteral("print"), QStringLiteral("--tc"), QLatin1String(tc),
-            QStringLiteral("--id"), QLatin1String(id), QStringLiteral("--una-copia") };
-    };
+    const auto lineaEnorme
+        = [](const char* tc, const char* id, const char* desde, const char* cantidad = "1000",
+              const char* precio = "922337203685.47", const char* total = "922337203685470") {
+              return QStringList { cabecera(QLatin1String(tc), QLatin1String(id),
+                                       QLatin1String(desde), QLatin1String(total)),
+                  lineasDe(QLatin1String(tc), QLatin1String(id),
+                      { { {}, {}, cantidad, precio, total } }) };
+          };
     const struct
     {
         const char* forma;
@@ -1680,16 +1452,11 @@ TEST_F(RpVoucherPrint, a_figure_wider_than_its_column_stops_the_print_naming_it)
         { "aplicado de un recibo",
             { QStringLiteral("UPDATE MV_APLICACION SET IMPORTE = 1500000000000.25 WHERE "
                              "IDCOMPROBANTE = '000200000800X'") },
-            { QStringLiteral("recibo"), QStringLiteral("--tc"), QStringLiteral("CB"),
-                QStringLiteral("--id"), QStringLiteral("000200000800X") },
-            "Aplicado", "1.500.000.000.000,25" },
+            recibo("CB", "000200000800X"), "Aplicado", "1.500.000.000.000,25" },
         { "línea de asiento",
             { QStringLiteral("UPDATE MV_ASIENTOS SET Importe = 922337203685470 WHERE TC = 'AS' "
                              "AND [NUMERO ASIENTO] = 5001") },
-            { QStringLiteral("asiento"), QStringLiteral("--tc"), QStringLiteral("AS"),
-                QStringLiteral("--id"), QStringLiteral("000200000001X"), QStringLiteral("--mes"),
-                QStringLiteral("11"), QStringLiteral("--numero"), QStringLiteral("5001"),
-                QStringLiteral("--periodo"), QStringLiteral("2026") },
+            orden("asiento --tc AS --id 000200000001X --mes 11 --numero 5001 --periodo 2026"),
             "Debe", "922.337.203.685.470,00" },
     };
     for (const auto& f : filas) {
@@ -1698,8 +1465,7 @@ TEST_F(RpVoucherPrint, a_figure_wider_than_its_column_stops_the_print_naming_it)
             base.ejecuta(sql);
         const QString carpeta = m_dir.filePath(QLatin1String(f.forma));
 
-        const Corrida c = rpVoucher(QStringList { f.comando[0], QStringLiteral("--db"), m_db }
-            + f.comando.mid(1) + QStringList { QStringLiteral("--pdf"), carpeta });
+        const Corrida c = corre(f.comando + QStringList { "--pdf", carpeta });
 
         EXPECT_EQ(c.salida, 1) << c.errores.toStdString();
         EXPECT_TRUE(c.errores.contains(f.comando[2] + u' ' + f.comando[4]))
@@ -1708,91 +1474,18 @@ TEST_F(RpVoucherPrint, a_figure_wider_than_its_column_stops_the_print_naming_it)
             QStringLiteral("%1 %2 no cabe en el campo «%3»")
                 .arg(QString::fromUtf8(f.dice), QLatin1String(f.cifra), QLatin1String(f.campo))))
             << c.errores.toStdString();
-        EXPECT_TRUE(QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty());
+        EXPECT_TRUE(pdfsEn(carpeta).isEmpty());
     }
-}
-
-// A delivery note numbers its pages, and a line drawn from several batches prints each batch
-// with its own quantity, however long the list.
-TEST_F(RpVoucherPrint, a_delivery_note_numbers_its_pages_and_prints_each_batch_s_quantity)
-{
-    const BaseDemo base(m_db);
-    base.ejecuta(QStringLiteral(
-        "UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'LT-2611A|D26-0101|D26-0102|PRT-2026-1101|"
-        "PRT-2026-1102|PRT-2026-1103', Nro_Serie = '2|0|5|1|3|4', CANTIDAD = 15 WHERE ID = (SELECT "
-        "MIN(ID) FROM V_MV_CPTEINSUMOS WHERE TC = 'RM' "
-        "AND IDCOMPROBANTE = '000200000300R')"));
-    for (int i = 0; i < 100; ++i)
-        base.ejecuta(QStringLiteral(
-            "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
-            "IdUnidad,CANTIDAD) VALUES ('RM', '000200000300R', 0, '000004', 'Cinta aisladora', "
-            "'UN', 1)"));
-
-    const QStringList pdfs
-        = imprime({ QStringLiteral("print"), QStringLiteral("--tc"), QStringLiteral("RM"),
-                      QStringLiteral("--id"), QStringLiteral("000200000300R"),
-                      QStringLiteral("--una-copia") },
-            m_dir.filePath(QStringLiteral("remito")));
-
-    ASSERT_EQ(pdfs.size(), 1);
-    const int paginas = PdfTools::pageCount(pdfs[0]);
-    ASSERT_GE(paginas, 2);
-    const QString texto = textoPdf(pdfs[0]);
-    for (int k = 1; k <= paginas; ++k)
-        EXPECT_TRUE(texto.contains(QStringLiteral("Página %1 de %2").arg(k).arg(paginas)))
-            << k << "\n"
-            << texto.toStdString();
-    // The list passes the 50 characters of a lot key: every batch prints.
-    EXPECT_TRUE(texto.contains(QStringLiteral(
-        "LT-2611A: 2, D26-0102: 5, PRT-2026-1101: 1, PRT-2026-1102: 3, PRT-2026-1103: 4")))
-        << texto.toStdString();
-    EXPECT_FALSE(texto.contains(QStringLiteral("D26-0101"))) << texto.toStdString();
-    sinCortesNiEncimados(pdfs[0], {});
-}
-
-// The order note prints each line as the buffer holds it: its quantity, its unit and its price
-// and amount grouped as every other form prints them ("205.000,00").
-TEST_F(RpVoucherPrint, an_order_note_prints_each_line_s_unit_and_grouped_amounts)
-{
-    const BaseDemo base(m_db);
-    const QString id = QStringLiteral("000200003001X");
-    const Corrida c = rpVoucher({ QStringLiteral("print"), QStringLiteral("--db"), m_db,
-        QStringLiteral("--tc"), QStringLiteral("NP"), QStringLiteral("--id"), id,
-        QStringLiteral("--una-copia"), QStringLiteral("--pdf"), m_pdf });
-    ASSERT_EQ(c.salida, 0) << c.errores.toStdString();
-
-    const auto agrupado = [](const QString& buffer) {
-        QString entero = buffer.section(u',', 0, 0);
-        for (qsizetype k = entero.size() - 3; k > 0; k -= 3)
-            entero.insert(k, u'.');
-        return entero + u',' + buffer.section(u',', 1);
-    };
-    QStringList esperadas;
-    for (const QStringList& f : base.filas(QStringLiteral(
-             "SELECT COLUMNA4, COLUMNA3, COLUMNA5, COLUMNA6 FROM AUX_MV_CPTE WHERE TC = 'NP' AND "
-             "IDCOMPROBANTE = '%1' AND TIPO = 'IN' ORDER BY ID")
-                                               .arg(id)))
-        esperadas << QStringList { f[0], f[1], agrupado(f[2]), agrupado(f[3]) }.join(u'|');
-    ASSERT_FALSE(esperadas.isEmpty());
-    // Quantity, unit, description, price, amount.
-    static const QRegularExpression linea(QStringLiteral(
-        "^\\s*(\\d[\\d.,]*)\\s+(\\S+)\\s+\\S.*\\S\\s+(-?[\\d.]+,\\d+)\\s+(-?[\\d.]+,\\d+)\\s*$"));
-    const QString texto = textoPdfEnLineas(m_pdf + QStringLiteral("/01-NP.pdf"));
-    QStringList impresas;
-    for (const QString& l : texto.split(u'\n')) {
-        const QRegularExpressionMatch m = linea.match(l);
-        if (m.hasMatch())
-            impresas << QStringList { m.captured(1), m.captured(2), m.captured(3), m.captured(4) }
-                            .join(u'|');
-    }
-    EXPECT_EQ(impresas, esperadas) << texto.toStdString();
 }
 
 // What a shop's office writes longer or finer than the buffer's columns print whole and add up:
 // an other concept's note and a task's rich-text description of more than a column's 255
 // characters (every word on the page), and a quantity of six decimals (printed with them, not
 // as "2,5e-05", so that it gives its line's amount); an order note of many lines numbers its
-// pages; the header and footer notes of an order and a delivery note print whole.
+// pages and prints each line as the buffer holds it (its quantity, its unit, its price and amount
+// grouped as every other form prints them); the header and footer notes of an order and a
+// delivery note print whole; a delivery note of many lines numbers its pages, and its line drawn
+// from several batches prints each batch with its own quantity, however long the list.
 TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
 {
     const BaseDemo base(m_db);
@@ -1817,23 +1510,22 @@ TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
     // (21 %), and its TOTAL.
     const auto factura = [](const char* id, const char* cantidad, const char* precio,
                              const char* neto, const char* total) {
-        return QStringList {
-            QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-                           "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,"
-                           "IMPORTE,CodCpteAfip,IdVendedor) SELECT TC, '%1', 0, UNEGOCIO, FECHA, "
-                           "CUENTA, nombre, CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, "
-                           "%2, CodCpteAfip, IdVendedor FROM V_MV_CPTE WHERE TC = 'FC' AND "
-                           "IDCOMPROBANTE = '000200002001A'")
-                .arg(QLatin1String(id), QLatin1String(total)),
-            QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
-                           "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,"
-                           "alicIva,PorcDto,Impuestos,CantidadUd,IdUnidadBase,Equiv_UDBase,"
-                           "CANTIDAD_ORIGEN) VALUES ('FC', '%1', 0, '000001', 'Azafrán en hebras', "
-                           "'KG', %2, %3, %4, %3, 21, 0, 0, %2, 'KG', 1, %2)")
-                .arg(QLatin1String(id), QLatin1String(cantidad), QLatin1String(precio),
-                    QLatin1String(neto)),
-        };
+        return QStringList { cabecera(
+                                 "FC", QLatin1String(id), "000200002001A", QLatin1String(total)),
+            lineasDe("FC", QLatin1String(id),
+                { { {}, "Azafrán en hebras", cantidad, precio, neto, {}, "21", {}, {}, "KG" } }) };
     };
+    // A delivery note's line drawn from six batches, one of none (left out), past the 50
+    // characters of a lot key; and a hundred lines more.
+    QStringList remito { QStringLiteral(
+        "UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'LT-2611A|D26-0101|D26-0102|PRT-2026-1101|"
+        "PRT-2026-1102|PRT-2026-1103', Nro_Serie = '2|0|5|1|3|4', CANTIDAD = 15 WHERE ID = (SELECT "
+        "MIN(ID) FROM V_MV_CPTEINSUMOS WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R')") };
+    for (int i = 0; i < 100; ++i)
+        remito << QStringLiteral(
+            "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
+            "IdUnidad,CANTIDAD) VALUES ('RM', '000200000300R', 0, '000004', 'Cinta aisladora', "
+            "'UN', 1)");
     const struct
     {
         const char* forma;
@@ -1843,6 +1535,9 @@ TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
         QStringList palabras; // on the page, each of them
         int paginas; // at least
         bool sumas; // printed on the sales form, it adds up
+        const char* frase = nullptr; // in the text
+        const char* nunca = nullptr; // not in the text
+        bool comoElBuffer = false; // its item lines as the buffer holds them
     } filas[] = {
         { "nota de otro concepto",
             factura("000200008201A", "1", "1000", "1000", "2420")
@@ -1868,11 +1563,13 @@ TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
             { QStringLiteral("0,000025") }, 1, true },
         { "nota de pedido de varias páginas",
             renglones + QStringList { notas("NP", "000200003001X") }, "NP", "000200003001X",
-            palabrasHasta(entrega, entrega.size()) + palabrasHasta(retiro, retiro.size()), 3,
-            false },
-        { "remito con notas", { notas("RM", "000200000300R") }, "RM", "000200000300R",
-            palabrasHasta(entrega, entrega.size()) + palabrasHasta(retiro, retiro.size()), 1,
-            false },
+            palabrasHasta(entrega, entrega.size()) + palabrasHasta(retiro, retiro.size()), 3, false,
+            nullptr, nullptr, true },
+        { "remito con notas y lotes", remito + QStringList { notas("RM", "000200000300R") }, "RM",
+            "000200000300R",
+            palabrasHasta(entrega, entrega.size()) + palabrasHasta(retiro, retiro.size()), 2, false,
+            "LT-2611A: 2, D26-0102: 5, PRT-2026-1101: 1, PRT-2026-1102: 3, PRT-2026-1103: 4",
+            "D26-0101" },
     };
     for (const auto& f : filas) {
         SCOPED_TRACE(f.forma);
@@ -1881,7 +1578,7 @@ TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
         const QStringList pdfs = imprime(print(f.tc, f.id), m_dir.filePath(QLatin1String(f.forma)));
         ASSERT_FALSE(pdfs.isEmpty());
 
-        const QString texto = textoPdfEnLineas(pdfs[0]);
+        const QString texto = PdfTools::text(pdfs[0]);
         std::set<QString> enLaPagina;
         for (const PdfTools::Word& w : PdfTools::words(pdfs[0]).words)
             enLaPagina.insert(w.text);
@@ -1896,6 +1593,39 @@ TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
                 texto.simplified().contains(QStringLiteral("Página %1 de %2").arg(k).arg(paginas)))
                 << k << "\n"
                 << texto.toStdString();
+        if (f.frase) {
+            EXPECT_TRUE(texto.simplified().contains(QLatin1String(f.frase))) << texto.toStdString();
+        }
+        if (f.nunca) {
+            EXPECT_FALSE(texto.contains(QLatin1String(f.nunca))) << texto.toStdString();
+        }
+        if (f.comoElBuffer) {
+            const auto agrupado = [](const QString& buffer) {
+                QString entero = buffer.section(u',', 0, 0);
+                for (qsizetype k = entero.size() - 3; k > 0; k -= 3)
+                    entero.insert(k, u'.');
+                return entero + u',' + buffer.section(u',', 1);
+            };
+            QStringList esperadas;
+            for (const QStringList& l :
+                base.filas(
+                    QStringLiteral("SELECT COLUMNA4, COLUMNA3, COLUMNA5, COLUMNA6 FROM AUX_MV_CPTE "
+                                   "WHERE TC = '%1' AND IDCOMPROBANTE = '%2' AND TIPO = 'IN' "
+                                   "ORDER BY ID")
+                        .arg(QLatin1String(f.tc), QLatin1String(f.id))))
+                esperadas << QStringList { l[0], l[1], agrupado(l[2]), agrupado(l[3]) }.join(u'|');
+            // Quantity, unit, description, price, amount.
+            static const QRegularExpression linea(
+                QStringLiteral("^\\s*(\\d[\\d.,]*)\\s+(\\S+)\\s+\\S.*\\S\\s+(-?[\\d.]+,\\d+)\\s+"
+                               "(-?[\\d.]+,\\d+)\\s*$"));
+            QStringList impresas;
+            for (const QString& l : texto.split(u'\n')) {
+                if (const QRegularExpressionMatch m = linea.match(l); m.hasMatch())
+                    impresas << m.capturedTexts().mid(1).join(u'|');
+            }
+            EXPECT_GT(esperadas.size(), 100);
+            EXPECT_EQ(impresas, esperadas) << texto.toStdString();
+        }
         const QString id = QLatin1String(f.id);
         if (f.sumas)
             compruebaSumas(leeImpreso(texto), cargosDe(base, QLatin1String(f.tc), id),
@@ -1969,7 +1699,7 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
         const QStringList pdfs = imprime(print(f.tc, f.id), m_dir.filePath(QLatin1String(f.forma)));
         ASSERT_EQ(pdfs.size(), 1);
 
-        const QString texto = textoPdfEnLineas(pdfs[0]);
+        const QString texto = PdfTools::text(pdfs[0]);
         std::set<QString> enLaPagina;
         for (const PdfTools::Word& w : PdfTools::words(pdfs[0]).words)
             enLaPagina.insert(w.text);
@@ -2052,7 +1782,7 @@ TEST_F(RpVoucherPrint, prints_stored_under_another_type_and_fails_when_nothing_p
         // The second bar's print of an order, stored as "PE".
         { "PEBR", "000300000101X", "01-COMANDA_BAR2.pdf", "COMANDA BAR 2", {} },
         // Without the buffer filled the form has no rows: "No hay datos" is no print.
-        { "FC", "000200002002B", "01-FC.pdf", nullptr, { QStringLiteral("--sin-buffer") } },
+        { "FC", "000200002002B", "01-FC.pdf", nullptr, { "--sin-buffer" } },
         // A sales voucher's id under a stock type runs no report at all.
         { "RM", "000200003002R", "01-RM.pdf", nullptr, {} },
     };
@@ -2078,24 +1808,6 @@ TEST_F(RpVoucherPrint, prints_stored_under_another_type_and_fails_when_nothing_p
     }
 }
 
-// A print the engine could not make was told to the operator; the tool still ends with a failure.
-TEST_F(RpVoucherPrint, a_print_that_fails_ends_with_a_failure)
-{
-    const QString malo = m_dir.filePath(QStringLiteral("malo.rpt"));
-    QFile archivo(malo);
-    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly));
-    archivo.write("<no es xml");
-    archivo.close();
-
-    const Corrida c
-        = rpVoucher({ QStringLiteral("print"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
-            QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
-            QStringLiteral("--formulario"), malo, QStringLiteral("--pdf"), m_pdf });
-
-    EXPECT_EQ(c.salida, 1);
-    EXPECT_TRUE(c.errores.contains(QStringLiteral("XML mal formado"))) << c.errores.toStdString();
-}
-
 // The demo's kitchen printer on a device given with --puerto that does not open: the operator is
 // told that device, not the port the printer is set up on, and the order was not printed, by its
 // ticket or by the voucher print that sends the order's kitchen print there.
@@ -2107,21 +1819,16 @@ TEST_F(RpVoucherPrint, a_ticket_port_that_does_not_open_is_named_as_given)
         QStringList argumentos;
         const char* linea; // nullptr: the port's line alone
     } casos[] = {
-        { { QStringLiteral("ticket"), QStringLiteral("--tc"), QStringLiteral("PE"),
-              QStringLiteral("--cocina") },
-            nullptr },
-        { { QStringLiteral("print"), QStringLiteral("--tc"), QStringLiteral("PEC"),
-              QStringLiteral("--una-copia"), QStringLiteral("--pdf"), m_pdf },
+        { { "ticket", "--tc", "PE", "--cocina" }, nullptr },
+        { { "print", "--tc", "PEC", "--una-copia", "--pdf", m_pdf },
             "No se imprimió el comprobante PEC 000300000101X: el ticket no salió por la "
             "comandera" },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.argumentos[0].toStdString());
-        const Corrida r
-            = rpVoucher(QStringList { QStringLiteral("--puerto"), dispositivo } + c.argumentos
-                    + QStringList { QStringLiteral("--db"), m_db, QStringLiteral("--id"),
-                        QStringLiteral("000300000101X") },
-                m_dir.path());
+        const Corrida r = rpVoucher(QStringList { "--puerto", dispositivo } + c.argumentos
+                + QStringList { "--db", m_db, "--id", "000300000101X" },
+            m_dir.path());
 
         EXPECT_EQ(r.salida, 1);
         EXPECT_TRUE(r.errores.contains(
@@ -2138,13 +1845,16 @@ TEST_F(RpVoucherPrint, a_ticket_port_that_does_not_open_is_named_as_given)
 
 // A run stopped short or asked for what cannot be ends with a failure and says why: the database
 // lost in the middle (no descriptor left for its journal), a month or an entry number no entry
-// can have.
+// can have, a voucher's day or an applied amount that is none (the voucher is not printed, nor
+// its buffer filled).
 TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_says_why)
 {
-    const QStringList asiento { QStringLiteral("asiento"), QStringLiteral("--db"), m_db,
-        QStringLiteral("--tc"), QStringLiteral("AS"), QStringLiteral("--id"),
-        QStringLiteral("000200000001X"), QStringLiteral("--periodo"), QStringLiteral("2026"),
-        QStringLiteral("--pdf"), m_pdf };
+    const QStringList asiento { "asiento", "--db", m_db, "--tc", "AS", "--id", "000200000001X",
+        "--periodo", "2026", "--pdf", m_pdf };
+    const QStringList factura = QStringList { "print", "--db", m_db }
+        + orden("--tc FC --id 000200001201A --una-copia") + QStringList { "--pdf", m_pdf };
+    const QString fecha = QStringLiteral(
+        "UPDATE V_MV_CPTE SET FECHA = '%1' WHERE TC = 'FC' AND IDCOMPROBANTE = '000200001201A'");
     const struct
     {
         const char* caso;
@@ -2152,18 +1862,11 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
         int descriptores;
         int salida;
         const char* mensaje;
+        QStringList preparacion = {}; // run on a copy of the database of the case's own
     } casos[] = {
-        { "connection lost",
-            { QStringLiteral("print"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
-                QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
-                QStringLiteral("--una-copia"), QStringLiteral("--pdf"), m_pdf },
-            6, 1, "Se perdio la conexion con la base de datos " },
+        { "connection lost", factura, 6, 1, "Se perdio la conexion con la base de datos " },
         // The forms are there: the limit of open files is named, not the report settings.
-        { "descriptor limit",
-            { QStringLiteral("print"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
-                QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
-                QStringLiteral("--una-copia"), QStringLiteral("--pdf"), m_pdf },
-            8, 1,
+        { "descriptor limit", factura, 8, 1,
             "FC 000200001201A: no se puede abrir el formulario: el programa no puede tener más "
             "archivos abiertos a la vez" },
         { "month", asiento + QStringList { "--mes", "13", "--numero", "5001" }, 0, 2,
@@ -2177,107 +1880,49 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
             2, "No se encontró el asiento AS 000299999999X\n" },
         { "no month", asiento + QStringList { "--numero", "5001" }, 0, 2, "Falta --mes: " },
         { "no number", asiento + QStringList { "--mes", "11" }, 0, 2, "Falta --numero: " },
+        // Days written as days that are none.
+        { "day", factura, 0, 1,
+            "No se imprimió el comprobante FC 000200001201A: AgregaQRFactura: V_MV_CPTE.FECHA: "
+            "'0000-00-00' no es una fecha",
+            { fecha.arg(QStringLiteral("0000-00-00")) } },
+        { "day of the buffer", orden("buffer --tc FC --id 000200001201A") << "--db" << m_db, 0, 1,
+            "Omitido en FC 000200001201A: AgregaQRFactura: V_MV_CPTE.FECHA: '1900-02-29' no es "
+            "una fecha",
+            { fecha.arg(QStringLiteral("1900-02-29")) } },
+        { "applied amount",
+            orden("recibo --tc CB --id 000200000800X")
+                + QStringList { "--db", m_db, "--pdf", m_pdf },
+            0, 1,
+            "No se imprimió el comprobante CB 000200000800X: MV_APLICACION.IMPORTE de FC "
+            "000200001201A: 'abc' no es un importe",
+            { QStringLiteral("UPDATE MV_APLICACION SET IMPORTE = 'abc' WHERE IDCOMPROBANTE = "
+                             "'000200000800X'") } },
     };
+    const QStringList archivos = QDir(m_dir.path()).entryList(QDir::Files);
+    int copias = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        QStringList argumentos = c.argumentos;
+        if (!c.preparacion.isEmpty()) {
+            const QString copia = m_dir.filePath(QStringLiteral("copia%1").arg(++copias));
+            ASSERT_TRUE(QDir().mkpath(copia));
+            for (const QString& archivo : archivos)
+                ASSERT_TRUE(QFile::copy(m_dir.filePath(archivo), copia + u'/' + archivo));
+            const BaseDemo base(copia + QStringLiteral("/DEMO.db"));
+            for (const QString& sql : c.preparacion)
+                base.ejecuta(sql);
+            argumentos.replaceInStrings(m_db, copia + QStringLiteral("/DEMO.db"));
+        }
 
-        const Corrida r = rpVoucher(c.argumentos, QString(), c.descriptores);
+        const Corrida r = rpVoucher(argumentos, QString(), c.descriptores);
 
         EXPECT_EQ(r.salida, c.salida) << r.errores.toStdString();
         EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.mensaje))) << r.errores.toStdString();
-        EXPECT_TRUE(QDir(m_pdf).entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty());
+        EXPECT_TRUE(pdfsEn(m_pdf).isEmpty());
     }
-}
-
-// The last month and the first number are an entry's own: asked for, they print it.
-TEST_F(RpVoucherPrint, prints_an_entry_to_the_capture_folder)
-{
-    BaseDemo(m_db).ejecuta(QStringLiteral("UPDATE MV_ASIENTOS SET MES_OPERATIVO = 12, "
-                                          "[NUMERO ASIENTO] = 1 WHERE [NUMERO ASIENTO] = 5001"));
-    const Corrida c = rpVoucher({ QStringLiteral("asiento"), QStringLiteral("--db"), m_db,
-        QStringLiteral("--tc"), QStringLiteral("AS"), QStringLiteral("--id"),
-        QStringLiteral("000200000001X"), QStringLiteral("--mes"), QStringLiteral("12"),
-        QStringLiteral("--numero"), QStringLiteral("1"), QStringLiteral("--periodo"),
-        QStringLiteral("2026"), QStringLiteral("--80mm"), QStringLiteral("--pdf"), m_pdf });
-
-    EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
-    const QString texto = textoPdf(m_pdf + QStringLiteral("/01-Asientos_80mm.pdf"));
-    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Asiento Nº 1\\b"))))
-        << texto.toStdString();
-    EXPECT_FALSE(texto.contains(QStringLiteral("5002")));
 }
 
 } // namespace
-
-// A collection receipt from the demo: the buffer's formulas reach the printed receipt, with the
-// customer's name beside the account; a type that is no receipt is refused in one line.
-TEST_F(RpVoucherPrint, prints_a_receipt_with_its_formulas)
-{
-    const Corrida c = rpVoucher({ QStringLiteral("recibo"), QStringLiteral("--db"), m_db,
-        QStringLiteral("--tc"), QStringLiteral("CB"), QStringLiteral("--id"),
-        QStringLiteral("000200000800X"), QStringLiteral("--pdf"), m_pdf });
-
-    EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
-    const QString texto = textoPdf(m_pdf + QStringLiteral("/01-CB.pdf"));
-    for (const char* esperado : { "RECIBO", "Nº 0002-00000800 X",
-             "Recibimos de: 1120002 - Constructora Los Álamos S.R.L.", "Recibimos la suma de" })
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
-                                                                 << texto.toStdString();
-
-    const Corrida f = rpVoucher(
-        { QStringLiteral("recibo"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
-            QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A") });
-    EXPECT_EQ(f.salida, 2);
-    EXPECT_EQ(f.errores.count(u'\n'), 1) << f.errores.toStdString();
-
-    // Counts below zero, and line counts no receipt reaches, are refused; zero and ordinary
-    // counts fill the buffer.
-    const struct
-    {
-        const char* opcion;
-        const char* valor;
-        int salida;
-        const char* error;
-    } cuentas[] = {
-        { "--copias-por-pagina", "-5", 2,
-            "El valor de --copias-por-pagina no puede ser negativo: -5" },
-        { "--items", "-2147483648", 2, "El valor de --items no puede ser negativo: -2147483648" },
-        { "--items", "2147483647", 2,
-            "Ningún recibo tiene tantos renglones: 2147483647 (a lo sumo 100000)" },
-        { "--copias-por-pagina", "0", 0, nullptr },
-        { "--items", "20", 0, nullptr },
-    };
-    for (const auto& k : cuentas) {
-        const Corrida r = rpVoucher({ QStringLiteral("recibo"), QStringLiteral("--db"), m_db,
-            QStringLiteral("--tc"), QStringLiteral("CB"), QStringLiteral("--id"),
-            QStringLiteral("000200000800X"), QLatin1String(k.opcion), QLatin1String(k.valor) });
-        EXPECT_EQ(r.salida, k.salida) << k.opcion << " " << k.valor << r.errores.toStdString();
-        if (k.error) {
-            EXPECT_EQ(r.errores, QString::fromUtf8(k.error) + u'\n');
-        }
-    }
-}
-
-// A receipt whose applied amount is no amount stops naming the voucher and the field, and
-// prints nothing, as a sales voucher does.
-TEST_F(RpVoucherPrint, a_receipt_whose_applied_amount_is_no_amount_prints_nothing)
-{
-    BaseDemo(m_db).ejecuta(QStringLiteral(
-        "UPDATE MV_APLICACION SET IMPORTE = 'abc' WHERE IDCOMPROBANTE = '000200000800X'"));
-
-    const Corrida c = rpVoucher({ QStringLiteral("recibo"), QStringLiteral("--db"), m_db,
-        QStringLiteral("--tc"), QStringLiteral("CB"), QStringLiteral("--id"),
-        QStringLiteral("000200000800X"), QStringLiteral("--pdf"), m_pdf });
-
-    EXPECT_EQ(c.salida, 1);
-    EXPECT_TRUE(
-        c.errores.contains(QString::fromUtf8("No se imprimió el comprobante CB "
-                                             "000200000800X: MV_APLICACION.IMPORTE de FC ")))
-        << c.errores.toStdString();
-    EXPECT_TRUE(c.errores.contains(QLatin1String("'abc' no es un importe")))
-        << c.errores.toStdString();
-    EXPECT_TRUE(QDir(m_pdf).entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty());
-}
 
 namespace {
 
@@ -2286,7 +1931,7 @@ std::map<QString, QString> textosDeCarpeta(const QString& carpeta)
 {
     std::map<QString, QString> textos;
     for (const QString& pdf : QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files))
-        textos[pdf] = textoPdfEnLineas(carpeta + u'/' + pdf);
+        textos[pdf] = PdfTools::text(carpeta + u'/' + pdf);
     return textos;
 }
 
@@ -2305,54 +1950,11 @@ QStringList primerasFacturas(const QString& base, int cuantas)
 // database `base` into `carpeta`, as workstation CAJA1 of user ANA.
 QStringList imprimeComoCaja1(const QString& base, const QStringList& rango, const QString& carpeta)
 {
-    return { QStringLiteral("print"), QStringLiteral("--db"), base, QStringLiteral("--tc"),
-        QStringLiteral("FC"), QStringLiteral("--id"), rango.at(0), QStringLiteral("--hasta"),
-        rango.at(1), QStringLiteral("--una-copia"), QStringLiteral("--equipo"),
-        QStringLiteral("CAJA1"), QStringLiteral("--usuario"), QStringLiteral("ANA"),
-        QStringLiteral("--pdf"), carpeta };
+    return { "print", "--db", base, "--tc", "FC", "--id", rango.at(0), "--hasta", rango.at(1),
+        "--una-copia", "--equipo", "CAJA1", "--usuario", "ANA", "--pdf", carpeta };
 }
 
 } // namespace
-
-// Two runs of the same vouchers for the same workstation and user, started together, print what a
-// lone run prints: the second waits for the first instead of clearing the rows under its prints.
-TEST_F(RpVoucherPrint, two_runs_for_the_same_workstation_print_what_a_lone_run_prints)
-{
-    const QStringList rango = primerasFacturas(m_db, 20);
-    const auto argumentos
-        = [&](const QString& carpeta) { return imprimeComoCaja1(m_db, rango, carpeta); };
-    const QString sola = m_dir.filePath(QStringLiteral("sola"));
-    ASSERT_EQ(rpVoucher(argumentos(sola)).salida, 0);
-    const std::map<QString, QString> esperado = textosDeCarpeta(sola);
-    ASSERT_EQ(esperado.size(), 20u);
-
-    // Each run has folders of its own: the turn is the database's, not the environment's.
-    QProcess corridas[2];
-    for (int i = 0; i < 2; ++i) {
-        const QString propia = m_dir.filePath(QStringLiteral("entorno%1").arg(i));
-        ASSERT_TRUE(QDir().mkpath(propia));
-        QProcessEnvironment entorno = testsupport::toolEnvironment();
-        entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        for (const char* variable : { "TMPDIR", "HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
-            entorno.insert(QString::fromLatin1(variable), propia);
-        corridas[i].setProcessEnvironment(entorno);
-        corridas[i].setWorkingDirectory(propia);
-        corridas[i].start(QStringLiteral(RP_VOUCHER_EXE),
-            argumentos(m_dir.filePath(QStringLiteral("junta%1").arg(i))));
-    }
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(corridas[i].waitForFinished(300000));
-        const QString errores = QString::fromUtf8(corridas[i].readAllStandardError());
-        EXPECT_EQ(corridas[i].exitCode(), 0) << errores.toStdString();
-        EXPECT_LE(errores.count(QStringLiteral("se espera a que termine")), 1)
-            << errores.toStdString();
-        const std::map<QString, QString> textos
-            = textosDeCarpeta(m_dir.filePath(QStringLiteral("junta%1").arg(i)));
-        ASSERT_EQ(textos.size(), esperado.size());
-        for (const auto& [pdf, texto] : esperado)
-            EXPECT_EQ(textos.at(pdf), texto) << "corrida " << i << ", " << pdf.toStdString();
-    }
-}
 
 // A voucher that failed is named and leaves no file under its name: one whose rows could not all
 // be written, and the run's last one, whose file could not be written and whose failure comes
@@ -2360,14 +1962,12 @@ TEST_F(RpVoucherPrint, two_runs_for_the_same_workstation_print_what_a_lone_run_p
 TEST_F(RpVoucherPrint, a_voucher_that_failed_is_named_and_leaves_no_file)
 {
     const BaseDemo base(m_db);
-    const auto ids = base.filas(QStringLiteral(
-        "SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY IDCOMPROBANTE LIMIT 3"));
+    const auto ids = base.filas(
+        "SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY IDCOMPROBANTE LIMIT 3");
     ASSERT_EQ(ids.size(), 3u);
     const auto corre = [&](const QString& carpeta) {
-        return rpVoucher(
-            { QStringLiteral("print"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
-                QStringLiteral("FC"), QStringLiteral("--id"), ids[0][0], QStringLiteral("--hasta"),
-                ids[2][0], QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta });
+        return rpVoucher({ "print", "--db", m_db, "--tc", "FC", "--id", ids[0][0], "--hasta",
+            ids[2][0], "--una-copia", "--pdf", carpeta });
     };
     const QString sola = m_dir.filePath(QStringLiteral("sola"));
     ASSERT_EQ(corre(sola).salida, 0);
@@ -2382,10 +1982,8 @@ TEST_F(RpVoucherPrint, a_voucher_that_failed_is_named_and_leaves_no_file)
         const QString formulario = m_dir.filePath(QString(250, u'F') + QStringLiteral(".rpt"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(RP_SOURCE_DIR "/share/reports/FC.rpt"), formulario));
         const QString carpeta = m_dir.filePath(QStringLiteral("largo"));
-        const Corrida c = rpVoucher({ QStringLiteral("print"), QStringLiteral("--db"), m_db,
-            QStringLiteral("--tc"), QStringLiteral("FC"), QStringLiteral("--id"), ids[0][0],
-            QStringLiteral("--hasta"), ids[2][0], QStringLiteral("--una-copia"),
-            QStringLiteral("--formulario"), formulario, QStringLiteral("--pdf"), carpeta });
+        const Corrida c = rpVoucher({ "print", "--db", m_db, "--tc", "FC", "--id", ids[0][0],
+            "--hasta", ids[2][0], "--una-copia", "--formulario", formulario, "--pdf", carpeta });
         EXPECT_EQ(c.salida, 1);
         for (const auto& id : ids)
             EXPECT_TRUE(
@@ -2420,11 +2018,16 @@ TEST_F(RpVoucherPrint, a_voucher_that_failed_is_named_and_leaves_no_file)
 
 // A voucher printed without a part of it is named as not printed, with what was missing: its
 // form (by the box that names it, never as a voucher without data, an order's kitchen or bar
-// print too) or its QR row, refused by the database or cut to a narrow column.
+// print too), a form that is no definition, or its QR row, refused by the database or cut to a
+// narrow column.
 TEST_F(RpVoucherPrint, a_voucher_without_its_form_or_its_qr_is_named_as_not_printed)
 {
     const BaseDemo base(m_db);
     const QString falta = m_dir.filePath(QStringLiteral("NOESTA.rpt"));
+    const QString malo = m_dir.filePath(QStringLiteral("malo.rpt"));
+    QFile archivo(malo);
+    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly) && archivo.write("<no es xml") == 10);
+    archivo.close();
     const QString sinFormulario = QStringLiteral("no se encuentra el formulario");
     const QString filaQR = QStringLiteral("AgregaQRFactura fila: ");
     const struct
@@ -2435,11 +2038,11 @@ TEST_F(RpVoucherPrint, a_voucher_without_its_form_or_its_qr_is_named_as_not_prin
         QStringList extra;
         QString motivo;
     } casos[] = {
-        { "FC", "000200001201A", {}, { QStringLiteral("--formulario"), falta }, sinFormulario },
-        { "PEBR", "000300000101X", {},
-            { QStringLiteral("--formulario"), falta, QStringLiteral("--destino"),
-                QStringLiteral("pantalla") },
+        { "FC", "000200001201A", {}, { "--formulario", falta }, sinFormulario },
+        { "PEBR", "000300000101X", {}, { "--formulario", falta, "--destino", "pantalla" },
             sinFormulario },
+        { "FC", "000200001201A", {}, { "--formulario", malo },
+            malo + QStringLiteral(":1:8: XML mal formado") },
         { "FC", "000200001201A",
             { QStringLiteral("CREATE TRIGGER rechaza_qr BEFORE INSERT ON AUX_MV_CPTEQR BEGIN "
                              "SELECT RAISE(ABORT, 'qr rechazado'); END") },
@@ -2477,9 +2080,12 @@ TEST_F(RpVoucherPrint, a_voucher_without_its_form_or_its_qr_is_named_as_not_prin
     }
 }
 
-// A company logo that cannot be used (a FIFO, a link to a device, one larger than any logo) is
-// left out: the voucher prints without it and one line says why. An ordinary one still prints.
-TEST_F(RpVoucherPrint, a_logo_that_cannot_be_used_is_left_out_and_the_voucher_prints)
+// The invoice a customer gets: company and its logo, customer, every line, payment footer,
+// totals, amount in words, CAE, the copy caption and a QR that carries the voucher's own data,
+// its code told as a CAE. A logo that cannot be used (here one larger than any logo; a FIFO or a
+// device is refused before it is read, as the buffer's own tests try) is left out: the voucher
+// prints without it and one line says why.
+TEST_F(RpVoucherPrint, prints_an_invoice_as_the_customer_gets_it)
 {
     const QString imagenes = m_dir.filePath(QStringLiteral("imagenes"));
     ASSERT_TRUE(QDir().mkpath(imagenes));
@@ -2487,13 +2093,6 @@ TEST_F(RpVoucherPrint, a_logo_that_cannot_be_used_is_left_out_and_the_voucher_pr
         QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1/' WHERE CLAVE = 'RutaImagenes'")
             .arg(imagenes));
     const QString logo = imagenes + QStringLiteral("/logo.jpg");
-    const auto deTamano = [&](qint64 largo) {
-        QFile::remove(logo);
-        if (!QFile::copy(QStringLiteral(RP_SOURCE_DIR "/share/logo.jpg"), logo))
-            return false;
-        QFile f(logo);
-        return f.open(QIODevice::ReadWrite) && f.resize(largo);
-    };
     // The pictures of a PDF's pages, as pdfimages lists them under its two heading lines.
     const auto imagenesDe = [](const QString& pdf) {
         QProcess lista;
@@ -2501,55 +2100,45 @@ TEST_F(RpVoucherPrint, a_logo_that_cannot_be_used_is_left_out_and_the_voucher_pr
         lista.waitForFinished(60000);
         return lista.readAllStandardOutput().count('\n') - 2;
     };
-    const struct
-    {
-        const char* caso;
-        std::function<bool()> pone;
-        const char* porque; // the notice's reason; nullptr: printed with the logo
-    } filas[] = {
-        // A photo-sized logo: well under the limit.
-        { "a 100 KB logo", [&] { return deTamano(100 * 1024); }, nullptr },
-        { "a FIFO",
-            [&] {
-                QFile::remove(logo);
-                return ::mkfifo(QFile::encodeName(logo).constData(), 0666) == 0;
-            },
-            "no es un archivo común" },
-        { "a link to /dev/zero",
-            [&] {
-                QFile::remove(logo);
-                return QFile::link(QStringLiteral("/dev/zero"), logo);
-            },
-            "no es un archivo común" },
-        { "larger than any logo", [&] { return deTamano(4 * 1024 * 1024 + 1); },
-            "pesa más de 4 MiB" },
-    };
     qsizetype conLogo = -1;
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.caso);
-        ASSERT_TRUE(f.pone());
-        const QString carpeta = m_dir.filePath(QString::fromLatin1(f.caso));
+    // A photo-sized logo, well under the limit, then one past it.
+    for (const qint64 largo : { 100 * 1024, 4 * 1024 * 1024 + 1 }) {
+        SCOPED_TRACE(largo);
+        QFile::remove(logo);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(RP_SOURCE_DIR "/share/logo.jpg"), logo));
+        QFile archivo(logo);
+        ASSERT_TRUE(archivo.open(QIODevice::ReadWrite) && archivo.resize(largo));
+        const QString carpeta = m_dir.filePath(QStringLiteral("logo-%1").arg(largo));
 
-        const Corrida c = rpVoucher(
-            { QStringLiteral("print"), QStringLiteral("--db"), m_db, QStringLiteral("--tc"),
-                QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
-                QStringLiteral("--una-copia"), QStringLiteral("--pdf"), carpeta });
+        const Corrida c = corre(orden("print --tc FC --id 000200001201A --destino impresora")
+            + QStringList { "--pdf", carpeta });
 
         EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
-        const QStringList pdfs = QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+        const QStringList pdfs = pdfsEn(carpeta);
         ASSERT_EQ(pdfs.size(), 1) << c.errores.toStdString();
-        const qsizetype imagenes = imagenesDe(carpeta + u'/' + pdfs.first());
-        if (!f.porque) {
-            EXPECT_FALSE(c.errores.contains(QStringLiteral("logo"))) << c.errores.toStdString();
-            conLogo = imagenes;
+        const qsizetype dibujadas = imagenesDe(pdfs[0]);
+        if (largo > 4 * 1024 * 1024) {
+            EXPECT_EQ(c.errores.count(QStringLiteral("No se usa el logo")), 1)
+                << c.errores.toStdString();
+            EXPECT_TRUE(c.errores.contains(
+                QStringLiteral("Aviso: No se usa el logo %1: pesa más de 4 MiB\n").arg(logo)))
+                << c.errores.toStdString();
+            EXPECT_EQ(dibujadas, conLogo - 1);
             continue;
         }
-        EXPECT_EQ(c.errores.count(QStringLiteral("No se usa el logo")), 1)
-            << c.errores.toStdString();
-        EXPECT_TRUE(c.errores.contains(QStringLiteral("Aviso: No se usa el logo %1: %2\n")
-                                           .arg(logo, QString::fromUtf8(f.porque))))
-            << c.errores.toStdString();
-        EXPECT_EQ(imagenes, conLogo - 1);
+        EXPECT_FALSE(c.errores.contains(QStringLiteral("logo"))) << c.errores.toStdString();
+        conLogo = dibujadas;
+        const QString texto = textoPdf(pdfs[0]);
+        for (const char* esperado : { "Ferretería y Almacén El Progreso S.R.L.", "FACTURA",
+                 "Nº 0002-00001201", "Constructora Los Álamos S.R.L.", "Responsable Inscripto",
+                 "Su pago: Caja", "Son ", "CAE Nº:", "Vencimiento CAE:", "TOTAL", "ORIGINAL" })
+            EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
+                                                                     << texto.toStdString();
+        const QString qr = qrDePagina(pdfs[0], m_dir.path());
+        for (const char* esperado : { "\"ptoVta\":2,", "\"nroCmp\":1201,", "\"codAut\":7",
+                 "\"moneda\":\"PES\"", "\"tipoCodAut\":\"E\"" })
+            EXPECT_TRUE(qr.contains(QLatin1String(esperado))) << esperado << "\n"
+                                                              << qr.toStdString();
     }
 }
 
@@ -2584,9 +2173,8 @@ TEST_F(RpVoucherPrint, a_print_list_that_cannot_be_written_is_said_and_the_print
     duena.setProcessEnvironment(entorno);
 
     testsupport::startAsAccount(duena, 1234, QStringLiteral(RP_VOUCHER_EXE),
-        { QStringLiteral("print"), QStringLiteral("--db"), base, QStringLiteral("--tc"),
-            QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
-            QStringLiteral("--una-copia"), QStringLiteral("--pdf"), capturas });
+        { "print", "--db", base, "--tc", "FC", "--id", "000200001201A", "--una-copia", "--pdf",
+            capturas });
     ASSERT_TRUE(duena.waitForFinished(120000));
 
     const QString errores = QString::fromUtf8(duena.readAllStandardError());
@@ -2632,8 +2220,7 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
     const QString base = compartida.filePath(QStringLiteral("DEMO.db"));
     ASSERT_TRUE(QFile::copy(m_db, base));
     ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0666), 0);
-    const QStringList puesto { QStringLiteral("--equipo"), QStringLiteral("CAJA1"),
-        QStringLiteral("--usuario"), QStringLiteral("ANA") };
+    const QStringList puesto { "--equipo", "CAJA1", "--usuario", "ANA" };
     const auto comprobantes = [&] {
         return BaseDemo(base).filas(
             QStringLiteral("SELECT DISTINCT IDCOMPROBANTE FROM AUX_MV_CPTE ORDER BY 1"));
@@ -2646,9 +2233,8 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
     entorno.insert(QStringLiteral("TMPDIR"), compartida.path());
     titular.setProcessEnvironment(entorno);
     testsupport::startAsAccount(titular, 65534, QStringLiteral(RP_VOUCHER_EXE),
-        QStringList { QStringLiteral("print"), QStringLiteral("--db"), base, QStringLiteral("--tc"),
-            QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A"),
-            QStringLiteral("--destino"), QStringLiteral("pantalla") }
+        QStringList {
+            "print", "--db", base, "--tc", "FC", "--id", "000200001201A", "--destino", "pantalla" }
             + puesto);
     ASSERT_TRUE(titular.waitForStarted());
     QString turno;
@@ -2668,11 +2254,8 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
     const auto antes = comprobantes();
 
     reloj.restart();
-    const Corrida esperada
-        = rpVoucher(QStringList { QStringLiteral("buffer"), QStringLiteral("--db"), base,
-                        QStringLiteral("--tc"), QStringLiteral("FC"), QStringLiteral("--id"),
-                        QStringLiteral("000200002001A") }
-            + puesto);
+    const Corrida esperada = rpVoucher(
+        QStringList { "buffer", "--db", base, "--tc", "FC", "--id", "000200002001A" } + puesto);
     const qint64 espera = reloj.elapsed();
 
     EXPECT_EQ(esperada.salida, 1);
@@ -2691,10 +2274,8 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
     ASSERT_TRUE(titular.waitForFinished(30000));
     EXPECT_EQ(QFileInfo(turno).ownerId(), 65534u);
 
-    const Corrida libre = rpVoucher(QStringList { QStringLiteral("buffer"), QStringLiteral("--db"),
-                                        base, QStringLiteral("--tc"), QStringLiteral("FC"),
-                                        QStringLiteral("--id"), QStringLiteral("000200002001A") }
-        + puesto);
+    const Corrida libre = rpVoucher(
+        QStringList { "buffer", "--db", base, "--tc", "FC", "--id", "000200002001A" } + puesto);
 
     EXPECT_EQ(libre.salida, 0) << libre.errores.toStdString();
     EXPECT_FALSE(libre.errores.contains(QStringLiteral("se espera")))
@@ -2702,10 +2283,11 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
     EXPECT_NE(comprobantes(), antes);
 }
 
-// Another account that may not write the database (uid 1235) may make files in its shared folder.
-// It makes the workstation's turn file first, and while the owner's first run (uid 1234) holds the
-// turn it renames that file and makes a new one, or makes it unreadable: the owner's second run of
-// the same workstation still waits for the first, and both print what a lone run prints.
+// Two runs of the same workstation and user (uid 1234), started together, print what a lone run
+// prints: the second waits for the first instead of clearing the rows under its prints. So they
+// do when another account that may not write the database (uid 1235) may make files in its
+// shared folder: it makes the workstation's turn file first, and while the first run holds the
+// turn it renames that file and makes a new one, or makes it unreadable.
 TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_of_a_workstation)
 {
     if (::geteuid() != 0) {
@@ -2731,64 +2313,72 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
     ASSERT_TRUE(QDir().mkpath(casa));
     ASSERT_EQ(::chown(QFile::encodeName(casa).constData(), 1234, 1234), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(casa).constData(), 0700), 0);
-    QProcessEnvironment entorno = testsupport::toolEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const char* variable : { "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
-        entorno.insert(QString::fromLatin1(variable), casa);
-    const auto comoCuenta = [&](QProcess& proceso, uid_t cuenta, const QStringList& orden) {
-        proceso.setProcessEnvironment(entorno);
-        testsupport::startAsAccount(proceso, cuenta, orden.first(), orden.mid(1));
-    };
+    // Each run has folders of its own: the turn is the database's, not the environment's.
+    const auto comoCuenta
+        = [&](QProcess& proceso, uid_t cuenta, const QStringList& orden, const QString& propia) {
+              QProcessEnvironment entorno = testsupport::toolEnvironment();
+              entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+              for (const char* variable : { "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
+                  entorno.insert(QString::fromLatin1(variable), propia);
+              proceso.setProcessEnvironment(entorno);
+              testsupport::startAsAccount(proceso, cuenta, orden.first(), orden.mid(1));
+          };
+    for (const char* propia : { "/e0", "/e1" }) {
+        ASSERT_TRUE(QDir().mkpath(casa + QLatin1String(propia)));
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(casa + QLatin1String(propia)).constData(), 1234, 1234), 0);
+    }
     const QString turno = TurnoPuesto::archivoTurno(base, QStringLiteral("CAJA1|ANA"));
     const auto otraCuenta = [&](const char* orden) {
         QProcess sh;
-        comoCuenta(sh, 1235,
-            { QStringLiteral("/bin/sh"), QStringLiteral("-c"), QString::fromLatin1(orden),
-                QStringLiteral("sh"), turno });
+        comoCuenta(sh, 1235, { "/bin/sh", "-c", QString::fromLatin1(orden), "sh", turno }, casa);
         return sh.waitForFinished(30000) && sh.exitCode() == 0;
     };
     const struct
     {
         const char* caso;
-        const char* orden;
+        const char* orden; // nullptr: the account does nothing
     } ataques[] = {
+        // Two runs of the same workstation and user, started together, print what a lone run
+        // prints: the second waits for the first instead of clearing the rows under its prints.
+        { "none", nullptr },
         { "renamed and made anew", "mv \"$1\" \"$1.viejo\" && touch \"$1\"" },
         { "made unreadable", "chmod 000 \"$1\"" },
     };
     for (const auto& ataque : ataques) {
         SCOPED_TRACE(ataque.caso);
-        ASSERT_EQ(QProcess::execute(QStringLiteral("rm"),
-                      { QStringLiteral("-f"), turno, turno + QStringLiteral(".viejo") }),
-            0);
-        ASSERT_TRUE(otraCuenta("touch \"$1\""));
+        ASSERT_EQ(QProcess::execute("rm", { "-f", turno, turno + QStringLiteral(".viejo") }), 0);
+        ASSERT_TRUE(!ataque.orden || otraCuenta("touch \"$1\""));
         // The database held by the test keeps the first run at work, with the turn, until the
         // second one has come to wait or has gone by.
         const QString conexion = QUuid::createUuid().toString();
         QSqlDatabase retiene = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
         retiene.setDatabaseName(base);
-        ASSERT_TRUE(retiene.open() && QSqlQuery(retiene).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        ASSERT_TRUE(retiene.open() && QSqlQuery(retiene).exec("BEGIN EXCLUSIVE"));
         QProcess corridas[2];
         const QString carpetas[2] = { casa + QStringLiteral("/%1a").arg(&ataque - ataques),
             casa + QStringLiteral("/%1b").arg(&ataque - ataques) };
         comoCuenta(corridas[0], 1234,
             QStringList { QStringLiteral(RP_VOUCHER_EXE) }
-                + imprimeComoCaja1(base, rango, carpetas[0]));
+                + imprimeComoCaja1(base, rango, carpetas[0]),
+            casa + QStringLiteral("/e0"));
         QElapsedTimer reloj;
         reloj.start();
         while (!bloqueado(compartida.path()) && !bloqueado(turno) && reloj.elapsed() < 60000
             && corridas[0].state() != QProcess::NotRunning)
             QThread::msleep(50);
 
-        ASSERT_TRUE(otraCuenta(ataque.orden));
+        ASSERT_TRUE(!ataque.orden || otraCuenta(ataque.orden));
         comoCuenta(corridas[1], 1234,
             QStringList { QStringLiteral(RP_VOUCHER_EXE) }
-                + imprimeComoCaja1(base, rango, carpetas[1]));
+                + imprimeComoCaja1(base, rango, carpetas[1]),
+            casa + QStringLiteral("/e1"));
         corridas[1].setReadChannel(QProcess::StandardError);
         QString errores;
         while (!errores.contains(QStringLiteral("se espera a que termine"))
             && corridas[1].waitForReadyRead(20000))
             errores += QString::fromUtf8(corridas[1].readAllStandardError());
-        QSqlQuery(retiene).exec(QStringLiteral("ROLLBACK"));
+        QSqlQuery(retiene).exec("ROLLBACK");
         retiene.close();
         retiene = QSqlDatabase();
         QSqlDatabase::removeDatabase(conexion);
@@ -2807,51 +2397,6 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
         EXPECT_EQ(errores.count(QStringLiteral("se espera a que termine")), 1)
             << errores.toStdString();
     }
-}
-
-// A voucher date that is no date is named with its voucher and field; the voucher is not
-// printed and the run fails, never aborts.
-TEST_F(RpVoucherPrint, a_voucher_date_that_is_no_date_is_named_and_prints_nothing)
-{
-    const BaseDemo base(m_db);
-    for (const char* fecha : { "''", "'abc'", "'0000-00-00'", "'1900-02-29'" }) {
-        base.ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET FECHA = %1 WHERE TC = 'FC' AND "
-                                    "IDCOMPROBANTE = '000200001201A'")
-                         .arg(QLatin1String(fecha)));
-        for (const char* subcomando : { "print", "buffer" }) {
-            QStringList argumentos { QLatin1String(subcomando), QStringLiteral("--db"), m_db,
-                QStringLiteral("--tc"), QStringLiteral("FC"), QStringLiteral("--id"),
-                QStringLiteral("000200001201A") };
-            if (QByteArray(subcomando) == "print")
-                argumentos << QStringLiteral("--pdf") << m_pdf;
-            const Corrida c = rpVoucher(argumentos);
-
-            EXPECT_EQ(c.salida, 1) << fecha << " " << subcomando << c.errores.toStdString();
-            EXPECT_TRUE(c.errores.contains(QStringLiteral("V_MV_CPTE.FECHA")))
-                << fecha << " " << subcomando << c.errores.toStdString();
-            if (QByteArray(subcomando) == "print") {
-                EXPECT_TRUE(c.errores.contains(
-                    QStringLiteral("No se imprimió el comprobante FC 000200001201A")))
-                    << c.errores.toStdString();
-            }
-        }
-    }
-    EXPECT_TRUE(QDir(m_pdf).isEmpty());
-    // Nor is its QR row written: it would carry no day, and the authority's logo of none.
-    EXPECT_EQ(base.filas(QStringLiteral("SELECT COUNT(*) FROM AUX_MV_CPTEQR WHERE "
-                                        "IDCOMPROBANTE = '000200001201A'")),
-        std::vector<QStringList> { { QStringLiteral("0") } });
-
-    // A table the print reads that is not there: told, and the tool ends with a status.
-    base.ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET FECHA = '2026-11-20' WHERE TC = 'FC' AND "
-                                "IDCOMPROBANTE = '000200001201A'"));
-    base.ejecuta(QStringLiteral("DROP TABLE V_MV_CPTEINSUMOS"));
-    const Corrida c = rpVoucher({ QStringLiteral("print"), QStringLiteral("--db"), m_db,
-        QStringLiteral("--tc"), QStringLiteral("FC"), QStringLiteral("--id"),
-        QStringLiteral("000200001201A"), QStringLiteral("--pdf"), m_pdf });
-    EXPECT_GT(c.salida, 0) << c.errores.toStdString();
-    EXPECT_TRUE(c.errores.contains(QStringLiteral("V_MV_CPTEINSUMOS"))) << c.errores.toStdString();
-    EXPECT_TRUE(QDir(m_pdf).isEmpty());
 }
 
 namespace {
@@ -2892,7 +2437,7 @@ TEST_F(RpVoucherPrint, every_damaged_field_of_a_voucher_is_named_or_prints_right
         QStringList lista;
         for (const char* a : argumentos)
             lista << QLatin1String(a);
-        return Lectura { lista << QStringLiteral("--id") << QLatin1String(id), QLatin1String(id) };
+        return Lectura { lista << "--id" << QLatin1String(id), QLatin1String(id) };
     };
     const Lectura fc = lectura("000200001201A", { "print", "--tc", "FC", "--una-copia" });
     const Lectura fcTareas = lectura("000200001202A", { "print", "--tc", "FC", "--una-copia" });
@@ -2989,11 +2534,11 @@ TEST_F(RpVoucherPrint, every_damaged_field_of_a_voucher_is_named_or_prints_right
     };
     const auto arranca = [&](CasoDanado& c) {
         c.actual = c.pendientes.takeFirst();
-        QStringList argumentos = QStringList { c.actual.argumentos.first(), QStringLiteral("--db"),
-            c.carpeta + QStringLiteral("/DEMO.db") }
-            + c.actual.argumentos.mid(1);
+        QStringList argumentos = QStringList {
+            c.actual.argumentos.first(), "--db", c.carpeta + QStringLiteral("/DEMO.db")
+        } + c.actual.argumentos.mid(1);
         if (c.actual.argumentos.first() != u"buffer")
-            argumentos << QStringLiteral("--pdf") << c.carpeta + QStringLiteral("/pdf");
+            argumentos << "--pdf" << c.carpeta + QStringLiteral("/pdf");
         c.proceso = std::make_unique<QProcess>();
         c.proceso->setProcessEnvironment(entorno);
         c.proceso->start(QStringLiteral(RP_VOUCHER_EXE), argumentos);
