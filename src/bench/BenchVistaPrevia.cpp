@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QTextStream>
 
+#include <sqlite3.h>
+
 #include "bench/BenchComun.h"
 #include "platform/qt/QtFileDialog.h"
 #include "platform/qt/QtMessageDialog.h"
@@ -54,6 +56,7 @@ int corridaVistaPrevia(ReportJobRequest pedido, QTextStream& salida, QTextStream
     }
     const double ultimaS = double(reloj.nsecsElapsed()) / 1e9;
     const double picoMaquetado = picoMemoriaMb();
+    const double picoSqlite = double(sqlite3_memory_highwater(0)) / (1 << 20);
 
     // Each page as the window's view draws it when the operator turns to it.
     QWidget* vista = ventana.findChild<QScrollArea*>(QStringLiteral("scroll"))->widget();
@@ -76,9 +79,9 @@ int corridaVistaPrevia(ReportJobRequest pedido, QTextStream& salida, QTextStream
     salida << "pages=" << paginas << " rows=" << trabajo.recordCount()
            << " first_page_ms=" << ms(primeraMs)
            << " last_page_s=" << QString::number(ultimaS, 'f', 2)
-           << " peak_rss_mb=" << ms(picoMaquetado) << " draw_first_ms=" << ms(primera)
-           << " draw_middle_ms=" << ms(medio) << " draw_last_ms=" << ms(ultima)
-           << " draw_max_ms=" << ms(maximo) << " peak_after_draw_mb=" << ms(picoMemoriaMb())
-           << "\n";
+           << " peak_rss_mb=" << ms(picoMaquetado) << " sqlite_peak_mb=" << ms(picoSqlite)
+           << " draw_first_ms=" << ms(primera) << " draw_middle_ms=" << ms(medio)
+           << " draw_last_ms=" << ms(ultima) << " draw_max_ms=" << ms(maximo)
+           << " peak_after_draw_mb=" << ms(picoMemoriaMb()) << "\n";
     return 0;
 }
