@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +13,7 @@
 #include "reportengine/XlsxTools.h"
 #include "ZipTools.h"
 #include "reportengine/CsvSink.h"
+#include "reportengine/RecordSpool.h"
 #include "reportengine/ReportJob.h"
 #include "reportengine/XlsxSink.h"
 #include "support/ExternalTools.h"
@@ -668,4 +672,108 @@ TEST(RecordsOnly, records_hidden_in_print_are_left_out_of_the_data_files)
                 EXPECT_EQ(lines.value(4), QStringLiteral("A005;10,5"));
         }
     }
+}
+
+namespace {
+
+QString described(const Value& v)
+{
+    return QString::number(int(v.type())) + u':'
+        + (v.type() == ValueType::Date ? v.toDateTime().toString(Qt::ISODateWithMs) : v.toString());
+}
+
+QString described(const std::vector<PrintedPiece>& pieces)
+{
+    QStringList texts;
+    for (const PrintedPiece& p : pieces)
+        texts << described(p.value) + u'~' + p.format;
+    return texts.join(u'|');
+}
+
+// Every call of a record stream as a line, each value with its type.
+class CallLog final : public RecordSink
+{
+public:
+    void beginRecords(const std::vector<RecordColumn>& columns) override
+    {
+        for (const RecordColumn& c : columns)
+            lines << QStringLiteral("C %1|%2|%3").arg(c.name, c.format).arg(int(c.align));
+    }
+    void groupStart(int level, const Value& key, const QString& caption) override
+    {
+        lines << QStringLiteral("G %1 %2 %3").arg(level).arg(described(key), caption);
+    }
+    void record(const std::vector<Value>& values) override
+    {
+        QStringList texts;
+        for (const Value& v : values)
+            texts << described(v);
+        lines << QStringLiteral("R ") + texts.join(u'|');
+    }
+    void groupEnd(int level, const QString& caption) override
+    {
+        lines << QStringLiteral("g %1 %2").arg(level).arg(caption);
+    }
+    void endRecords() override { lines << QStringLiteral("E"); }
+    void groupFooter(int level, const std::vector<PrintedPiece>& pieces) override
+    {
+        lines << QStringLiteral("F %1 %2").arg(level).arg(described(pieces));
+    }
+    void documentLine(const std::vector<PrintedPiece>& pieces, bool heading) override
+    {
+        lines << QStringLiteral("L %1 %2").arg(int(heading)).arg(described(pieces));
+    }
+
+    QStringList lines;
+};
+
+} // namespace
+
+// The preview's records wait in a scratch file and come back call by call, each value of its
+// own type, across the file's blocks.
+TEST(RecordSpool, gives_back_every_call_of_the_stream_as_it_came)
+{
+    const std::vector<Value> kinds = { Value(), Value::null(), Value(true), Value(qint16(-7)),
+        Value(qint32(70000)), Value(qint64(1) << 40), Value(Currency::fromRaw(-12345)), Value(1.25),
+        Value(0.5f), Value(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6, 7))), Value(QString()),
+        Value(u"ñandú \"x\""), Value(QByteArray("\0\1", 2)) };
+    RecordSpool spool;
+    CallLog direct;
+    const auto both = [&](const std::function<void(RecordSink&)>& call) {
+        call(spool);
+        call(direct);
+    };
+    both([](RecordSink& s) {
+        s.beginRecords({ { QStringLiteral("Código"), QStringLiteral("#,##0.00"), HAlign::Right },
+            { QStringLiteral("Alta"), QStringLiteral("dd/MM/yyyy"), HAlign::Left } });
+        s.groupStart(0, Value(u"L1"), QStringLiteral("Lista 1"));
+    });
+    std::vector<Value> values = kinds;
+    for (int i = 0; i < 20000; ++i) {
+        std::rotate(values.begin(), values.begin() + 1, values.end());
+        both([&](RecordSink& s) { s.record(values); });
+    }
+    // While the print runs, what came so far.
+    CallLog sofar;
+    ASSERT_TRUE(spool.replay(sofar, {}, nullptr));
+    EXPECT_EQ(sofar.lines, direct.lines);
+    both([](RecordSink& s) {
+        s.groupFooter(0,
+            { { Value(qint64(20000)), QStringLiteral("#") }, { Value(u"artículos"), QString() } });
+        s.groupEnd(0, QStringLiteral("20000 artículos"));
+        s.documentLine({ { Value(1.5), QStringLiteral("0.00") } }, true);
+        s.documentLine({}, false);
+        s.endRecords();
+    });
+    CallLog back;
+    int progress = 0;
+    QString why;
+
+    ASSERT_TRUE(spool.replay(
+        back, [&] { ++progress; }, &why))
+        << why.toStdString();
+
+    EXPECT_EQ(back.lines, direct.lines);
+    EXPECT_EQ(progress, 20000 / 4096);
+    EXPECT_TRUE(spool.errorString().isEmpty());
 }
