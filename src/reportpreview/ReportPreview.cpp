@@ -93,6 +93,50 @@ ReportPreviewWindow::ReportPreviewWindow(
     setWindowModality(Qt::NonModal);
     setWindowTitle(m_document->info().title.isEmpty() ? m_document->info().reportName
                                                       : m_document->info().title);
+    QHBoxLayout* bar = makeBar();
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setAlignment(Qt::AlignHCenter);
+    scroll->setBackgroundRole(QPalette::Dark);
+    m_view = new PageView(*this);
+    scroll->setWidget(m_view);
+    // Ctrl and the wheel zoom over the page and the margin around it alike.
+    scroll->viewport()->installEventFilter(this);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("aviso"));
+    m_notice->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_notice->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_notice);
+    layout->addWidget(scroll);
+    placeOver(QApplication::activeWindow());
+    connectKeys();
+
+    connect(m_document.get(), &PreviewDocument::pageAdded, this, [this](int count) {
+        if (m_page == 0 && count > 0)
+            m_page = 1;
+        refresh();
+    });
+    connect(m_document.get(), &PreviewDocument::finished, this, [this] { refresh(); });
+    connect(m_document.get(), &PreviewDocument::stopped, this, [this](const QString& why) {
+        m_notice->setText(why);
+        m_notice->show();
+        refresh();
+    });
+    // The window opens before the report has started, under its file's name: the report's
+    // title replaces it once known.
+    connect(m_document.get(), &PreviewDocument::begun, this, [this] {
+        if (!m_document->info().title.isEmpty())
+            setWindowTitle(m_document->info().title);
+    });
+    if (m_document->pageCount() > 0)
+        m_page = 1;
+    refresh();
+}
+
+QHBoxLayout* ReportPreviewWindow::makeBar()
+{
     auto* bar = new QHBoxLayout;
     auto button = [&](const QString& text, auto slot) {
         auto* b = new QPushButton(text, this);
@@ -139,25 +183,11 @@ ReportPreviewWindow::ReportPreviewWindow(
     button(QStringLiteral("Imprimir"), &ReportPreviewWindow::print);
     button(QStringLiteral("Exportar"), &ReportPreviewWindow::exportAsked);
     bar->addStretch();
+    return bar;
+}
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    scroll->setAlignment(Qt::AlignHCenter);
-    scroll->setBackgroundRole(QPalette::Dark);
-    m_view = new PageView(*this);
-    scroll->setWidget(m_view);
-    // Ctrl and the wheel zoom over the page and the margin around it alike.
-    scroll->viewport()->installEventFilter(this);
-    m_notice = new QLabel(this);
-    m_notice->setObjectName(QStringLiteral("aviso"));
-    m_notice->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_notice->hide();
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addWidget(m_notice);
-    layout->addWidget(scroll);
-    placeOver(QApplication::activeWindow());
-
+void ReportPreviewWindow::connectKeys()
+{
     // The keys work from any control of the window; a box that uses the key itself (the search
     // box's Home and End, the page box's Page Up and Down) keeps it.
     const auto key = [this](QKeySequence sequence, auto slot) {
@@ -178,27 +208,6 @@ ReportPreviewWindow::ReportPreviewWindow(
         m_search->selectAll();
     });
     key(QKeySequence(Qt::Key_F3), &ReportPreviewWindow::findNext);
-
-    connect(m_document.get(), &PreviewDocument::pageAdded, this, [this](int count) {
-        if (m_page == 0 && count > 0)
-            m_page = 1;
-        refresh();
-    });
-    connect(m_document.get(), &PreviewDocument::finished, this, [this] { refresh(); });
-    connect(m_document.get(), &PreviewDocument::stopped, this, [this](const QString& why) {
-        m_notice->setText(why);
-        m_notice->show();
-        refresh();
-    });
-    // The window opens before the report has started, under its file's name: the report's
-    // title replaces it once known.
-    connect(m_document.get(), &PreviewDocument::begun, this, [this] {
-        if (!m_document->info().title.isEmpty())
-            setWindowTitle(m_document->info().title);
-    });
-    if (m_document->pageCount() > 0)
-        m_page = 1;
-    refresh();
 }
 
 ReportPreviewWindow::~ReportPreviewWindow() = default;

@@ -12,6 +12,7 @@ class FileDialog;
 class MessageDialog;
 class PrintDialog;
 
+class QHBoxLayout;
 class QLabel;
 class QSpinBox;
 class QComboBox;
@@ -82,6 +83,10 @@ public:
 
 private:
     class PageView;
+    // The row of buttons and boxes above the page.
+    QHBoxLayout* makeBar();
+    // The window's keys, from any of its controls.
+    void connectKeys();
     void refresh();
     void findNext();
     // Scrolls the page so that the highlighted match is in view.
