@@ -82,6 +82,7 @@ int corridaVistaPrevia(ReportJobRequest pedido, QTextStream& salida, QTextStream
            << " peak_rss_mb=" << ms(picoMaquetado) << " sqlite_peak_mb=" << ms(picoSqlite)
            << " draw_first_ms=" << ms(primera) << " draw_middle_ms=" << ms(medio)
            << " draw_last_ms=" << ms(ultima) << " draw_max_ms=" << ms(maximo)
-           << " peak_after_draw_mb=" << ms(picoMemoriaMb()) << "\n";
+           << " peak_after_draw_mb=" << ms(picoMemoriaMb())
+           << " scratch_mb=" << ms(double(documento->scratchSize()) / (1 << 20)) << "\n";
     return 0;
 }

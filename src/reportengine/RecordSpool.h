@@ -30,6 +30,8 @@ public:
     // Whether the stream has begun (a stream of no records too).
     bool hasRecords() const { return m_begun; }
     QString errorString() const { return m_error; }
+    // Bytes its file holds.
+    qint64 size() const { return m_blocks.size(); }
     // Sends the stream kept so far to `sink`, calling `progress` now and then; false with the
     // reason in `why` when the file cannot be read back (the sink then has part of it).
     bool replay(RecordSink& sink, const std::function<void()>& progress, QString* why) const;

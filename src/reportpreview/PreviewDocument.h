@@ -47,6 +47,8 @@ public:
     std::shared_ptr<const PageDisplayList> pageAt(int index) const;
     const DocumentResources& resources() const { return m_spool.resources(); }
     const DeferredValues* deferred() const { return m_finished ? &m_deferred : nullptr; }
+    // Bytes its scratch files hold, pages and records.
+    qint64 scratchSize() const { return m_spool.size() + m_records.size(); }
 
     // Sends the pages there are to another output (print, export from the window); false with
     // the reason in `why` (the output's own, or the file's).
