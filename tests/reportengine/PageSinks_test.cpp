@@ -103,47 +103,44 @@ TEST_F(PageSinksTest, html_has_one_box_per_page_with_the_texts_escaped_and_resol
         << html.toStdString();
 }
 
-TEST_F(PageSinksTest, printer_prints_every_page_on_the_report_paper)
+// Every page on the report's paper; then the print dialog's "pages 2 to 3" and two collated
+// copies, on a file printer that makes no copies of its own.
+TEST_F(PageSinksTest, printer_prints_every_page_or_the_chosen_ones_and_the_copies_of_a_file)
 {
-    const QString file = path(QStringLiteral("impreso.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    PrinterSink sink(printer);
+    const auto printer = [&](const QString& file) {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(path(file));
+        return p;
+    };
+    const auto whole = printer(QStringLiteral("impreso.pdf"));
+    PrinterSink sink(*whole);
     ASSERT_TRUE(run(sink));
-
-    expectInOrder(PdfTools::text(file),
+    expectInOrder(PdfTools::text(path(QStringLiteral("impreso.pdf"))),
         { QStringLiteral("LISTA DE PRECIOS"), QStringLiteral("A<1>"), QStringLiteral("1.234,50"),
             QStringLiteral("Página 1 de 2"), QStringLiteral("B2"),
             QStringLiteral("Página 2 de 2") });
-    EXPECT_EQ(printer.pageLayout().fullRectPoints().size(), QSize(595, 842));
-}
+    EXPECT_EQ(whole->pageLayout().fullRectPoints().size(), QSize(595, 842));
 
-// The print dialog's "pages 2 to 3" and two collated copies, on a file printer that makes no
-// copies of its own.
-TEST_F(PageSinksTest, printer_prints_only_the_chosen_pages_and_draws_the_copies_of_a_file)
-{
     QList<QList<Value>> rows;
     for (int i = 1; i <= 4; ++i) {
         const QString lista = QStringLiteral("L%1").arg(i);
-        rows.append(QList<Value> {
-            Value(lista), Value(lista + QStringLiteral("-art")), Value(Currency::fromInteger(i)) });
+        rows.append({ Value(lista), Value(lista + QStringLiteral("-art")),
+            Value(Currency::fromInteger(i)) });
     }
     m_data.addTable(QStringLiteral("P"),
         { QStringLiteral("P.Lista"), QStringLiteral("P.Codigo"), QStringLiteral("P.Precio") },
         rows);
+    const auto range = printer(QStringLiteral("rango.pdf"));
+    range->setPrintRange(QPrinter::PageRange);
+    range->setFromTo(2, 3);
+    range->setCopyCount(2);
+    range->setCollateCopies(true);
+    PrinterSink chosen(*range);
+
+    ASSERT_TRUE(run(chosen));
+
     const QString file = path(QStringLiteral("rango.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPrintRange(QPrinter::PageRange);
-    printer.setFromTo(2, 3);
-    printer.setCopyCount(2);
-    printer.setCollateCopies(true);
-    PrinterSink sink(printer);
-
-    ASSERT_TRUE(run(sink));
-
     EXPECT_EQ(PdfTools::pageCount(file), 4);
     const QString text = PdfTools::text(file);
     EXPECT_FALSE(text.contains(QStringLiteral("L1-art")));

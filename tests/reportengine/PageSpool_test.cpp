@@ -160,11 +160,9 @@ TEST(PageSpool, a_lists_pages_take_a_part_of_the_pdf_they_make)
         page.number = n;
         for (int row = 0; row < 35; ++row) {
             const int article = n * 35 + row;
-            const QString texts[] = { QStringLiteral("%1").arg(article, 6, 10, QLatin1Char('0')),
+            const QString texts[] = { QString::number(100000 + article),
                 QStringLiteral("Tornillo para madera caja x %1 Fijarte").arg(article % 97),
-                QStringLiteral("%L1,%2")
-                    .arg(article * 37 % 100000)
-                    .arg(article % 100, 2, 10, QLatin1Char('0')) };
+                QStringLiteral("%L1,%2").arg(article * 37 % 100000).arg(10 + article % 90) };
             for (int c = 0; c < 3; ++c) {
                 DisplayItem& d = page.addText(texts[c]);
                 d.x = mmToCoord(15 + c * 60);
@@ -186,29 +184,23 @@ TEST(PageSpool, a_lists_pages_take_a_part_of_the_pdf_they_make)
         << spool.size() << " bytes of pages for a PDF of " << QFileInfo(pdf).size();
 }
 
-TEST(PageSpool, hands_on_every_page_in_order_with_the_page_count_filled_in)
+// Replayed, the pages go on in order with the page count filled in, until a destination
+// refuses one: its error stops the replay.
+TEST(PageSpool, hands_on_every_page_in_order_resolved_until_the_destination_refuses_one)
 {
     PageSpool spool;
     layOut(spool, 40);
     KeptPages kept;
+    KeptPages refusing(3);
 
     ASSERT_TRUE(spool.replay(kept)) << spool.errorString().toStdString();
+    EXPECT_FALSE(spool.replay(refusing));
 
     EXPECT_EQ(kept.title, QStringLiteral("Lista ñandú"));
     ASSERT_EQ(kept.pages.size(), 40);
     EXPECT_EQ(kept.pages[0], QStringLiteral("Artículo 1@Arial|Página 1 de 40@Arial"));
     EXPECT_EQ(kept.pages[39], QStringLiteral("Artículo 40@Courier New|Página 40 de 40@Arial"));
     EXPECT_TRUE(kept.finished);
-}
-
-TEST(PageSpool, stops_with_the_destinations_error_when_it_refuses_a_page)
-{
-    PageSpool spool;
-    layOut(spool, 40);
-    KeptPages refusing(3);
-
-    EXPECT_FALSE(spool.replay(refusing));
-
     EXPECT_EQ(spool.errorString(), QStringLiteral("Impresora sin papel"));
     EXPECT_EQ(refusing.pages.size(), 2);
     EXPECT_FALSE(refusing.finished);

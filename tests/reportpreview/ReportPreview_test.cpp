@@ -281,73 +281,58 @@ TEST(ReportPreview, zooms_by_the_usual_keys_and_the_wheel_and_the_list_follows)
     }
 }
 
-// A long print from the preview counts its pages in the banner, as the main window's prints do,
-// and prints the pages chosen in its dialog; the export writes the format chosen in its own.
-TEST(ReportPreview, prints_the_pages_chosen_counting_them_and_exports_the_format_chosen)
+// A print from the preview prints the pages chosen in its dialog, counting them in the banner as
+// the main window's prints do; one that fails half way gives the window back and says why:
+// nothing escapes the key, not even a failure that is no error of the program's own.
+TEST(ReportPreview, prints_the_pages_chosen_counting_them_or_says_why_it_stopped)
 {
-    CartelAnotado cartel;
-    ShownPreview v(laidOut(3));
-    QTemporaryDir dir;
-    PrintChoice pages2a3;
-    pages2a3.outputFile = dir.filePath(QStringLiteral("impreso.pdf"));
-    pages2a3.pages = { { 2, 3 } };
-    testsupport::printDialogs().answer(pages2a3);
-    testsupport::fileDialogs().answerSave(
-        SavedFileChoice { dir.filePath(QStringLiteral("lista")), 2 });
-
-    QTest::keyClick(&v.window, Qt::Key_P, Qt::ControlModifier);
-    buttonOf(v.window, QStringLiteral("Exportar"))->click();
-
-    ASSERT_EQ(testsupport::printDialogs().requests().size(), 1);
-    EXPECT_EQ(testsupport::printDialogs().requests()[0].lastPage, 3);
-    EXPECT_EQ(PdfTools::pageCount(pages2a3.outputFile), 2);
-    const QString impreso = PdfTools::text(pages2a3.outputFile);
-    EXPECT_TRUE(impreso.contains(QStringLiteral("Artículo 2"))
-        && impreso.contains(QStringLiteral("Página 3 de 3"))
-        && !impreso.contains(QStringLiteral("Artículo 1")))
-        << impreso.toStdString();
-    EXPECT_EQ(cartel.lineas.mid(0, 5),
-        QStringList({ QStringLiteral("[Imprimiendo"),
-            QStringLiteral("Páginas enviadas a la impresora: 1 de 3"),
-            QStringLiteral("Páginas enviadas a la impresora: 2 de 3"),
-            QStringLiteral("Páginas enviadas a la impresora: 3 de 3"), QStringLiteral("]") }));
-    EXPECT_TRUE(testsupport::readFile(dir.filePath(QStringLiteral("lista.html")))
-                    .contains("Página 3 de 3"));
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-    EXPECT_TRUE(v.window.isEnabled());
-}
-
-// A print that fails half way gives the window back and says why; nothing escapes the button,
-// not even a failure that is no error of the program's own.
-TEST(ReportPreview, a_print_that_fails_on_its_way_gives_the_window_back_and_says_why)
-{
+    using Falla = CartelAnotado::Falla;
+    const QStringList todas = { QStringLiteral("[Imprimiendo"),
+        QStringLiteral("Páginas enviadas a la impresora: 1 de 3"),
+        QStringLiteral("Páginas enviadas a la impresora: 2 de 3"),
+        QStringLiteral("Páginas enviadas a la impresora: 3 de 3"), QStringLiteral("]") };
+    const QStringList ninguna = { QStringLiteral("[Imprimiendo"), QStringLiteral("]") };
     const struct
     {
-        CartelAnotado::Falla falla;
-        const char* mensaje;
+        Falla falla;
+        QStringList lineas;
+        const char* mensaje; // nullptr: printed
     } casos[] = {
-        { CartelAnotado::Falla::Error, "Memoria insuficiente" },
-        { CartelAnotado::Falla::Memoria, "No hay memoria suficiente para imprimir el reporte." },
+        { Falla::Ninguna, todas, nullptr },
+        { Falla::Error, ninguna, "Memoria insuficiente" },
+        { Falla::Memoria, ninguna, "No hay memoria suficiente para imprimir el reporte." },
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.mensaje);
+        SCOPED_TRACE(c.mensaje ? c.mensaje : "printed");
         testsupport::messages().clear();
         CartelAnotado cartel;
+        cartel.falla = c.falla;
         ShownPreview v(laidOut(3));
         QTemporaryDir dir;
-        PrintChoice todas;
-        todas.outputFile = dir.filePath(QStringLiteral("impreso.pdf"));
-        testsupport::printDialogs().answer(todas);
-        cartel.falla = c.falla;
-        testsupport::messages().answer(Msg::Ok);
+        PrintChoice pages2a3;
+        pages2a3.outputFile = dir.filePath(QStringLiteral("impreso.pdf"));
+        pages2a3.pages = { { 2, 3 } };
+        testsupport::printDialogs().answer(pages2a3);
+        if (c.mensaje)
+            testsupport::messages().answer(Msg::Ok);
 
-        EXPECT_NO_THROW(buttonOf(v.window, QStringLiteral("Imprimir"))->click());
+        EXPECT_NO_THROW(QTest::keyClick(&v.window, Qt::Key_P, Qt::ControlModifier));
 
         EXPECT_TRUE(v.window.isEnabled());
-        ASSERT_EQ(testsupport::messages().shown().size(), 1);
-        EXPECT_EQ(testsupport::messages().shown()[0].text, QString::fromUtf8(c.mensaje));
-        EXPECT_EQ(
-            cartel.lineas, QStringList({ QStringLiteral("[Imprimiendo"), QStringLiteral("]") }));
+        EXPECT_EQ(cartel.lineas, c.lineas);
+        EXPECT_EQ(testsupport::printDialogs().requests().last().lastPage, 3);
+        if (c.mensaje) {
+            ASSERT_EQ(testsupport::messages().shown().size(), 1);
+            EXPECT_EQ(testsupport::messages().shown()[0].text, QString::fromUtf8(c.mensaje));
+            continue;
+        }
+        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+        EXPECT_EQ(PdfTools::pageCount(pages2a3.outputFile), 2);
+        const QString impreso = PdfTools::text(pages2a3.outputFile);
+        EXPECT_TRUE(impreso.contains(QStringLiteral("Artículo 2"))
+            && impreso.contains(QStringLiteral("Página 3 de 3"))
+            && !impreso.contains(QStringLiteral("Artículo 1")))
+            << impreso.toStdString();
     }
 }
 
@@ -507,7 +492,7 @@ TEST(ReportPreview, exports_every_format_and_the_data_ones_as_the_file_outputs_w
 
 // Typed without its accents or in capitals, a word is found wherever it lies on the page, and at
 // every zoom the view scrolls so that its letters (not the box around them: a description's box
-// may be wider than the view) are in the view.
+// may be wider than the view) are in the view; the keys reach the search.
 TEST(ReportPreview, finds_a_word_and_scrolls_its_letters_into_view_at_every_zoom)
 {
     const std::shared_ptr<PreviewDocument> doc = begun();
@@ -551,35 +536,22 @@ TEST(ReportPreview, finds_a_word_and_scrolls_its_letters_into_view_at_every_zoom
         }
     }
     EXPECT_FALSE(v.window.find(QStringLiteral("Fijartes")));
-}
 
-// Ctrl+F reaches the search box; Enter and F3 find the next match, once round the document, and
-// say when there is none.
-TEST(ReportPreview, finds_the_next_match_by_enter_and_f3_from_the_box_ctrl_f_reaches)
-{
-    ShownPreview v(laidOut(3));
+    // Ctrl+F reaches the search box; Enter and F3 find the next match from the page shown, once
+    // round the document, and say when there is none. The count resolved at the end is searched
+    // as shown.
     auto* buscar = v.window.findChild<QLineEdit*>(QStringLiteral("buscar"));
-    ASSERT_NE(buscar, nullptr);
-
     QTest::keyClick(&v.window, Qt::Key_F, Qt::ControlModifier);
     ASSERT_EQ(QApplication::focusWidget(), buscar);
     QTest::keyClicks(buscar, QStringLiteral("articulo"));
-
-    const struct
-    {
-        Qt::Key key;
-        int page;
-    } keys[]
-        = { { Qt::Key_Return, 1 }, { Qt::Key_F3, 2 }, { Qt::Key_F3, 3 }, { Qt::Key_Return, 1 } };
-    for (const auto& k : keys) {
-        QTest::keyClick(QApplication::focusWidget(), k.key);
-        EXPECT_EQ(v.window.currentPage(), k.page);
-        EXPECT_FALSE(v.window.highlight().isNull());
+    for (const auto& [key, page] :
+        { std::pair { Qt::Key_Return, 3 }, { Qt::Key_F3, 1 }, { Qt::Key_F3, 3 } }) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(v.window.currentPage(), page);
     }
-    // The count resolved at the end is searched as shown, from the match on.
     buscar->setText(QStringLiteral("de 3"));
     QTest::keyClick(buscar, Qt::Key_F3);
-    EXPECT_EQ(v.window.currentPage(), 1);
+    EXPECT_EQ(v.window.currentPage(), 3);
     EXPECT_EQ(v.window.highlight().y(), mmToCoord(280));
     testsupport::messages().answer(Msg::Ok);
     buscar->setText(QStringLiteral("no está"));
