@@ -91,9 +91,11 @@ bool PreviewDocument::finish(const DeferredValues& deferred)
 {
     if (!m_error.isEmpty())
         return false;
+    // The last pages may still have been on their way to the file.
+    if (!m_spool.finish(deferred))
+        return stop(m_spool.errorString());
     if (!m_records.errorString().isEmpty())
         return stop(m_records.errorString());
-    m_spool.finish(deferred);
     m_deferred = deferred;
     m_finished = true;
     Q_EMIT finished(pageCount());

@@ -637,24 +637,36 @@ TEST(ReportPreview, a_full_temporary_folder_stops_the_pages_with_one_line_and_ke
     ShownPreview v(doc);
     // Texts that do not compress: each page takes some kilobytes of the file.
     QRandomGenerator random(7);
+    const auto noisyPage = [&random](int n) {
+        PageDisplayList page;
+        page.number = n;
+        place(page, QStringLiteral("Artículo %1").arg(n), 20, 30, 50);
+        for (int line = 0; line < 40; ++line) {
+            QString noise;
+            for (int c = 0; c < 60; ++c)
+                noise += QChar(u'a' + random.bounded(26));
+            place(page, noise, 20, 40 + line * 5, 170);
+        }
+        return page;
+    };
     const DocumentResources resources = oneFont();
     int refused = 0;
     {
         const testsupport::FileSizeLimit limit(64 * 1024);
         for (int n = 1; n <= 200 && refused == 0; ++n) {
-            PageDisplayList page;
-            page.number = n;
-            place(page, QStringLiteral("Artículo %1").arg(n), 20, 30, 50);
-            for (int line = 0; line < 40; ++line) {
-                QString noise;
-                for (int c = 0; c < 60; ++c)
-                    noise += QChar(u'a' + random.bounded(26));
-                place(page, noise, 20, 40 + line * 5, 170);
-            }
-            if (!doc->page(page, resources, nullptr))
+            if (!doc->page(noisyPage(n), resources, nullptr))
                 refused = n;
         }
     }
+    // A last page still on its way to the file when the layout ends: the end says so.
+    const std::shared_ptr<PreviewDocument> last = begun();
+    {
+        const testsupport::FileSizeLimit limit(1024);
+        EXPECT_TRUE(last->page(noisyPage(1), resources, nullptr));
+        EXPECT_FALSE(last->finish(DeferredValues { { QStringLiteral("1") } }));
+    }
+    EXPECT_EQ(last->pageCount(), 0);
+    EXPECT_TRUE(last->errorString().contains(QStringLiteral("El archivo es demasiado grande")));
 
     ASSERT_GT(refused, 1);
     const int kept = doc->pageCount();
