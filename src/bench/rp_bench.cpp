@@ -21,6 +21,7 @@
 #include "bench/BenchComun.h"
 #include "bench/BenchReference.h"
 #include "bench/BenchSample.h"
+#include "bench/BenchVistaPrevia.h"
 #include "bench/PisoAnalisisCostos.h"
 #include "bench/SqliteReportSource.h"
 #include "platform/qt/SqliteJournalGuard.h"
@@ -28,6 +29,7 @@
 // rp_bench [--articles N] [--lists L] [--db FOLDER] [--out FILE] [--report NAME]
 //          [--definition FILE.rpt] [--warehouse CODE] [--sort codigo|descripcion]
 //          [--format pdf|rps|xlsx|csv] [--direct] [--reference] [--analisis-costos]
+//          [--vista-previa]
 // Renders a price list of the first L sales lists of a demo database of N articles to PDF (or a
 // saved report, a spreadsheet, CSV) and prints the figures; the last line is the one to compare
 // between runs. The database is generated once per article count and reused.
@@ -48,6 +50,8 @@
 // camposAnalisisCostos for the rest of the line. With "--reference" the floor (SQLite alone, see
 // PisoAnalisisCostos) then fills the same rows and reads the report's statement to its first row
 // in the same run.
+//
+// "--vista-previa" lays the same job out into the preview window instead (BenchVistaPrevia).
 namespace {
 
 // The window's state for the bench's job: lists `desde` to `hasta`, classes 1 to 4 ticked, the
@@ -106,7 +110,7 @@ int main(int argc, char* argv[])
         = "Uso: rp_bench [--articles N] [--lists L] [--db CARPETA] [--out ARCHIVO.pdf] "
           "[--report NOMBRE] [--definition ARCHIVO.rpt] [--warehouse CODIGO] "
           "[--sort codigo|descripcion] [--format pdf|rps|xlsx|csv] [--direct] "
-          "[--reference] [--analisis-costos]\n";
+          "[--reference] [--analisis-costos] [--vista-previa]\n";
     QStringList args = app.arguments().mid(1);
     if (args.contains(QStringLiteral("--help"))) {
         out << usage;
@@ -115,6 +119,7 @@ int main(int argc, char* argv[])
     const bool direct = args.removeAll(QStringLiteral("--direct")) > 0;
     const bool reference = args.removeAll(QStringLiteral("--reference")) > 0;
     const bool analisis = args.removeAll(QStringLiteral("--analisis-costos")) > 0;
+    const bool vistaPrevia = args.removeAll(QStringLiteral("--vista-previa")) > 0;
     if (analisis)
         report = QStringLiteral("RP_LISTAPRECIOSAC");
     for (int k = 0; k + 1 < args.size(); k += 2) {
@@ -248,6 +253,8 @@ int main(int argc, char* argv[])
     request.destination
         = format == u"rps" ? ReportDestination::SavedReport : ReportDestination::Pdf;
     request.outputFile = pdf;
+    if (vistaPrevia)
+        return corridaVistaPrevia(request, out, err);
     // The data-only outputs: the record stream into the file, the pages nowhere.
     std::unique_ptr<RecordFileSink> recordFile;
     if (format == u"xlsx")

@@ -7,22 +7,10 @@
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <type_traits>
 
-#include <unistd.h>
-
-#include "reportengine/OutputFile.h"
+#include "reportengine/PageCodec.h"
 
 namespace {
-
-static_assert(std::is_trivially_copyable_v<DisplayItem>);
-
-struct PageHeader
-{
-    qint32 number = 0;
-    quint32 items = 0;
-    quint32 strings = 0;
-};
 
 // Pages read ahead of the sink, at most Depth of them: enough to keep the reader busy while the
 // sink draws, little enough for memory to stay flat.
@@ -80,73 +68,14 @@ private:
     bool m_stopped = false;
 };
 
-// Reads the spool from a given offset through its own buffer with pread, so that several
-// readers share one descriptor.
-class SpoolReader
+// Reads `count` pages from page `first` of the spool, resolving the deferred texts, into `queue`.
+void readPages(const PageSpool& spool, qint64 first, qint64 count, const DeferredValues& deferred,
+    PageQueue& queue)
 {
-public:
-    SpoolReader(int fd, qint64 offset)
-        : m_fd(fd)
-        , m_offset(offset)
-    {
-    }
-
-    bool read(void* data, qint64 size)
-    {
-        char* to = static_cast<char*>(data);
-        while (size > 0) {
-            if (m_at == m_buffer.size()) {
-                m_buffer.resize(BlockSize);
-                const ssize_t got = ::pread(m_fd, m_buffer.data(), BlockSize, off_t(m_offset));
-                if (got <= 0)
-                    return false;
-                m_buffer.resize(got);
-                m_offset += got;
-                m_at = 0;
-            }
-            const qint64 n = std::min<qint64>(size, m_buffer.size() - m_at);
-            std::memcpy(to, m_buffer.constData() + m_at, std::size_t(n));
-            m_at += n;
-            to += n;
-            size -= n;
-        }
-        return true;
-    }
-
-private:
-    static constexpr qsizetype BlockSize = 1 << 18;
-    int m_fd;
-    qint64 m_offset;
-    QByteArray m_buffer;
-    qsizetype m_at = 0;
-};
-
-// Reads `count` pages from `offset` of the spool, resolving the deferred texts, into `queue`.
-void readPages(
-    int fd, qint64 offset, qint64 count, const DeferredValues& deferred, PageQueue& queue)
-{
-    SpoolReader file(fd, offset);
-    bool whole = fd >= 0;
-    for (qint64 n = 0; whole && n < count; ++n) {
-        PageHeader header;
-        if (!file.read(&header, sizeof header)) {
-            whole = false;
-            break;
-        }
+    bool whole = true;
+    for (qint64 n = first; whole && n < first + count; ++n) {
         PageDisplayList page;
-        page.number = header.number;
-        page.items.resize(header.items);
-        page.strings.resize(header.strings);
-        whole = file.read(page.items.data(), qint64(header.items * sizeof(DisplayItem)));
-        for (QString& s : page.strings) {
-            qint32 length = 0;
-            if (!whole || !file.read(&length, sizeof length) || length < 0) {
-                whole = false;
-                break;
-            }
-            s.resize(length);
-            whole = file.read(s.data(), qint64(length) * qint64(sizeof(QChar)));
-        }
+        whole = spool.read(n, page, nullptr);
         if (!whole)
             break;
         for (DisplayItem& d : page.items) {
@@ -177,9 +106,8 @@ bool PageSpool::fail(const QString& message)
 bool PageSpool::begin(const DocumentInfo& info)
 {
     m_info = info;
-    // Opened twice, to write and to read back on the reader's thread.
     QString why;
-    if (!OutputFile::createScratch(QStringLiteral("spool"), m_file, &m_readBack, &why))
+    if (!m_blocks.create(QStringLiteral("spool"), &why))
         return fail(
             QStringLiteral("No se pudo crear el archivo temporal del informe: %1").arg(why));
     return true;
@@ -194,32 +122,41 @@ bool PageSpool::page(
     for (; m_imagesKept < resources.images().size(); ++m_imagesKept)
         m_resources.addImage(resources.images()[m_imagesKept]);
 
-    const PageHeader header { qint32(page.number), quint32(page.items.size()),
-        quint32(page.strings.size()) };
-    m_buffer.resize(0);
-    m_buffer.append(reinterpret_cast<const char*>(&header), sizeof header);
-    m_buffer.append(reinterpret_cast<const char*>(page.items.data()),
-        qsizetype(page.items.size() * sizeof(DisplayItem)));
-    for (const QString& s : page.strings) {
-        const qint32 length = qint32(s.size());
-        m_buffer.append(reinterpret_cast<const char*>(&length), sizeof length);
-        m_buffer.append(reinterpret_cast<const char*>(s.constData()),
-            qsizetype(s.size()) * qsizetype(sizeof(QChar)));
-    }
+    QByteArray packed;
+    PageCodec::pack(page, packed);
     QString why;
-    if (!OutputFile::writeAll(m_file, m_buffer, &why))
+    if (!m_blocks.append(std::move(packed), &why))
         return fail(
             QStringLiteral("No se pudo escribir el archivo temporal del informe: %1").arg(why));
-    m_offsets.push_back(m_written);
-    m_written += m_buffer.size();
     return true;
 }
 
 bool PageSpool::finish(const DeferredValues& deferred)
 {
     m_deferred = deferred;
-    m_file.close();
+    QString why;
+    if (!m_blocks.finish(&why))
+        return fail(
+            QStringLiteral("No se pudo escribir el archivo temporal del informe: %1").arg(why));
     return true;
+}
+
+bool PageSpool::read(qint64 index, PageDisplayList& page, QString* why) const
+{
+    if (index < 0 || index >= pageCount()) {
+        if (why)
+            *why = QStringLiteral("No hay página %1 en el archivo temporal del informe")
+                       .arg(index + 1);
+        return false;
+    }
+    QByteArray raw;
+    if (!m_blocks.read(index, raw, why))
+        return false;
+    if (PageCodec::unpack(raw, page))
+        return true;
+    if (why)
+        *why = QStringLiteral("El archivo temporal está dañado");
+    return false;
 }
 
 bool PageSpool::replay(PageSink& sink)
@@ -230,7 +167,7 @@ bool PageSpool::replay(PageSink& sink)
 bool PageSpool::replay(const std::vector<PageSink*>& sinks)
 {
     const qint64 parts = qint64(sinks.size());
-    const qint64 pages = qint64(m_offsets.size());
+    const qint64 pages = pageCount();
     std::vector<QString> errors(sinks.size());
     std::atomic<bool> stopped = false;
     // Part `i`: pages from `first` on, read on a thread of their own while the sink draws.
@@ -244,9 +181,8 @@ bool PageSpool::replay(const std::vector<PageSink*>& sinks)
             return;
         }
         PageQueue queue;
-        std::thread reader(readPages, m_readBack.handle(),
-            count > 0 ? m_offsets[std::size_t(first)] : 0, count, std::cref(m_deferred),
-            std::ref(queue));
+        std::thread reader(
+            readPages, std::cref(*this), first, count, std::cref(m_deferred), std::ref(queue));
         PageDisplayList page;
         bool whole = false;
         while (queue.pop(page, whole)) {

@@ -70,6 +70,10 @@ ReportRun::ReportRun(const CompiledReport& report, LayoutShared& shared, Coord d
     , m_runTrees(report.formulaTrees.size())
     , m_runTreeReady(report.formulaTrees.size())
     , m_bands(report, shared, dx, *this)
+    , m_columns(
+          report, *this, [this](const FormulaNodePtr& s) { return hiddenForRun(s); },
+          shared.options.locale)
+    , m_lines(report, *this, m_columns, shared.options.locale)
 {
     m_cur.resize(std::size_t(report.columns.size()));
     m_prev.resize(std::size_t(report.columns.size()));
@@ -90,20 +94,7 @@ void ReportRun::execute(const QList<Value>& linkParameters)
     std::vector<Value> keys(groups);
     std::vector<Value> lastKeys(groups);
     bool have = nextSelected(*rows);
-    const bool labels = m_report.def->labels.enabled();
-    const bool layout = m_shared.paginator != nullptr;
-    if (linesOnly())
-        writeLines(m_report.reportHeaders, false, false);
-    if (!labels && layout) {
-        for (const CompiledSection& s : m_report.reportHeaders)
-            placeSection(s, Role::ReportHeader);
-    }
-    // A document's identity: what its first page's heading prints.
-    const bool document = m_main && m_report.document && m_shared.records;
-    if (document && have) {
-        writeLines(m_report.reportHeaders, false, true);
-        writeLines(m_report.pageHeaders, false, true);
-    }
+    startRun(have);
     bool first = true;
     while (have) {
         ++m_recordNumber;
@@ -113,76 +104,114 @@ void ReportRun::execute(const QList<Value>& linkParameters)
             keys[i] = m_report.groups[i].key
                 ? eval(*m_report.groups[i].key, QStringLiteral("Grupo"))
                 : Value();
-        std::size_t changed = 0;
-        if (!first) {
-            while (changed < groups && sameKey(keys[changed], lastKeys[changed]))
-                ++changed;
-            // The keys were worked out for this record: formulas cached meanwhile are its
-            // own, and the closing footers must see the previous record's.
-            m_row = &m_prev;
-            ++m_generation;
-            closeGroups(int(changed), false);
-            m_row = &m_cur;
-            ++m_generation;
-        }
-        if (first || changed < groups)
-            openGroups(int(first ? 0 : changed), keys);
+        breakGroups(keys, lastKeys, first);
         for (std::size_t i = 0; i < m_acc.size(); ++i) {
             const SummarySpec& spec = m_report.summaries[i];
             m_acc[i].add(spec.expr ? eval(*spec.expr, spec.name) : Value(true));
         }
-        // Detail values are worked out for the record stream only when there is one.
-        std::vector<Value>& record = m_recordValues;
-        record.assign(m_shared.records ? m_report.recordColumns.size() : 0, Value());
-        m_record = m_shared.records ? &record : nullptr;
-        // A record whose detail sections are all hidden is not printed, nor written.
-        // Its sections go on one page: a margin line never starts the next page alone.
-        bool printed = false;
-        const bool keep = layout && !labels && m_report.details.size() > 1;
-        if (keep)
-            m_shared.paginator->beginKeep();
-        for (const CompiledSection& s : m_report.details) {
-            if (!layout)
-                printed |= fillRecord(s);
-            else if (labels)
-                printed |= placeLabel(s);
-            else
-                printed |= placeSection(s, Role::Body);
-        }
-        if (keep)
-            m_shared.paginator->endKeep();
-        m_record = nullptr;
-        if (!layout && m_recordNumber % 1024 == 0)
-            checkPageSink();
-        if (m_shared.records && printed && linesOnly())
-            writeLines(m_report.details, false, false);
-        else if (m_shared.records && printed && !record.empty())
-            m_shared.records->record(
-                document ? figuresAsNumbers(shownValues(record)) : shownValues(record));
+        printRecord();
         lastKeys.swap(keys);
         std::swap(m_cur, m_prev);
         first = false;
         have = nextSelected(*rows);
     }
     rows.reset();
+    finishRun(first);
+}
+
+void ReportRun::startRun(bool have)
+{
+    if (linesOnly())
+        writeLines(m_report.reportHeaders, false, false);
+    if (!m_report.def->labels.enabled() && m_shared.paginator) {
+        for (const CompiledSection& s : m_report.reportHeaders)
+            placeSection(s, Role::ReportHeader);
+    }
+    // A document's identity: what its first page's heading prints.
+    if (documentRecords() && have) {
+        writeLines(m_report.reportHeaders, false, true);
+        writeLines(m_report.pageHeaders, false, true);
+    }
+}
+
+void ReportRun::breakGroups(
+    const std::vector<Value>& keys, const std::vector<Value>& lastKeys, bool first)
+{
+    const std::size_t groups = keys.size();
+    std::size_t changed = 0;
+    if (!first) {
+        while (changed < groups && sameKey(keys[changed], lastKeys[changed]))
+            ++changed;
+        // The keys were worked out for this record: formulas cached meanwhile are its
+        // own, and the closing footers must see the previous record's.
+        m_row = &m_prev;
+        ++m_generation;
+        closeGroups(int(changed), false);
+        m_row = &m_cur;
+        ++m_generation;
+    }
+    if (first || changed < groups)
+        openGroups(int(first ? 0 : changed), keys);
+}
+
+void ReportRun::printRecord()
+{
+    const bool labels = m_report.def->labels.enabled();
+    const bool layout = m_shared.paginator != nullptr;
+    // Detail values are worked out for the record stream only when there is one.
+    std::vector<Value>& record = m_recordValues;
+    record.assign(m_shared.records ? m_report.recordColumns.size() : 0, Value());
+    m_record = m_shared.records ? &record : nullptr;
+    // A record whose detail sections are all hidden is not printed, nor written.
+    // Its sections go on one page: a margin line never starts the next page alone.
+    bool printed = false;
+    const bool keep = layout && !labels && m_report.details.size() > 1;
+    if (keep)
+        m_shared.paginator->beginKeep();
+    for (const CompiledSection& s : m_report.details) {
+        if (!layout)
+            printed |= fillRecord(s);
+        else if (labels)
+            printed |= placeLabel(s);
+        else
+            printed |= placeSection(s, Role::Body);
+    }
+    if (keep)
+        m_shared.paginator->endKeep();
+    m_record = nullptr;
+    if (!layout && m_recordNumber % 1024 == 0)
+        checkPageSink();
+    if (m_shared.records && printed && linesOnly())
+        writeLines(m_report.details, false, false);
+    else if (m_shared.records && printed && !record.empty())
+        m_shared.records->record(documentRecords()
+                ? m_lines.figuresAsNumbers(m_columns.shownValues(record))
+                : m_columns.shownValues(record));
+}
+
+void ReportRun::finishRun(bool none)
+{
+    const bool labels = m_report.def->labels.enabled();
+    const bool layout = m_shared.paginator != nullptr;
+    const bool document = documentRecords();
     m_row = &m_prev;
     ++m_generation;
-    if (!first)
+    if (!none)
         closeGroups(0, true);
-    if (first)
+    if (none)
         m_row = &m_cur; // no record: fields read as Null
-    if (first && layout && m_main)
+    if (none && layout && m_main)
         placeNoData();
     // A document's foot goes to the record stream as it prints, its sub-reports' lines (the
     // totals) in their place.
-    const bool footLines = (document && !first) || linesOnly();
+    const bool footLines = (document && !none) || linesOnly();
     for (const CompiledSection& s : m_report.reportFooters) {
         if (footLines)
             writeLines({ &s, 1 }, true, false);
         if (!labels && layout)
             placeSection(s, Role::Body);
     }
-    if (document && !first)
+    if (document && !none)
         writeLines(m_report.pageFooters, false, false);
     resolvePending(-1);
 }
@@ -309,62 +338,6 @@ FormulaFolding::Known ReportRun::known() const
     return k;
 }
 
-std::vector<RecordColumn> ReportRun::shownColumns()
-{
-    std::vector<RecordColumn> columns;
-    std::vector<QString> captions;
-    m_columnMap.clear();
-    bool all = true;
-    for (std::size_t i = 0; i < m_report.recordItems.size(); ++i) {
-        const auto& [section, item] = m_report.recordItems[i];
-        if (hiddenForRun(section->suppress) || hiddenForRun(item->suppress)) {
-            all = false;
-            continue;
-        }
-        m_columnMap.push_back(i);
-        // A field the definition names keeps its name.
-        RecordColumn column = m_report.recordColumns[i];
-        const QString caption = captionOf(*item->def);
-        if (!caption.isEmpty() && item->def->name.isEmpty())
-            column.name = caption;
-        columns.push_back(std::move(column));
-        captions.push_back(caption);
-    }
-    // A name several fields share (the margin printed under each price) takes the caption over
-    // each ("Margen Contado").
-    std::vector<QString> names;
-    for (const RecordColumn& column : columns)
-        names.push_back(column.name);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const ReportItem& item = *m_report.recordItems[m_columnMap[i]].second->def;
-        if (!item.name.isEmpty() && !captions[i].isEmpty() && captions[i] != item.name
-            && std::count(names.begin(), names.end(), item.name) > 1)
-            columns[i].name += u' ' + captions[i];
-    }
-    // A heading twice: the later one says which.
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        int same = 1;
-        for (std::size_t j = 0; j < i; ++j)
-            same += columns[j].name == columns[i].name ? 1 : 0;
-        if (same == 1)
-            continue;
-        columns[i].name += QStringLiteral(" (%1)").arg(same);
-    }
-    if (all)
-        m_columnMap.clear();
-    return columns;
-}
-
-const std::vector<Value>& ReportRun::shownValues(const std::vector<Value>& record)
-{
-    if (m_columnMap.empty())
-        return record;
-    m_shownValues.resize(m_columnMap.size());
-    for (std::size_t i = 0; i < m_columnMap.size(); ++i)
-        m_shownValues[i] = record[m_columnMap[i]];
-    return m_shownValues;
-}
-
 bool ReportRun::hiddenForRun(const FormulaNodePtr& suppress) const
 {
     if (!suppress)
@@ -373,213 +346,19 @@ bool ReportRun::hiddenForRun(const FormulaNodePtr& suppress) const
     return folded && alwaysTrue(*folded);
 }
 
-QString ReportRun::captionOf(const ReportItem& field)
-{
-    // Where the page header has none, the captions are in a group's heading (repeated on
-    // every page), else in the report's.
-    QString caption = captionIn(m_report.pageHeaders, field);
-    for (std::size_t g = 0; caption.isEmpty() && g < m_report.groups.size(); ++g)
-        caption = captionIn(m_report.groups[g].headers, field);
-    return caption.isEmpty() ? captionIn(m_report.reportHeaders, field) : caption;
-}
-
-QString ReportRun::captionIn(const std::vector<CompiledSection>& sections, const ReportItem& field)
-{
-    const double left = field.xMm;
-    const double right = field.xMm + field.widthMm;
-    const CompiledItem* best = nullptr;
-    double bestY = 0;
-    double bestOverlap = 0;
-    double sectionTop = 0;
-    for (const CompiledSection& s : sections) {
-        if (hiddenForRun(s.suppress)) {
-            sectionTop += s.def->heightMm;
-            continue;
-        }
-        for (const CompiledItem& ci : s.items) {
-            const ReportItem& item = *ci.def;
-            const bool literal = item.kind == ItemKind::Text;
-            if (!literal && (item.kind != ItemKind::Field || ci.fixedExpr < 0 || !ci.expr))
-                continue;
-            const double overlap
-                = std::min(right, item.xMm + item.widthMm) - std::max(left, item.xMm);
-            const double slack = field.widthMm / 2;
-            if (overlap <= 0 || item.xMm < left - slack || item.xMm + item.widthMm > right + slack
-                || hiddenForRun(ci.suppress))
-                continue;
-            const double y = sectionTop + item.yMm;
-            if (!best || y > bestY || (y == bestY && overlap > bestOverlap)) {
-                best = &ci;
-                bestY = y;
-                bestOverlap = overlap;
-            }
-        }
-        sectionTop += s.def->heightMm;
-    }
-    if (!best)
-        return QString();
-    const auto textOf = [this](const CompiledItem& ci) {
-        const QString text = ci.def->kind == ItemKind::Text
-            ? ci.def->text
-            : ValueFormat::format(eval(*ci.expr, ci.fixedExpr, ci.formulaName), ci.def->format,
-                m_shared.options.locale);
-        return text.simplified();
-    };
-    // A heading over several columns, ruled over their width, names each of them too ("Lista 4"
-    // over "P. Venta", "Util. %" and "Oferta").
-    const auto near = [](double a, double b) { return std::abs(a - b) < 0.5; };
-    std::vector<std::pair<double, const CompiledItem*>> items; // with their y on the heading
-    sectionTop = 0;
-    for (const CompiledSection& s : sections) {
-        if (!hiddenForRun(s.suppress)) {
-            for (const CompiledItem& ci : s.items) {
-                if (!hiddenForRun(ci.suppress))
-                    items.emplace_back(sectionTop + ci.def->yMm, &ci);
-            }
-        }
-        sectionTop += s.def->heightMm;
-    }
-    const CompiledItem* spanner = nullptr;
-    double spannerY = 0;
-    for (const auto& [ruleY, rule] : items) {
-        if (rule->def->kind != ItemKind::Line || rule->def->heightMm != 0 || ruleY > bestY
-            || rule->def->xMm > left + 0.5 || rule->def->xMm + rule->def->widthMm < right - 0.5)
-            continue;
-        for (const auto& [y, ci] : items) {
-            const ReportItem& item = *ci->def;
-            const bool fixed = item.kind == ItemKind::Text
-                || (item.kind == ItemKind::Field && ci->fixedExpr >= 0 && ci->expr);
-            if (fixed && ci != best && near(item.xMm, rule->def->xMm)
-                && near(item.widthMm, rule->def->widthMm) && y < ruleY
-                && (!spanner || y > spannerY)) {
-                spanner = ci;
-                spannerY = y;
-            }
-        }
-    }
-    m_captionItems.insert(best);
-    if (spanner)
-        m_captionItems.insert(spanner);
-    const QString heading = spanner ? textOf(*spanner) : QString();
-    return heading.isEmpty() ? textOf(*best) : heading + u' ' + textOf(*best);
-}
-
-std::vector<std::vector<PrintedPiece>> ReportRun::printedLines(
-    std::span<const CompiledSection> sections, bool totals, bool heading) const
-{
-    struct Piece
-    {
-        double y;
-        double x;
-        PrintedPiece piece;
-    };
-    std::vector<Piece> pieces;
-    double sectionTop = 0;
-    for (const CompiledSection& s : sections) {
-        const double top = sectionTop;
-        sectionTop += s.def->heightMm;
-        if (isTrue(s.suppress, s.name))
-            continue;
-        for (const CompiledItem& ci : s.items) {
-            const ReportItem& item = *ci.def;
-            PrintedPiece piece;
-            if (item.kind == ItemKind::Text) {
-                piece.value = Value(item.text);
-            } else if (item.kind == ItemKind::Field && ci.expr) {
-                piece = { eval(*ci.expr, ci.fixedExpr, ci.formulaName), item.format };
-            } else if (item.kind == ItemKind::Summary && totals) {
-                piece = { summaryTotal(ci.summary), item.format };
-            } else {
-                continue;
-            }
-            if (heading && m_captionItems.contains(&ci))
-                continue;
-            if (piece.value.type() == ValueType::Text)
-                piece.value = Value(piece.value.toString().simplified());
-            if (printedText(piece).isEmpty()
-                || isTrue(ci.suppress, ci.fixedSuppress, ci.formulaName))
-                continue;
-            pieces.push_back({ top + item.yMm, item.xMm, std::move(piece) });
-        }
-    }
-    // Items a little lower on the same line (a caption set a size smaller) still read left to
-    // right: a line takes what starts within 2 mm below its first item.
-    std::stable_sort(
-        pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.y < b.y; });
-    std::vector<std::vector<PrintedPiece>> lines;
-    for (auto line = pieces.begin(); line != pieces.end();) {
-        auto end = line;
-        while (end != pieces.end() && end->y < line->y + 2)
-            ++end;
-        std::stable_sort(line, end, [](const Piece& a, const Piece& b) { return a.x < b.x; });
-        lines.emplace_back();
-        for (auto p = line; p != end; ++p)
-            lines.back().push_back(std::move(p->piece));
-        line = end;
-    }
-    return lines;
-}
-
-QString ReportRun::printedText(const PrintedPiece& piece) const
-{
-    if (piece.value.type() == ValueType::Text)
-        return piece.value.toString();
-    return ValueFormat::format(piece.value, piece.format, m_shared.options.locale).simplified();
-}
-
-QString ReportRun::printedText(const std::vector<CompiledSection>& sections, bool totals) const
-{
-    QStringList texts;
-    for (const std::vector<PrintedPiece>& line : printedLines(sections, totals)) {
-        for (const PrintedPiece& piece : line)
-            texts << printedText(piece);
-    }
-    return texts.join(u' ');
-}
-
 void ReportRun::writeLines(std::span<const CompiledSection> sections, bool totals, bool heading)
 {
-    for (const std::vector<PrintedPiece>& line : printedLines(sections, totals, heading))
-        m_shared.records->documentLine(line, heading);
+    m_lines.write(*m_shared.records, sections, totals, heading);
 }
 
 void ReportRun::writeGroupEnd(int level, const CompiledGroup& g)
 {
     if (!m_shared.records)
         return;
-    if (linesOnly() || g.def->document) {
+    if (linesOnly() || g.def->document)
         writeLines(g.footers, true, false);
-        return;
-    }
-    std::vector<PrintedPiece> pieces;
-    QStringList texts;
-    for (std::vector<PrintedPiece>& line : printedLines(g.footers, true)) {
-        for (PrintedPiece& piece : line) {
-            texts << printedText(piece);
-            pieces.push_back(std::move(piece));
-        }
-    }
-    if (!pieces.empty())
-        m_shared.records->groupFooter(level, pieces);
-    m_shared.records->groupEnd(level, texts.join(u' '));
-}
-
-const std::vector<Value>& ReportRun::figuresAsNumbers(const std::vector<Value>& record)
-{
-    m_figures = record;
-    for (std::size_t i = 0; i < m_figures.size(); ++i) {
-        const std::size_t column = m_columnMap.empty() ? i : m_columnMap[i];
-        const CompiledItem* item = m_report.recordItems[column].second;
-        Value& v = m_figures[i];
-        if (v.type() != ValueType::Text
-            || (item->flags & DisplayFlag::AlignMask) != DisplayFlag::AlignRight)
-            continue;
-        bool ok = false;
-        const double number = m_shared.options.locale.toDouble(v.toString().trimmed(), &ok);
-        if (ok && std::isfinite(number))
-            v = Value(number);
-    }
-    return m_figures;
+    else
+        m_lines.writeGroupEnd(*m_shared.records, level, g);
 }
 
 int ReportRun::currentPage() const
@@ -794,7 +573,7 @@ void ReportRun::openGroups(int from, const std::vector<Value>& keys)
             writeLines(g.headers, false, true);
         else if (m_shared.records)
             m_shared.records->groupStart(
-                level, keys[std::size_t(level)], printedText(g.headers, false));
+                level, keys[std::size_t(level)], m_lines.text(g.headers, false));
         if (!m_shared.paginator)
             continue;
         Paginator& p = *m_shared.paginator;

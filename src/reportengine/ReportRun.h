@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include "reportengine/BandBuilder.h"
@@ -18,6 +17,8 @@
 #include "reportengine/FormulaValue.h"
 #include "reportengine/LayoutShared.h"
 #include "reportengine/Paginator.h"
+#include "reportengine/RecordColumns.h"
+#include "reportengine/RecordLines.h"
 #include "reportengine/SummaryAccumulator.h"
 
 // Runs one report, or one sub-report where its band is placed: reads the rows, breaks them into
@@ -38,6 +39,8 @@ public:
 
     // The report run by the caller, not a sub-report: an empty one says so on its page.
     void setMain() { m_main = true; }
+    // The record stream's columns (see RecordColumns::shown()).
+    std::vector<RecordColumn> shownColumns() { return m_columns.shown(); }
 
     QDateTime currentDateTime() const override { return m_shared.options.printTime; }
     qint64 pageNumber() const override { return currentPage(); }
@@ -93,49 +96,28 @@ private:
 
     FormulaFolding::Known known() const;
 
-public:
-    // The record stream's columns as a reader of the data expects them: only the fields the
-    // pages show (a field or section hidden for the whole run, such as a list column not
-    // chosen or the stock without a warehouse, is left out), each named by the caption printed
-    // above it unless the definition names it. Records given to record() afterwards are cut to
-    // these columns.
-    std::vector<RecordColumn> shownColumns();
-
-private:
-    const std::vector<Value>& shownValues(const std::vector<Value>& record);
-
     // True when `suppress` hides its item on every record of this run: what the fixed formulas
     // decide is worked out, and an Or with one side true (or an And with both) is true.
     bool hiddenForRun(const FormulaNodePtr& suppress) const;
 
-    // The caption printed above a detail field: the lowest text of the heading (a literal, or a
-    // field the whole run prints alike) that stands over the field and reaches no further
-    // than half the field's width beyond either edge (a title across the page is no caption);
-    // the widest overlap among those on one line, after the heading ruled over several columns
-    // above it, when there is one ("4 P. Venta"). Empty when there is none.
-    QString captionOf(const ReportItem& field);
-
-    QString captionIn(const std::vector<CompiledSection>& sections, const ReportItem& field);
-    // What the sections print, for the record stream: their shown texts, fields and (with
-    // `totals`) totals, line by line in reading order, each value with its pattern. A document's
-    // `heading` leaves out the column captions found by shownColumns().
-    std::vector<std::vector<PrintedPiece>> printedLines(
-        std::span<const CompiledSection> sections, bool totals, bool heading = false) const;
-    // A piece as printed.
-    QString printedText(const PrintedPiece& piece) const;
-    // What a group's header or footer prints as text, for the record stream: its shown texts,
-    // fields and (in a footer) totals in reading order, blank separated.
-    QString printedText(const std::vector<CompiledSection>& sections, bool totals) const;
     // True when this run's bands go to the record stream as a document's lines: a sub-report of
     // a document.
     bool linesOnly() const { return m_shared.records && m_shared.document && !m_main; }
+    // True when this run is a document whose heading, figures and foot go to the record stream.
+    bool documentRecords() const { return m_main && m_report.document && m_shared.records; }
+    // The report's headers, and with records (`have`) a document's heading lines.
+    void startRun(bool have);
+    // Closes the groups whose key changed since the previous record (all but the first time)
+    // and opens them again for this record's keys.
+    void breakGroups(
+        const std::vector<Value>& keys, const std::vector<Value>& lastKeys, bool first);
+    // The record's detail sections placed (or read alone, without pages) and its values written.
+    void printRecord();
+    // The open groups closed, the report's footers and a document's foot; `none` when the run had
+    // no record.
+    void finishRun(bool none);
     void writeLines(std::span<const CompiledSection> sections, bool totals, bool heading);
     void writeGroupEnd(int level, const CompiledGroup& g);
-    // A document's figures that print as texts (a quantity as the buffer wrote it, a price
-    // with the decimals it was given: right-aligned texts that read whole as numbers) are
-    // numbers in the record.
-    const std::vector<Value>& figuresAsNumbers(const std::vector<Value>& record);
-
     void placeNoData();
 
     void mapColumns(RowSource& rows);
@@ -200,14 +182,12 @@ private:
     qint64 m_groupNumber = 0;
     quint64 m_generation = 1;
     mutable std::vector<std::optional<Value>> m_fixedValues;
-    std::vector<std::size_t> m_columnMap; // shown record column -> column; empty: all shown
-    std::vector<Value> m_shownValues;
-    std::vector<Value> m_figures;
-    QSet<const CompiledItem*> m_captionItems; // the headings of the record columns
     mutable std::vector<CachedFormula> m_formulaCache; // by formula index
     std::vector<Value> m_recordValues; // the record being read, for the record stream
     mutable std::vector<FormulaNodePtr> m_runTrees; // by formula index, see runTree()
     mutable std::vector<bool> m_runTreeReady;
     FormulaNodePtr m_residual; // the selection left to the engine, folded for the run
     BandBuilder m_bands;
+    RecordColumns m_columns;
+    RecordLines m_lines;
 };

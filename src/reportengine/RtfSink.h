@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <QHash>
 #include <QSaveFile>
 #include <QFile>
@@ -27,6 +29,22 @@ public:
     static QByteArray escaped(const QString& text);
 
 private:
+    struct Cell;
+    struct Column;
+
+    // The texts and pictures of a page, top to bottom and left to right.
+    static std::vector<Cell> cellsOf(const PageDisplayList& page,
+        const DocumentResources& resources, const DeferredValues* deferred);
+    // Where the band that starts at cell `first` ends (the cell after it), and its bottom.
+    static std::size_t bandEnd(const std::vector<Cell>& cells, std::size_t first, Coord& bottom);
+    // The columns of the band of cells `first` to `last`, each column's cells top to bottom.
+    static std::vector<Column> columnsOf(
+        std::vector<Cell>& cells, std::size_t first, std::size_t last);
+    // A band as a table row from `top` to `bottom`: its cells at their columns.
+    QByteArray row(const std::vector<Cell>& cells, const std::vector<Column>& columns, Coord top,
+        Coord bottom, const DocumentResources& resources);
+    // One text or picture of a cell, without the end of its paragraph.
+    QByteArray paragraph(const Cell& cell, const DocumentResources& resources);
     int colorIndex(QRgb color);
     bool fail(const QString& what);
 

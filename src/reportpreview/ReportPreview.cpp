@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QPainter>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalBlocker>
@@ -23,7 +23,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -32,123 +31,16 @@
 #include "platform/PrintDialog.h"
 #include "platform/RuntimeError.h"
 #include "platform/Service.h"
-#include "platform/TextWeight.h"
 #include "reportengine/CsvSink.h"
 #include "reportengine/HtmlSink.h"
 #include "reportengine/PagePainter.h"
-#include "reportengine/PageText.h"
 #include "reportengine/PdfSink.h"
 #include "reportengine/PrinterSink.h"
 #include "reportengine/RtfSink.h"
 #include "reportengine/XlsxSink.h"
 #include "reports/AvisoEspera.h"
 #include "reports/AvisoImpresora.h"
-
-bool PreviewDocument::begin(const DocumentInfo& info)
-{
-    m_info = info;
-    Q_EMIT begun();
-    return true;
-}
-
-bool PreviewDocument::page(
-    const PageDisplayList& page, const DocumentResources& resources, const DeferredValues*)
-{
-    if (resources.fonts().size() != m_resources.fonts().size()
-        || resources.images().size() != m_resources.images().size())
-        m_resources = resources;
-    m_pages.push_back(page);
-    Q_EMIT pageAdded(int(m_pages.size()));
-    // The layout runs on the window's thread: let the window show the first page at once and
-    // keep its count moving, without taking the operator's input in between.
-    if (QThread::currentThread() == thread()
-        && (m_pages.size() == 1 || m_sinceEvents.elapsed() > 100)) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_sinceEvents.start();
-    }
-    return true;
-}
-
-bool PreviewDocument::finish(const DeferredValues& deferred)
-{
-    m_deferred = deferred;
-    m_finished = true;
-    Q_EMIT finished(int(m_pages.size()));
-    return true;
-}
-
-void PreviewDocument::beginRecords(const std::vector<RecordColumn>& columns)
-{
-    m_columns = columns;
-}
-
-void PreviewDocument::groupStart(int level, const Value& key, const QString& caption)
-{
-    m_records.push_back({ KeptRecord::Kind::GroupStart, level, caption, { key }, {} });
-}
-
-void PreviewDocument::record(const std::vector<Value>& values)
-{
-    m_records.push_back({ KeptRecord::Kind::Record, 0, QString(), values, {} });
-}
-
-void PreviewDocument::groupEnd(int level, const QString& caption)
-{
-    m_records.push_back({ KeptRecord::Kind::GroupEnd, level, caption, {}, {} });
-}
-
-void PreviewDocument::endRecords() { }
-
-void PreviewDocument::groupFooter(int level, const std::vector<PrintedPiece>& pieces)
-{
-    m_records.push_back({ KeptRecord::Kind::GroupFooter, level, QString(), {}, pieces });
-}
-
-void PreviewDocument::documentLine(const std::vector<PrintedPiece>& pieces, bool heading)
-{
-    m_records.push_back({ KeptRecord::Kind::DocumentLine, heading ? 1 : 0, QString(), {}, pieces });
-}
-
-void PreviewDocument::replayRecords(RecordSink& sink, const std::function<void()>& progress) const
-{
-    if (!m_columns)
-        return;
-    sink.beginRecords(*m_columns);
-    std::size_t n = 0;
-    for (const KeptRecord& r : m_records) {
-        switch (r.kind) {
-        case KeptRecord::Kind::GroupStart:
-            sink.groupStart(r.level, r.values.front(), r.caption);
-            break;
-        case KeptRecord::Kind::Record:
-            sink.record(r.values);
-            break;
-        case KeptRecord::Kind::GroupEnd:
-            sink.groupEnd(r.level, r.caption);
-            break;
-        case KeptRecord::Kind::GroupFooter:
-            sink.groupFooter(r.level, r.pieces);
-            break;
-        case KeptRecord::Kind::DocumentLine:
-            sink.documentLine(r.pieces, r.level == 1);
-            break;
-        }
-        if (++n % 4096 == 0 && progress)
-            progress();
-    }
-    sink.endRecords();
-}
-
-bool PreviewDocument::replay(PageSink& sink) const
-{
-    if (!sink.begin(m_info))
-        return false;
-    for (const PageDisplayList& p : m_pages) {
-        if (!sink.page(p, m_resources, deferred()))
-            return false;
-    }
-    return sink.finish(m_deferred);
-}
+#include "services/Dll_Display.h"
 
 // One page on white paper, painted with the same painter as the printer, at the screen's pixel
 // ratio (the painter draws vectors, so text stays sharp at any zoom).
@@ -174,7 +66,9 @@ public:
             m_scale = scale;
         }
         const PreviewDocument& doc = *m_window.m_document;
-        m_painter->paint(painter, doc.pageAt(page - 1), doc.resources(), doc.deferred());
+        // A page the scratch file cannot give back stays blank.
+        if (const auto shown = doc.pageAt(page - 1))
+            m_painter->paint(painter, *shown, doc.resources(), doc.deferred());
         if (!m_window.m_highlight.isNull()) {
             const QRectF& h = m_window.m_highlight;
             painter.fillRect(
@@ -199,6 +93,50 @@ ReportPreviewWindow::ReportPreviewWindow(
     setWindowModality(Qt::NonModal);
     setWindowTitle(m_document->info().title.isEmpty() ? m_document->info().reportName
                                                       : m_document->info().title);
+    QHBoxLayout* bar = makeBar();
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setAlignment(Qt::AlignHCenter);
+    scroll->setBackgroundRole(QPalette::Dark);
+    m_view = new PageView(*this);
+    scroll->setWidget(m_view);
+    // Ctrl and the wheel zoom over the page and the margin around it alike.
+    scroll->viewport()->installEventFilter(this);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("aviso"));
+    m_notice->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_notice->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_notice);
+    layout->addWidget(scroll);
+    placeOver(QApplication::activeWindow());
+    connectKeys();
+
+    connect(m_document.get(), &PreviewDocument::pageAdded, this, [this](int count) {
+        if (m_page == 0 && count > 0)
+            m_page = 1;
+        refresh();
+    });
+    connect(m_document.get(), &PreviewDocument::finished, this, [this] { refresh(); });
+    connect(m_document.get(), &PreviewDocument::stopped, this, [this](const QString& why) {
+        m_notice->setText(why);
+        m_notice->show();
+        refresh();
+    });
+    // The window opens before the report has started, under its file's name: the report's
+    // title replaces it once known.
+    connect(m_document.get(), &PreviewDocument::begun, this, [this] {
+        if (!m_document->info().title.isEmpty())
+            setWindowTitle(m_document->info().title);
+    });
+    if (m_document->pageCount() > 0)
+        m_page = 1;
+    refresh();
+}
+
+QHBoxLayout* ReportPreviewWindow::makeBar()
+{
     auto* bar = new QHBoxLayout;
     auto button = [&](const QString& text, auto slot) {
         auto* b = new QPushButton(text, this);
@@ -228,7 +166,7 @@ ReportPreviewWindow::ReportPreviewWindow(
     m_zoomBox->setObjectName(QStringLiteral("zoom"));
     m_zoomBox->addItems({ QStringLiteral("Ancho de página"), QStringLiteral("Página completa"),
         QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
-        QStringLiteral("150%"), QStringLiteral("200%") });
+        QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("400%") });
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index <= 1)
             setZoom(index == 0 ? Zoom::FitWidth : Zoom::FitPage);
@@ -239,29 +177,17 @@ ReportPreviewWindow::ReportPreviewWindow(
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QStringLiteral("Buscar"));
     m_search->setMinimumWidth(m_search->fontMetrics().horizontalAdvance(QString(12, u'x')));
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (!find(m_search->text()))
-            m_dialogs.messages.show(QStringLiteral("No se encontró \"%1\"").arg(m_search->text()),
-                Msg::Information, windowTitle());
-    });
+    m_search->setObjectName(QStringLiteral("buscar"));
+    connect(m_search, &QLineEdit::returnPressed, this, &ReportPreviewWindow::findNext);
     bar->addWidget(m_search);
     button(QStringLiteral("Imprimir"), &ReportPreviewWindow::print);
     button(QStringLiteral("Exportar"), &ReportPreviewWindow::exportAsked);
     bar->addStretch();
+    return bar;
+}
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    scroll->setAlignment(Qt::AlignHCenter);
-    scroll->setBackgroundRole(QPalette::Dark);
-    m_view = new PageView(*this);
-    scroll->setWidget(m_view);
-    // Ctrl and the wheel zoom over the page and the margin around it alike.
-    scroll->viewport()->installEventFilter(this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addWidget(scroll);
-    placeOver(QApplication::activeWindow());
-
+void ReportPreviewWindow::connectKeys()
+{
     // The keys work from any control of the window; a box that uses the key itself (the search
     // box's Home and End, the page box's Page Up and Down) keeps it.
     const auto key = [this](QKeySequence sequence, auto slot) {
@@ -277,22 +203,11 @@ ReportPreviewWindow::ReportPreviewWindow(
     key(QKeySequence(QKeySequence::ZoomIn), &ReportPreviewWindow::zoomIn);
     key(QKeySequence(QKeySequence::ZoomOut), &ReportPreviewWindow::zoomOut);
     key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(Zoom::FitPage); });
-
-    connect(m_document.get(), &PreviewDocument::pageAdded, this, [this](int count) {
-        if (m_page == 0 && count > 0)
-            m_page = 1;
-        refresh();
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
     });
-    connect(m_document.get(), &PreviewDocument::finished, this, [this] { refresh(); });
-    // The window opens before the report has started, under its file's name: the report's
-    // title replaces it once known.
-    connect(m_document.get(), &PreviewDocument::begun, this, [this] {
-        if (!m_document->info().title.isEmpty())
-            setWindowTitle(m_document->info().title);
-    });
-    if (m_document->pageCount() > 0)
-        m_page = 1;
-    refresh();
+    key(QKeySequence(Qt::Key_F3), &ReportPreviewWindow::findNext);
 }
 
 ReportPreviewWindow::~ReportPreviewWindow() = default;
@@ -302,7 +217,9 @@ QString ReportPreviewWindow::pageLabel() const
     return QStringLiteral("Página %1 de %2%3")
         .arg(m_page)
         .arg(m_document->pageCount())
-        .arg(m_document->isFinished() ? QString() : QStringLiteral("+"));
+        .arg(m_document->isFinished() || !m_document->errorString().isEmpty()
+                ? QString()
+                : QStringLiteral("+"));
 }
 
 double ReportPreviewWindow::scale() const
@@ -404,50 +321,100 @@ bool ReportPreviewWindow::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 
-// The letters of a text as the suite compares them, case and accents gone ("ñ" stays a letter of
-// its own).
-std::vector<std::uint32_t> primaryWeights(const QString& text)
+// A long search's pages in the please-wait banner (when one is installed), whose cancel button
+// stops it. It opens once the search has looked through some pages, so a search that ends at
+// once shows nothing.
+class SearchProgress
 {
-    std::vector<std::uint32_t> weights;
-    weights.reserve(std::size_t(text.size()));
-    for (const char32_t c : text.toUcs4())
-        weights.push_back(textWeight(c).primary);
-    return weights;
-}
+public:
+    static constexpr int Quiet = 256; // pages looked at before the banner opens
+    static constexpr int Step = 64; // pages between refreshes
+
+    SearchProgress(QWidget& window, int pages)
+        : m_window(window)
+        , m_pages(pages)
+        , m_banner(Service<Dll_Display>::tryGet())
+    {
+    }
+    ~SearchProgress()
+    {
+        if (!m_open)
+            return;
+        m_banner->CartelCerrar();
+        m_window.setEnabled(true);
+        if (m_focus)
+            m_focus->setFocus();
+    }
+    SearchProgress(const SearchProgress&) = delete;
+    SearchProgress& operator=(const SearchProgress&) = delete;
+
+    // False once the operator asked to stop.
+    bool goOn(int searched)
+    {
+        if (!m_banner || searched < Quiet || searched % Step != 0)
+            return true;
+        if (!m_open) {
+            // The banner serves events: the window takes no keys meanwhile.
+            m_focus = QApplication::focusWidget();
+            m_window.setEnabled(false);
+            m_banner->CartelInicio(QStringLiteral("Buscando"), 1);
+            m_open = true;
+        }
+        return !m_banner->CartelMostrar(Value(QStringLiteral("Buscando")),
+            Value(QStringLiteral("Páginas revisadas: %1 de %2").arg(searched).arg(m_pages)),
+            Value(QString()));
+    }
+
+private:
+    QWidget& m_window;
+    const int m_pages;
+    Dll_Display* const m_banner;
+    QPointer<QWidget> m_focus;
+    bool m_open = false;
+};
 
 } // namespace
 
 bool ReportPreviewWindow::find(const QString& text)
 {
-    if (text.isEmpty() || m_document->pageCount() == 0)
-        return false;
-    const std::vector<std::uint32_t> wanted = primaryWeights(text);
+    m_searchStopped = false;
     const int pages = m_document->pageCount();
-    int startPage = m_matchPage > 0 ? m_matchPage : std::max(1, m_page);
-    int startItem = m_matchPage > 0 ? m_matchItem + 1 : 0;
-    // Once round the document, from just after the last match.
-    for (int n = 0; n <= pages; ++n) {
-        const int p = (startPage - 1 + n) % pages + 1;
-        const PageDisplayList& page = m_document->pageAt(p - 1);
-        for (std::size_t i = n == 0 ? std::size_t(startItem) : 0; i < page.items.size(); ++i) {
-            const DisplayItem& d = page.items[i];
-            const std::vector<std::uint32_t> shown
-                = primaryWeights(displayText(page, d, m_document->deferred()));
-            if (std::search(shown.cbegin(), shown.cend(), wanted.cbegin(), wanted.cend())
-                != shown.cend()) {
-                goToPage(p);
-                m_matchPage = p;
-                m_matchItem = int(i);
-                m_highlight = QRectF(d.x, d.y, d.w, d.h);
-                showHighlight();
-                m_view->update();
-                return true;
-            }
-        }
+    if (text.isEmpty() || pages == 0)
+        return false;
+    const int startPage = m_matchPage > 0 ? m_matchPage : std::max(1, m_page);
+    const int startItem = m_matchPage > 0 ? m_matchItem + 1 : 0;
+    std::optional<PreviewDocument::Match> match;
+    {
+        SearchProgress progress(*this, pages);
+        match = m_document->find(text, startPage, startItem, [&](int searched) {
+            m_searchStopped = !progress.goOn(searched);
+            return !m_searchStopped;
+        });
     }
-    m_matchPage = 0;
-    m_matchItem = -1;
-    return false;
+    if (!match) {
+        m_matchPage = 0;
+        m_matchItem = -1;
+        return false;
+    }
+    goToPage(match->page);
+    m_matchPage = match->page;
+    m_matchItem = match->item;
+    m_highlight = match->rect;
+    showHighlight();
+    m_view->update();
+    return true;
+}
+
+void ReportPreviewWindow::findNext()
+{
+    const QString text = m_search->text();
+    if (text.isEmpty()) {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    if (!find(text) && !m_searchStopped)
+        m_dialogs.messages.show(
+            QStringLiteral("No se encontró \"%1\"").arg(text), Msg::Information, windowTitle());
 }
 
 void ReportPreviewWindow::showHighlight()
@@ -485,7 +452,15 @@ bool ReportPreviewWindow::exportTo(const QString& file, QString* error) const
         else
             records = std::make_unique<CsvSink>(file);
         AvisoEspera espera;
-        m_document->replayRecords(*records, [&espera] { espera.avanza(); });
+        QString unread;
+        if (!m_document->replayRecords(
+                *records, [&espera] { espera.avanza(); }, &unread)) {
+            // Nothing half written is left at the name chosen.
+            records.reset();
+            if (error)
+                *error = unread;
+            return false;
+        }
         if (!records->close()) {
             if (error)
                 *error = records->errorString();
@@ -506,12 +481,7 @@ bool ReportPreviewWindow::exportTo(const QString& file, QString* error) const
         return false;
     }
     AvisoEspera espera(sink.get());
-    if (!m_document->replay(espera)) {
-        if (error)
-            *error = sink->errorString();
-        return false;
-    }
-    return true;
+    return m_document->replay(espera, error);
 }
 
 QString ReportPreviewWindow::exportFileName(const QString& typed, const QString& chosenFilter)
@@ -598,8 +568,7 @@ void ReportPreviewWindow::print()
         const auto enable = qScopeGuard([this] { setEnabled(true); });
         try {
             AvisoImpresora aviso(sink);
-            if (!m_document->replay(aviso))
-                error = sink.errorString();
+            m_document->replay(aviso, &error);
         } catch (const RuntimeError& failure) {
             error = failure.description();
         } catch (const std::bad_alloc&) {

@@ -1,98 +1,23 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
-#include <QElapsedTimer>
+#include <QRectF>
 #include <QWidget>
 
-#include "reportengine/PageSink.h"
+#include "reportpreview/PreviewDocument.h"
 #include "reports/ReportPreviews.h"
 
 class FileDialog;
 class MessageDialog;
 class PrintDialog;
 
+class QHBoxLayout;
 class QLabel;
 class QSpinBox;
 class QComboBox;
 class QLineEdit;
 class PagePainter;
-
-// The pages of one report kept for the preview, filled while the layout runs. It takes the pages
-// as they come (no deferred texts resolved: it receives the values at the end), tells the window
-// about each page and lets the window paint the first ones before the layout has ended. Given the
-// records too, it keeps them for the window's spreadsheet and CSV exports.
-class PreviewDocument final : public QObject, public PageSink, public RecordSink
-{
-    Q_OBJECT
-
-public:
-    bool begin(const DocumentInfo& info) override;
-    bool page(const PageDisplayList& page, const DocumentResources& resources,
-        const DeferredValues* deferred) override;
-    bool finish(const DeferredValues& deferred) override;
-    bool wantsResolvedPages() const override { return false; }
-
-    int pageCount() const { return int(m_pages.size()); }
-    bool isFinished() const { return m_finished; }
-    const DocumentInfo& info() const { return m_info; }
-    const PageDisplayList& pageAt(int index) const { return m_pages.at(std::size_t(index)); }
-    const DocumentResources& resources() const { return m_resources; }
-    const DeferredValues* deferred() const { return m_finished ? &m_deferred : nullptr; }
-
-    // Sends the kept pages to another output (print, export from the window).
-    bool replay(PageSink& sink) const;
-
-    void beginRecords(const std::vector<RecordColumn>& columns) override;
-    void groupStart(int level, const Value& key, const QString& caption) override;
-    void record(const std::vector<Value>& values) override;
-    void groupEnd(int level, const QString& caption) override;
-    void endRecords() override;
-    void groupFooter(int level, const std::vector<PrintedPiece>& pieces) override;
-    void documentLine(const std::vector<PrintedPiece>& pieces, bool heading) override;
-    // Whether the print handed its records over (a report of no rows too).
-    bool keepsRecords() const { return m_columns.has_value(); }
-    // Sends the kept records to a data file, calling `progress` now and then; nothing when none
-    // were kept.
-    void replayRecords(RecordSink& sink, const std::function<void()>& progress) const;
-
-Q_SIGNALS:
-    void begun(); // info() is known
-    void pageAdded(int count);
-    void finished(int count);
-
-private:
-    // One call of the record stream after its columns.
-    struct KeptRecord
-    {
-        enum class Kind : std::uint8_t
-        {
-            GroupStart,
-            Record,
-            GroupEnd,
-            GroupFooter,
-            DocumentLine,
-        };
-        Kind kind = Kind::Record;
-        int level = 0; // a document line's: 1 for a heading
-        QString caption;
-        std::vector<Value> values; // a group start's key alone
-        std::vector<PrintedPiece> pieces; // a footer's or a document line's
-    };
-
-    DocumentInfo m_info;
-    std::vector<PageDisplayList> m_pages;
-    std::optional<std::vector<RecordColumn>> m_columns;
-    std::vector<KeptRecord> m_records;
-    DocumentResources m_resources;
-    DeferredValues m_deferred;
-    bool m_finished = false;
-    QElapsedTimer m_sinceEvents;
-};
 
 // The dialogs the preview window opens; not owned, they outlive the window.
 struct PreviewDialogs
@@ -104,9 +29,10 @@ struct PreviewDialogs
 
 // The preview window: modeless, shows the pages as they are laid out with "Página N de M+" until
 // the count is final; moves by page, goes to a page, zooms to the width, to the page or by
-// percent (and by Ctrl++, Ctrl+-, Ctrl+0 and Ctrl with the wheel), finds text (highlighted) and
-// prints or exports the report: PDF, HTML and RTF as shown, XLSX and CSV from its records, each as
-// the file outputs write it.
+// percent (and by Ctrl++, Ctrl+-, Ctrl+0 and Ctrl with the wheel), finds text (Ctrl+F reaches the
+// search box, Enter and F3 find the next match, highlighted and scrolled into view) and prints or
+// exports the report: PDF, HTML and RTF as shown, XLSX and CSV from its records, each as the file
+// outputs write it. When the document stops taking pages, a line above the page says why.
 class ReportPreviewWindow final : public QWidget
 {
     Q_OBJECT
@@ -135,10 +61,12 @@ public:
     // Ctrl+-, Ctrl and the wheel); Ctrl+0 fits the page.
     void zoomIn() { zoomBy(1); }
     void zoomOut() { zoomBy(-1); }
-    // Finds `text` (ignoring case and accents, as the suite compares texts) from the page after
-    // the current match on; answers whether found and shows that page with the match
-    // highlighted and in view.
+    // Finds `text` (ignoring case and accents, as the suite compares texts) from the item after
+    // the current match on; answers whether found and shows that page with the match's letters
+    // highlighted and in view. A long search shows its progress in the please-wait banner,
+    // whose cancel button stops it (then not found).
     bool find(const QString& text);
+    // The letters of the match shown, in hundredths of a millimetre on the current page.
     QRectF highlight() const { return m_highlight; }
     // Pixels per hundredth of a millimetre at the present zoom.
     double scale() const;
@@ -155,7 +83,12 @@ public:
 
 private:
     class PageView;
+    // The row of buttons and boxes above the page.
+    QHBoxLayout* makeBar();
+    // The window's keys, from any of its controls.
+    void connectKeys();
     void refresh();
+    void findNext();
     // Scrolls the page so that the highlighted match is in view.
     void showHighlight();
     void print();
@@ -167,6 +100,7 @@ private:
     PreviewDialogs m_dialogs;
     PageView* m_view = nullptr;
     QLabel* m_label = nullptr;
+    QLabel* m_notice = nullptr; // why the document stopped taking pages
     QSpinBox* m_goTo = nullptr;
     QComboBox* m_zoomBox = nullptr;
     QLineEdit* m_search = nullptr;
@@ -176,6 +110,7 @@ private:
     int m_wheel = 0; // wheel turns with Ctrl not yet a whole step
     int m_matchPage = 0;
     int m_matchItem = -1;
+    bool m_searchStopped = false; // the last search was stopped by the operator
     QRectF m_highlight; // in 1/100 mm on the current page
 };
 

@@ -1,9 +1,7 @@
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +22,7 @@
 #include "reportengine/ReportJob.h"
 #include "reportengine/RtfSink.h"
 #include "reportengine/XlsxSink.h"
+#include "support/FileSizeLimit.h"
 #include "support/ToolProcess.h"
 
 namespace {
@@ -37,29 +36,6 @@ const char* const Definition = R"RPT(<report version="1" name="RP_Salida" title=
     <field name="Precio" x="150" y="0" width="40" height="5" expr="{P.Precio}" format="#,##0.00" align="right"/>
   </detail>
 </report>)RPT";
-
-// Files may grow to `bytes` while it lives: a disk that fills up, without needing one. Writes
-// past it fail with EFBIG instead of killing the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit { bytes, m_old.rlim_max };
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // The permission bits of the file at `path` (not of what a link there points at).
 mode_t modeOf(const QString& path)
@@ -180,7 +156,7 @@ TEST_F(OutputFileTest, a_failed_export_keeps_the_old_file_and_says_why)
         }
         QString error;
         {
-            const FileSizeLimit limit(20000);
+            const testsupport::FileSizeLimit limit(20000);
             EXPECT_FALSE(write(format, out, &error));
         }
         EXPECT_TRUE(error.contains(out)) << error.toStdString();

@@ -103,47 +103,44 @@ TEST_F(PageSinksTest, html_has_one_box_per_page_with_the_texts_escaped_and_resol
         << html.toStdString();
 }
 
-TEST_F(PageSinksTest, printer_prints_every_page_on_the_report_paper)
+// Every page on the report's paper; then the print dialog's "pages 2 to 3" and two collated
+// copies, on a file printer that makes no copies of its own.
+TEST_F(PageSinksTest, printer_prints_every_page_or_the_chosen_ones_and_the_copies_of_a_file)
 {
-    const QString file = path(QStringLiteral("impreso.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    PrinterSink sink(printer);
+    const auto printer = [&](const QString& file) {
+        auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(path(file));
+        return p;
+    };
+    const auto whole = printer(QStringLiteral("impreso.pdf"));
+    PrinterSink sink(*whole);
     ASSERT_TRUE(run(sink));
-
-    expectInOrder(PdfTools::text(file),
+    expectInOrder(PdfTools::text(path(QStringLiteral("impreso.pdf"))),
         { QStringLiteral("LISTA DE PRECIOS"), QStringLiteral("A<1>"), QStringLiteral("1.234,50"),
             QStringLiteral("Página 1 de 2"), QStringLiteral("B2"),
             QStringLiteral("Página 2 de 2") });
-    EXPECT_EQ(printer.pageLayout().fullRectPoints().size(), QSize(595, 842));
-}
+    EXPECT_EQ(whole->pageLayout().fullRectPoints().size(), QSize(595, 842));
 
-// The print dialog's "pages 2 to 3" and two collated copies, on a file printer that makes no
-// copies of its own.
-TEST_F(PageSinksTest, printer_prints_only_the_chosen_pages_and_draws_the_copies_of_a_file)
-{
     QList<QList<Value>> rows;
     for (int i = 1; i <= 4; ++i) {
         const QString lista = QStringLiteral("L%1").arg(i);
-        rows.append(QList<Value> {
-            Value(lista), Value(lista + QStringLiteral("-art")), Value(Currency::fromInteger(i)) });
+        rows.append({ Value(lista), Value(lista + QStringLiteral("-art")),
+            Value(Currency::fromInteger(i)) });
     }
     m_data.addTable(QStringLiteral("P"),
         { QStringLiteral("P.Lista"), QStringLiteral("P.Codigo"), QStringLiteral("P.Precio") },
         rows);
+    const auto range = printer(QStringLiteral("rango.pdf"));
+    range->setPrintRange(QPrinter::PageRange);
+    range->setFromTo(2, 3);
+    range->setCopyCount(2);
+    range->setCollateCopies(true);
+    PrinterSink chosen(*range);
+
+    ASSERT_TRUE(run(chosen));
+
     const QString file = path(QStringLiteral("rango.pdf"));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
-    printer.setPrintRange(QPrinter::PageRange);
-    printer.setFromTo(2, 3);
-    printer.setCopyCount(2);
-    printer.setCollateCopies(true);
-    PrinterSink sink(printer);
-
-    ASSERT_TRUE(run(sink));
-
     EXPECT_EQ(PdfTools::pageCount(file), 4);
     const QString text = PdfTools::text(file);
     EXPECT_FALSE(text.contains(QStringLiteral("L1-art")));
@@ -213,48 +210,66 @@ TEST_F(PageSinksTest, rtf_has_a_table_row_per_band_with_cells_at_the_columns)
             QStringLiteral("\\pagebb"), QStringLiteral(" B2}"), QStringLiteral("gina 2 de 2}") });
 }
 
-// Texts one over the other share a cell, a paragraph each; texts side by side whose boxes
-// overlap get a cell each: the first ends where the next begins, one at the same place follows.
+// Texts one over the other share a cell, a paragraph each, top to bottom; texts side by side
+// whose boxes overlap get a cell each: the first ends where the next begins, one at the same
+// place follows.
 TEST(RtfColumns, stacked_texts_share_a_cell_and_overlapping_ones_get_their_own)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("cpte.rtf"));
-    DocumentResources resources;
-    resources.addFont(FontSpec());
-    PageDisplayList page;
-    const struct
+    struct Item
     {
         const char* text;
         Coord x, y, w, h;
-    } items[] = { { "A", 0, 0, 1000, 500 }, { "Cod 1", 0, 600, 1000, 500 },
-        { "TOTAL", 2000, 0, 2000, 1200 }, { "42.532,33", 3500, 0, 1500, 500 },
-        { "X", 6000, 0, 1000, 500 }, { "Y", 6000, 0, 500, 500 } };
-    for (const auto& i : items) {
-        DisplayItem& d = page.addText(QString::fromLatin1(i.text));
-        d.x = i.x;
-        d.y = i.y;
-        d.w = i.w;
-        d.h = i.h;
-    }
-    RtfSink sink(file);
-    ASSERT_TRUE(sink.begin(DocumentInfo()));
-    ASSERT_TRUE(sink.page(page, resources, nullptr));
-    ASSERT_TRUE(sink.finish(DeferredValues()));
+    };
+    const struct
+    {
+        std::vector<Item> items;
+        const char* row; // the row's cell bounds; empty: not checked
+        std::vector<const char*> inOrder;
+    } cases[] = {
+        // 1000 = 567 twips: the letter's column, a gap, TOTAL up to its amount, the amount, a
+        // gap, X and Y after it at its own width.
+        { { { "A", 0, 0, 1000, 500 }, { "Cod 1", 0, 600, 1000, 500 },
+              { "TOTAL", 2000, 0, 2000, 1200 }, { "42.532,33", 3500, 0, 1500, 500 },
+              { "X", 6000, 0, 1000, 500 }, { "Y", 6000, 0, 500, 500 } },
+            "\\clvertalt\\cellx567\\cellx1134\\clvertalt\\cellx1984\\clvertalt\\cellx2835"
+            "\\cellx3402\\clvertalt\\cellx3969\\clvertalt\\cellx4252\n",
+            { " A}\\par", "\\sb57\\sl-283\\slmult0", " Cod 1}\\cell", " TOTAL}\\cell",
+                " 42.532,33}\\cell", " X}\\cell", " Y}\\cell" } },
+        // The lower text starts further left and comes first on the page: still written below.
+        { { { "Cod 1", 0, 600, 1000, 500 }, { "A", 100, 0, 900, 500 },
+              { "TOTAL", 2000, 0, 2000, 1200 } },
+            "",
+            { "\\li57\\ri0\\sb0\\sl-283\\slmult0\\ql{\\f0\\fs18 A}\\par",
+                "\\li0\\ri0\\sb57\\sl-283\\slmult0\\ql{\\f0\\fs18 Cod 1}\\cell" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items.front().text);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("cpte.rtf"));
+        DocumentResources resources;
+        resources.addFont(FontSpec());
+        PageDisplayList page;
+        for (const Item& i : c.items) {
+            DisplayItem& d = page.addText(QString::fromLatin1(i.text));
+            d.x = i.x;
+            d.y = i.y;
+            d.w = i.w;
+            d.h = i.h;
+        }
+        RtfSink sink(file);
+        ASSERT_TRUE(sink.begin(DocumentInfo()));
+        ASSERT_TRUE(sink.page(page, resources, nullptr));
+        ASSERT_TRUE(sink.finish(DeferredValues()));
 
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString rtf = QString::fromLatin1(f.readAll());
-    // 1000 = 567 twips: the letter's column, a gap, TOTAL up to its amount, the amount, a gap,
-    // X and Y after it at its own width.
-    EXPECT_TRUE(rtf.contains(QStringLiteral(
-        "\\clvertalt\\cellx567\\cellx1134\\clvertalt\\cellx1984\\clvertalt\\cellx2835"
-        "\\cellx3402\\clvertalt\\cellx3969\\clvertalt\\cellx4252\n")))
-        << rtf.toStdString();
-    expectInOrder(rtf,
-        { QStringLiteral(" A}\\par"), QStringLiteral("\\sb57\\sl-283\\slmult0"),
-            QStringLiteral(" Cod 1}\\cell"), QStringLiteral(" TOTAL}\\cell"),
-            QStringLiteral(" 42.532,33}\\cell"), QStringLiteral(" X}\\cell"),
-            QStringLiteral(" Y}\\cell") });
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString rtf = QString::fromLatin1(f.readAll());
+        EXPECT_TRUE(rtf.contains(QLatin1String(c.row))) << rtf.toStdString();
+        QStringList expected;
+        for (const char* e : c.inOrder)
+            expected << QString::fromLatin1(e);
+        expectInOrder(rtf, expected);
+    }
 }
 
 TEST(RtfText, escapes_controls_and_writes_unicode)

@@ -1,6 +1,7 @@
 #include "reportengine/PageSpool.h"
 
 #include <chrono>
+#include <limits>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -9,8 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "reportengine/PdfSink.h"
 #include "reportengine/PdfWriters.h"
 
 namespace {
@@ -79,31 +84,123 @@ void layOut(PageSpool& spool, int count)
     ASSERT_TRUE(spool.finish(deferred));
 }
 
+// A page of every kind of item and text: images, lines, filled boxes, places left of and above
+// the page, texts beyond Latin-1, empty ones and one with a deferred value.
+PageDisplayList everyKind(int n)
+{
+    PageDisplayList page;
+    page.number = n;
+    const QString texts[] = { QStringLiteral("Artículo %1 ñandú").arg(n), QString(),
+        QStringLiteral("Ω €%1 日本").arg(n),
+        QStringLiteral("Página %1 de ").arg(n) + DeferredMark };
+    for (int i = 0; i < 4; ++i) {
+        DisplayItem& d = page.addText(texts[i]);
+        d.x = -300 + 7000 * i + n;
+        d.y = n * 1000 - 150000 * (i % 2);
+        d.w = 5000 + i;
+        d.h = 500;
+        d.font = quint16(i % 2);
+        d.flags = quint8(i * 5);
+        d.color = 0xff000000u + quint32(n * 977 + i);
+        d.slot = i == 3 ? 0 : -1;
+    }
+    for (const DisplayKind kind : { DisplayKind::Line, DisplayKind::Rect, DisplayKind::Image }) {
+        DisplayItem& d = page.items.emplace_back();
+        d.kind = kind;
+        d.flags = DisplayFlag::Filled | DisplayFlag::Stroked;
+        d.fillColor = 0x80ff0000u;
+        d.pen = 35 + n;
+        d.x = std::numeric_limits<Coord>::max() - n;
+        d.y = std::numeric_limits<Coord>::min() + n;
+        d.ref = kind == DisplayKind::Image ? 0 : -1;
+    }
+    return page;
+}
+
 } // namespace
 
-TEST(PageSpool, hands_on_every_page_in_order_with_the_page_count_filled_in)
+// Each page comes back alone, as it was laid out, in any order and while more pages come.
+TEST(PageSpool, reads_any_page_back_as_laid_out_in_any_order_while_more_come)
+{
+    PageSpool spool;
+    ASSERT_TRUE(spool.begin(DocumentInfo()));
+    DocumentResources resources;
+    resources.addFont(FontSpec());
+    resources.addFont(FontSpec { QStringLiteral("Courier New"), 10 });
+    resources.addImage(QImage(4, 4, QImage::Format_RGB32));
+    PageDisplayList back;
+    QRandomGenerator random(3);
+    for (int n = 1; n <= 300; ++n) {
+        ASSERT_TRUE(spool.page(everyKind(n), resources, nullptr));
+        const int earlier = n % 10 == 0 ? n - 1 : random.bounded(n);
+        ASSERT_TRUE(spool.read(earlier, back, nullptr)) << earlier;
+        const PageDisplayList expected = everyKind(earlier + 1);
+        EXPECT_EQ(back.number, expected.number);
+        EXPECT_EQ(back.items, expected.items);
+        EXPECT_EQ(back.strings, expected.strings);
+    }
+    ASSERT_TRUE(spool.finish(DeferredValues { { QStringLiteral("300") } }));
+    QString why;
+    EXPECT_FALSE(spool.read(300, back, &why));
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_TRUE(spool.read(299, back, nullptr));
+    EXPECT_EQ(back.strings, everyKind(300).strings);
+}
+
+// The pages of a price list wait in far less room than the PDF they make: the temporary folder of
+// a run needs about the PDF's size again, not several times it.
+TEST(PageSpool, a_lists_pages_take_a_part_of_the_pdf_they_make)
+{
+    PageSpool spool;
+    ASSERT_TRUE(spool.begin(DocumentInfo()));
+    DocumentResources resources;
+    resources.addFont(FontSpec { QStringLiteral("Arial"), 8 });
+    for (int n = 1; n <= 60; ++n) {
+        PageDisplayList page;
+        page.number = n;
+        for (int row = 0; row < 35; ++row) {
+            const int article = n * 35 + row;
+            const QString texts[] = { QString::number(100000 + article),
+                QStringLiteral("Tornillo para madera caja x %1 Fijarte").arg(article % 97),
+                QStringLiteral("%L1,%2").arg(article * 37 % 100000).arg(10 + article % 90) };
+            for (int c = 0; c < 3; ++c) {
+                DisplayItem& d = page.addText(texts[c]);
+                d.x = mmToCoord(15 + c * 60);
+                d.y = mmToCoord(40 + row * 6.2);
+                d.w = mmToCoord(55);
+                d.h = mmToCoord(4);
+                d.flags = c == 2 ? DisplayFlag::AlignRight : DisplayFlag::AlignLeft;
+            }
+        }
+        ASSERT_TRUE(spool.page(page, resources, nullptr));
+    }
+    ASSERT_TRUE(spool.finish(DeferredValues { { QStringLiteral("60") } }));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    QString error;
+    ASSERT_TRUE(PdfSink::writeSpool(spool, pdf, &error, 1)) << error.toStdString();
+
+    EXPECT_LT(spool.size() * 2, QFileInfo(pdf).size())
+        << spool.size() << " bytes of pages for a PDF of " << QFileInfo(pdf).size();
+}
+
+// Replayed, the pages go on in order with the page count filled in, until a destination
+// refuses one: its error stops the replay.
+TEST(PageSpool, hands_on_every_page_in_order_resolved_until_the_destination_refuses_one)
 {
     PageSpool spool;
     layOut(spool, 40);
     KeptPages kept;
+    KeptPages refusing(3);
 
     ASSERT_TRUE(spool.replay(kept)) << spool.errorString().toStdString();
+    EXPECT_FALSE(spool.replay(refusing));
 
     EXPECT_EQ(kept.title, QStringLiteral("Lista ñandú"));
     ASSERT_EQ(kept.pages.size(), 40);
     EXPECT_EQ(kept.pages[0], QStringLiteral("Artículo 1@Arial|Página 1 de 40@Arial"));
     EXPECT_EQ(kept.pages[39], QStringLiteral("Artículo 40@Courier New|Página 40 de 40@Arial"));
     EXPECT_TRUE(kept.finished);
-}
-
-TEST(PageSpool, stops_with_the_destinations_error_when_it_refuses_a_page)
-{
-    PageSpool spool;
-    layOut(spool, 40);
-    KeptPages refusing(3);
-
-    EXPECT_FALSE(spool.replay(refusing));
-
     EXPECT_EQ(spool.errorString(), QStringLiteral("Impresora sin papel"));
     EXPECT_EQ(refusing.pages.size(), 2);
     EXPECT_FALSE(refusing.finished);

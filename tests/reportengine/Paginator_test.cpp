@@ -87,32 +87,47 @@ QString countingDetails(QString layout)
     return layout;
 }
 
-} // namespace
-
-TEST(Paginator, breaks_pages_by_band_height)
+// Places the bands a script names on the small page and answers the layout, runs of "d" counted.
+// Tokens: "name:height" a band ("^N" repeated while group N is open, "*K" K of them, "+" kept with
+// the band after it), "[" and "]" a block kept together, "/" a page break asked for, ")N" group N
+// closed, "PH:height" a page header.
+QString laidOut(const QString& script)
 {
-    struct Row
-    {
-        std::vector<Coord> heights;
-        const char* layout;
-    };
-    const Row rows[] = {
-        { { 40, 40, 20 }, "b0 b1 b2" }, // exactly full: 100 of 100
-        { { 40, 40, 21 }, "b0 b1 | b2" }, { { 100, 1 }, "b0 | b1" },
-        { { 150, 10 }, "b0 | b1" }, // taller than a page: alone, not split
-        { {}, "" }, // nothing at all still gives one (empty) page
-        { { 0, 0, 60, 60 }, "b0 b1 b2 | b3" }, // zero-height bands take no room
-    };
-    for (const Row& row : rows) {
-        RecordingHost host;
-        Paginator p(smallPage(), host);
-        for (std::size_t i = 0; i < row.heights.size(); ++i)
-            p.place(RecordingHost::band(QStringLiteral("b%1").arg(i), row.heights[i]));
-        p.finish();
-
-        EXPECT_EQ(host.layout(), QString::fromLatin1(row.layout)) << row.layout;
+    static const QRegularExpression bandToken(
+        QStringLiteral("^(\\w+):(\\d+)(?:\\^(\\d+))?(?:\\*(\\d+))?(\\+?)$"));
+    RecordingHost host;
+    std::vector<QString> tokens;
+    for (const QString& t : script.split(u' ', Qt::SkipEmptyParts))
+        tokens.push_back(t);
+    if (!tokens.empty() && tokens.front().startsWith(u"PH:")) {
+        host.headerHeight = tokens.front().mid(3).toInt();
+        tokens.erase(tokens.begin());
     }
+    Paginator p(smallPage(), host);
+    for (const QString& t : tokens) {
+        if (t == u"[")
+            p.beginKeep();
+        else if (t == u"]")
+            p.endKeep();
+        else if (t == u"/")
+            p.requestBreak();
+        else if (t.startsWith(u')'))
+            p.groupClosed(t.mid(1).toInt());
+        else {
+            const QRegularExpressionMatch m = bandToken.match(t);
+            EXPECT_TRUE(m.hasMatch()) << t.toStdString();
+            const int times = m.captured(4).isEmpty() ? 1 : m.captured(4).toInt();
+            const int level = m.captured(3).isEmpty() ? -1 : m.captured(3).toInt();
+            for (int i = 0; i < times; ++i)
+                p.place(RecordingHost::band(m.captured(1), m.captured(2).toInt(), level),
+                    !m.captured(5).isEmpty());
+        }
+    }
+    p.finish();
+    return countingDetails(host.layout());
 }
+
+} // namespace
 
 TEST(Paginator, page_header_takes_room_and_footer_sits_at_body_bottom)
 {
@@ -132,82 +147,6 @@ TEST(Paginator, page_header_takes_room_and_footer_sits_at_body_bottom)
     EXPECT_EQ(host.pages[0][1], std::make_pair(QStringLiteral("d0"), Coord(30)));
     EXPECT_EQ(host.pages[0].back(), std::make_pair(QStringLiteral("PF"), Coord(110)));
     EXPECT_EQ(p.pageCount(), 3);
-}
-
-TEST(Paginator, keeps_a_block_together_when_it_fits_on_a_fresh_page)
-{
-    struct Row
-    {
-        const char* name;
-        std::vector<Coord> before; // bands placed normally first
-        std::vector<Coord> kept; // bands between beginKeep and endKeep
-        const char* layout;
-    };
-    const Row rows[] = {
-        { "fits where it is", { 30 }, { 30, 30 }, "a0 k0 k1" },
-        { "moves whole to the next page", { 50 }, { 30, 30 }, "a0 | k0 k1" },
-        // Taller than a page: given up, placed band by band from where the page stands.
-        { "too tall is split", { 50 }, { 40, 40, 40 }, "a0 k0 | k1 k2" },
-        { "at the top of a page it stays", {}, { 60, 30 }, "k0 k1" },
-    };
-    for (const Row& row : rows) {
-        RecordingHost host;
-        Paginator p(smallPage(), host);
-        for (std::size_t i = 0; i < row.before.size(); ++i)
-            p.place(RecordingHost::band(QStringLiteral("a%1").arg(i), row.before[i]));
-        p.beginKeep();
-        for (std::size_t i = 0; i < row.kept.size(); ++i)
-            p.place(RecordingHost::band(QStringLiteral("k%1").arg(i), row.kept[i]));
-        p.endKeep();
-        p.finish();
-
-        EXPECT_EQ(host.layout(), QString::fromLatin1(row.layout)) << row.name;
-    }
-}
-
-TEST(Paginator, group_header_never_ends_a_page_alone)
-{
-    RecordingHost host;
-    Paginator p(smallPage(), host);
-
-    p.place(RecordingHost::band(QStringLiteral("d0"), 80));
-    p.place(RecordingHost::band(QStringLiteral("H"), 10), true); // fits, but its detail does not
-    p.place(RecordingHost::band(QStringLiteral("d1"), 20));
-    p.finish();
-
-    EXPECT_EQ(host.layout(), QStringLiteral("d0 | H d1"));
-}
-
-TEST(Paginator, requested_break_applies_before_the_next_band_only)
-{
-    RecordingHost host;
-    Paginator p(smallPage(), host);
-
-    p.place(RecordingHost::band(QStringLiteral("a"), 10));
-    p.requestBreak();
-    p.place(RecordingHost::band(QStringLiteral("b"), 10));
-    p.place(RecordingHost::band(QStringLiteral("c"), 10));
-    p.requestBreak(); // nothing follows: no empty page at the end
-    p.finish();
-
-    EXPECT_EQ(host.layout(), QStringLiteral("a | b c"));
-}
-
-TEST(Paginator, repeats_the_open_group_header_on_each_new_page)
-{
-    RecordingHost host;
-    host.headerHeight = 10;
-    Paginator p(smallPage(), host);
-
-    p.place(RecordingHost::band(QStringLiteral("G"), 10, 0), true);
-    for (int i = 0; i < 4; ++i)
-        p.place(RecordingHost::band(QStringLiteral("d%1").arg(i), 30));
-    p.groupClosed(0);
-    p.place(RecordingHost::band(QStringLiteral("x"), 80));
-    p.finish();
-
-    // The header comes back on page 2; once its group has ended it does not on page 3.
-    EXPECT_EQ(host.layout(), QStringLiteral("G d0 d1 | G d2 d3 | x"));
 }
 
 TEST(Paginator, fills_label_sheets_across_or_down)
@@ -255,108 +194,79 @@ TEST(Paginator, fills_label_sheets_across_or_down)
 }
 
 // A group kept together with a repeated header (H, 10), details of 10 and a footer (F, 10), on
-// a body of 100, after a band of `lead` (if any) and before a tall one (x, 80) if asked. One
-// that fits goes whole onto one page; one that cannot starts where it is, fills every page and
-// carries its header onto each page it continues on. Runs of details are counted ("4d").
+// a body of 100, after a band of `lead` (if any). One that fits goes whole onto one page; one
+// that cannot starts where it is, fills every page and carries its header onto each page it
+// continues on. Runs of details are counted ("4d").
 TEST(Paginator, keeps_a_group_together_or_breaks_it_at_each_page_end)
 {
-    struct Row
+    const auto group = [](int lead, int details) {
+        return (lead > 0 ? QStringLiteral("a:%1 ").arg(lead) : QString())
+            + QStringLiteral("[ H:10^0+ d:10*%1 F:10 )0 ]").arg(details);
+    };
+    const struct
     {
-        Coord lead;
-        int details;
-        bool pairs; // each record's two sections kept together, as a record of two sections
-        bool tallAfter;
+        QString script;
         const char* layout;
-    };
-    const Row rows[] = {
-        { 50, 3, false, false, "a H 3d F" },
-        { 50, 4, false, false, "a | H 4d F" },
-        { 50, 8, false, false, "a | H 8d F" },
-        { 50, 9, false, false, "a H 4d | H 5d F" },
-        { 50, 12, false, false, "a H 4d | H 8d F" },
-        { 50, 13, false, false, "a H 4d | H 9d | H F" },
+    } rows[] = {
+        { group(50, 3), "a H 3d F" },
+        { group(50, 4), "a | H 4d F" },
+        { group(50, 8), "a | H 8d F" },
+        { group(50, 9), "a H 4d | H 5d F" },
+        { group(50, 12), "a H 4d | H 8d F" },
+        { group(50, 13), "a H 4d | H 9d | H F" },
         // The header fits below the lead but its first detail does not: it goes with it.
-        { 90, 10, false, false, "a | H 9d | H 1d F" },
-        { 0, 8, false, false, "H 8d F" },
-        { 0, 9, false, false, "H 9d | H F" },
-        { 0, 10, false, false, "H 9d | H 1d F" },
-        { 0, 17, false, false, "H 9d | H 8d F" },
-        { 0, 18, false, false, "H 9d | H 9d | H F" },
-        { 0, 19, false, false, "H 9d | H 9d | H 1d F" },
-        { 0, 26, false, false, "H 9d | H 9d | H 8d F" },
-        { 0, 27, false, false, "H 9d | H 9d | H 9d | H F" },
-        // A record never splits, even in a group taller than a page.
-        { 0, 10, true, false, "H 8d | H 2d F" },
+        { group(90, 10), "a | H 9d | H 1d F" },
+        { group(0, 8), "H 8d F" },
+        { group(0, 9), "H 9d | H F" },
+        { group(0, 10), "H 9d | H 1d F" },
+        { group(0, 17), "H 9d | H 8d F" },
+        { group(0, 18), "H 9d | H 9d | H F" },
+        { group(0, 19), "H 9d | H 9d | H 1d F" },
+        { group(0, 26), "H 9d | H 9d | H 8d F" },
+        { group(0, 27), "H 9d | H 9d | H 9d | H F" },
+        // A record of two sections never splits, even in a group taller than a page.
+        { QStringLiteral("[ H:10^0+") + QStringLiteral(" [ d:10*2 ]").repeated(5)
+                + QStringLiteral(" F:10 )0 ]"),
+            "H 8d | H 2d F" },
         // An ended group's header is not repeated above what follows it.
-        { 0, 3, false, true, "H 3d F | x" },
+        { group(0, 3) + QStringLiteral(" x:80"), "H 3d F | x" },
     };
-    for (const Row& row : rows) {
-        RecordingHost host;
-        Paginator p(smallPage(), host);
-        if (row.lead > 0)
-            p.place(RecordingHost::band(QStringLiteral("a"), row.lead));
-        p.beginKeep();
-        p.place(RecordingHost::band(QStringLiteral("H"), 10, 0), true);
-        for (int i = 0; i < row.details; ++i) {
-            if (row.pairs && i % 2 == 0)
-                p.beginKeep();
-            p.place(RecordingHost::band(QStringLiteral("d"), 10));
-            if (row.pairs && i % 2 == 1)
-                p.endKeep();
-        }
-        p.place(RecordingHost::band(QStringLiteral("F"), 10));
-        p.groupClosed(0);
-        p.endKeep();
-        if (row.tallAfter)
-            p.place(RecordingHost::band(QStringLiteral("x"), 80));
-        p.finish();
-
-        EXPECT_EQ(countingDetails(host.layout()), QString::fromLatin1(row.layout))
-            << row.lead << " + " << row.details << (row.pairs ? " in pairs" : "");
-    }
+    for (const auto& row : rows)
+        EXPECT_EQ(laidOut(row.script), QString::fromLatin1(row.layout)) << row.script.toStdString();
 }
 
-// An inner group kept together inside an outer group whose header (G, 20) repeats: a fresh page
-// has room for 80 of it, so a group of 90 cannot be kept whole; it starts where the page stands
-// rather than leaving that room blank and breaking on the next page anyway.
-TEST(Paginator, room_on_a_fresh_page_leaves_out_the_repeated_headers)
+// A page holds a body of 100: bands go on while they fit (one taller than a page alone, never
+// split); a block kept together moves whole to a fresh page where it fits there (one taller than a
+// page is given up and placed as it comes); a group header never ends a page alone; a break asked
+// for applies before the next band only; an open group's header comes back on each new page; a
+// fresh page's room leaves out the headers it repeats; a tall group let go still keeps its last
+// header with the band after it.
+TEST(Paginator, lays_bands_on_pages_as_their_heights_keeps_and_breaks_ask)
 {
-    RecordingHost host;
-    Paginator p(smallPage(), host);
-
-    p.place(RecordingHost::band(QStringLiteral("G"), 20, 0), true);
-    p.place(RecordingHost::band(QStringLiteral("a"), 30));
-    p.beginKeep();
-    p.place(RecordingHost::band(QStringLiteral("H"), 10, 1), true);
-    for (int i = 0; i < 8; ++i)
-        p.place(RecordingHost::band(QStringLiteral("d"), 10));
-    p.groupClosed(1);
-    p.endKeep();
-    p.groupClosed(0);
-    p.finish();
-
-    EXPECT_EQ(countingDetails(host.layout()), QStringLiteral("G a H 4d | G H 4d"));
-}
-
-// A kept group found too tall when an inner group's header (H, 20) arrives is let go, but that
-// header still waits for its first detail: placed at once it would end the page alone.
-TEST(Paginator, letting_a_tall_group_go_keeps_its_last_header_with_the_next_band)
-{
-    RecordingHost host;
-    Paginator p(smallPage(), host);
-
-    p.place(RecordingHost::band(QStringLiteral("a"), 80));
-    p.beginKeep();
-    p.place(RecordingHost::band(QStringLiteral("G"), 10, 0), true);
-    for (int i = 0; i < 8; ++i)
-        p.place(RecordingHost::band(QStringLiteral("d"), 10));
-    p.place(RecordingHost::band(QStringLiteral("H"), 20, 1), true);
-    p.place(RecordingHost::band(QStringLiteral("d"), 10));
-    p.groupClosed(1);
-    p.place(RecordingHost::band(QStringLiteral("F"), 10));
-    p.groupClosed(0);
-    p.endKeep();
-    p.finish();
-
-    EXPECT_EQ(countingDetails(host.layout()), QStringLiteral("a G 1d | G 7d | G H 1d F"));
+    const struct
+    {
+        const char* script;
+        const char* layout;
+    } rows[] = {
+        { "b0:40 b1:40 b2:20", "b0 b1 b2" }, // exactly full: 100 of 100
+        { "b0:40 b1:40 b2:21", "b0 b1 | b2" },
+        { "b0:100 b1:1", "b0 | b1" },
+        { "b0:150 b1:10", "b0 | b1" },
+        { "", "" }, // nothing at all still gives one (empty) page
+        { "b0:0 b1:0 b2:60 b3:60", "b0 b1 b2 | b3" }, // zero-height bands take no room
+        { "a0:30 [ k0:30 k1:30 ]", "a0 k0 k1" },
+        { "a0:50 [ k0:30 k1:30 ]", "a0 | k0 k1" },
+        { "a0:50 [ k0:40 k1:40 k2:40 ]", "a0 k0 | k1 k2" },
+        { "[ k0:60 k1:30 ]", "k0 k1" }, // at the top of a page it stays
+        { "d0:80 H:10+ d1:20", "d0 | H d1" }, // the header fits, its detail does not
+        { "a:10 / b:10 c:10 /", "a | b c" }, // nothing follows the last: no empty page
+        { "PH:10 G:10^0+ d0:30 d1:30 d2:30 d3:30 )0 x:80", "G d0 d1 | G d2 d3 | x" },
+        // An inner group of 90 under a repeated header of 20: no fresh page holds it whole, so it
+        // starts where the page stands.
+        { "G:20^0+ a:30 [ H:10^1+ d:10*8 )1 ] )0", "G a H 4d | G H 4d" },
+        { "a:80 [ G:10^0+ d:10*8 H:20^1+ d:10 )1 F:10 )0 ]", "a G 1d | G 7d | G H 1d F" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(laidOut(QString::fromLatin1(row.script)), QString::fromLatin1(row.layout))
+            << row.script;
 }

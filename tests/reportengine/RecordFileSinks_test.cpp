@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +13,7 @@
 #include "reportengine/XlsxTools.h"
 #include "ZipTools.h"
 #include "reportengine/CsvSink.h"
+#include "reportengine/RecordSpool.h"
 #include "reportengine/ReportJob.h"
 #include "reportengine/XlsxSink.h"
 #include "support/ExternalTools.h"
@@ -233,16 +237,20 @@ TEST_F(RecordFileSinksTest, csv_longer_than_its_buffer_has_each_line_once)
     EXPECT_EQ(f.readAll(), expected);
 }
 
-// A list longer than a sheet goes on in the next sheets, each with the header row.
-TEST_F(RecordFileSinksTest, xlsx_goes_on_in_a_new_sheet_with_the_headers_when_one_is_full)
+// A list longer than a sheet goes on in the next sheets, each with the header row and the
+// heading of the group still open, its key written without the padding it is stored with (a label
+// sheet's list, whose header prints none); a footer known only as its text (a saved report's) is
+// written as it is.
+TEST_F(RecordFileSinksTest, xlsx_goes_on_in_new_sheets_headed_again_with_the_open_group)
 {
     const QString file = path(QStringLiteral("hojas.xlsx"));
     XlsxSink sink(file, QStringLiteral("Lista"), 4);
     sink.beginRecords({ { QStringLiteral("Código"), {}, HAlign::Left },
         { QStringLiteral("Precio"), QStringLiteral("#,##0.00"), HAlign::Right } });
-
-    for (int i = 1; i <= 7; ++i)
+    sink.groupStart(0, Value(QStringLiteral("   1")), QString());
+    for (int i = 1; i <= 5; ++i)
         sink.record({ Value(QStringLiteral("A%1").arg(i)), Value(Currency::fromInteger(i)) });
+    sink.groupEnd(0, QStringLiteral("5 artículos"));
     ASSERT_TRUE(sink.close()) << sink.errorString().toStdString();
 
     const QStringList workbook
@@ -251,47 +259,21 @@ TEST_F(RecordFileSinksTest, xlsx_goes_on_in_a_new_sheet_with_the_headers_when_on
         QStringLiteral("sheet name=\"Lista\" sheetId=\"1\" r:id=\"rId1\"/>"
                        "<sheet name=\"Lista (2)\" sheetId=\"2\" r:id=\"rId2\"/>"
                        "<sheet name=\"Lista (3)\" sheetId=\"3\" r:id=\"rId3\"/>"));
-    const QString format = QStringLiteral(" [#,##0.00]");
-    EXPECT_EQ(readSheet(file, 1).cells,
-        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("B1=Precio"),
-            QStringLiteral("A2=A1"), QStringLiteral("B2=1") + format, QStringLiteral("A3=A2"),
-            QStringLiteral("B3=2") + format, QStringLiteral("A4=A3"),
-            QStringLiteral("B4=3") + format }));
-    EXPECT_EQ(readSheet(file, 2).cells.mid(0, 4),
-        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("B1=Precio"),
-            QStringLiteral("A2=A4"), QStringLiteral("B2=4") + format }));
-    EXPECT_EQ(readSheet(file, 3).cells,
-        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("B1=Precio"),
-            QStringLiteral("A2=A7"), QStringLiteral("B2=7") + format }));
-}
-
-// A sheet that goes on with a group's rows starts with the group's heading again; a key its
-// header does not print (a label sheet's list) is written without the padding it is stored with.
-TEST_F(RecordFileSinksTest, xlsx_continued_group_is_headed_again_with_its_key_trimmed)
-{
-    const QString file = path(QStringLiteral("etiquetas.xlsx"));
-    XlsxSink sink(file, QStringLiteral("Lista"), 4);
-    sink.beginRecords({ { QStringLiteral("Código"), {}, HAlign::Left } });
-    sink.groupStart(0, Value(QStringLiteral("   1")), QString());
-    for (int i = 1; i <= 4; ++i)
-        sink.record({ Value(QStringLiteral("A%1").arg(i)) });
-    // A footer known only as its text (a saved report's) is written as it is.
-    sink.groupEnd(0, QStringLiteral("4 artículos"));
-    ASSERT_TRUE(sink.close()) << sink.errorString().toStdString();
-
-    EXPECT_EQ(readSheet(file, 3).cells,
-        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("A2=1"),
-            QStringLiteral("A3=4 artículos") }));
-    EXPECT_EQ(readSheet(file, 1).cells,
-        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("A2=1"), QStringLiteral("A3=A1"),
-            QStringLiteral("A4=A2") }));
+    const auto rows = [](int first, int last) {
+        QStringList cells
+            = { QStringLiteral("A1=Código"), QStringLiteral("B1=Precio"), QStringLiteral("A2=1") };
+        for (int i = first; i <= last; ++i)
+            cells << QStringLiteral("A%1=A%2").arg(i - first + 3).arg(i)
+                  << QStringLiteral("B%1=%2 [#,##0.00]").arg(i - first + 3).arg(i);
+        return cells;
+    };
+    EXPECT_EQ(readSheet(file, 1).cells, rows(1, 2));
     const SheetCells second = readSheet(file, 2);
-    EXPECT_EQ(second.cells,
-        (QStringList { QStringLiteral("A1=Código"), QStringLiteral("A2=1"), QStringLiteral("A3=A3"),
-            QStringLiteral("A4=A4") }));
+    EXPECT_EQ(second.cells, rows(3, 4));
     EXPECT_EQ(second.rows,
         (QStringList { QStringLiteral("1:0"), QStringLiteral("2:0"), QStringLiteral("3:1"),
             QStringLiteral("4:1") }));
+    EXPECT_EQ(readSheet(file, 3).cells, rows(5, 5) << QStringLiteral("A4=5 artículos"));
 }
 
 // A report whose heading and foot print fields is a document (a voucher): its spreadsheet has
@@ -501,6 +483,8 @@ TEST(RecordsOnly, writes_the_same_cells_as_the_laid_out_report)
         const char* name;
         const char* body;
         bool laidOut; // the records-only run still lays out pages
+        int lines = 0; // of the CSV, header included; 0: not checked
+        const char* fifth = nullptr; // the CSV's line of article A004, hidden in the first section
     } cases[] = {
         { "two group levels, hidden details, totals and numbering", R"RPT(
   <group name="Lista" by="{Q.Lista}" newPageAfter="True" repeatHeader="true">
@@ -546,6 +530,17 @@ TEST(RecordsOnly, writes_the_same_cells_as_the_laid_out_report)
     <field name="Hoja" x="40" y="0" width="30" height="5" expr="If PageNumber &gt; 1 Then 'siguientes' Else 'primera'"/></detail>
 </report>)RPT",
             true },
+        // A record whose detail sections are all hidden is not printed, so the data files leave
+        // it out instead of writing an empty row; one still partly printed keeps the values of
+        // what shows.
+        { "every section hidden",
+            R"(<detail height="5" suppress="{Q.Oculto}"><field name="Codigo" x="0" y="0" width="30" height="5" expr="{Q.Codigo}"/>
+               <field name="Doble" x="40" y="0" width="30" height="5" expr="{@Doble}"/></detail></report>)",
+            false, 1 + 90 - 22, "A005;10,5" },
+        { "the second section still shown",
+            R"(<detail height="5" suppress="{Q.Oculto}"><field name="Codigo" x="0" y="0" width="30" height="5" expr="{Q.Codigo}"/></detail>
+               <detail height="5"><field name="Doble" x="40" y="0" width="30" height="5" expr="{@Doble}"/></detail></report>)",
+            false, 1 + 90, ";8,5" },
     };
 
     QTemporaryDir dir;
@@ -592,80 +587,125 @@ TEST(RecordsOnly, writes_the_same_cells_as_the_laid_out_report)
         run(QStringLiteral("impreso"), &printed, &laidOutPages);
         run(QStringLiteral("datos"), nullptr, &dataOnlyPages);
 
-        EXPECT_GT(laidOutPages, 2);
+        EXPECT_GT(laidOutPages, c.lines > 0 ? 0 : 2);
         EXPECT_EQ(dataOnlyPages, c.laidOut ? laidOutPages : 0);
         const SheetCells before = readSheet(dir.filePath(QStringLiteral("impreso.xlsx")));
         const SheetCells after = readSheet(dir.filePath(QStringLiteral("datos.xlsx")));
-        EXPECT_GT(before.cells.size(), 60);
+        EXPECT_GT(before.cells.size(), c.lines > 0 ? 0 : 60);
         EXPECT_EQ(after.cells, before.cells);
         EXPECT_EQ(after.rows, before.rows);
-        QFile printedCsv(dir.filePath(QStringLiteral("impreso.csv")));
-        QFile dataCsv(dir.filePath(QStringLiteral("datos.csv")));
-        ASSERT_TRUE(printedCsv.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(dataCsv.open(QIODevice::ReadOnly));
-        EXPECT_EQ(dataCsv.readAll(), printedCsv.readAll());
+        const QByteArray csv = testsupport::readFile(dir.filePath(QStringLiteral("datos.csv")));
+        EXPECT_EQ(csv, testsupport::readFile(dir.filePath(QStringLiteral("impreso.csv"))));
+        const QStringList lines
+            = QString::fromUtf8(csv).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_FALSE(lines.contains(QStringLiteral(";")));
+        if (c.lines > 0) {
+            EXPECT_EQ(lines.size(), c.lines);
+            EXPECT_EQ(lines.value(4), QString::fromUtf8(c.fifth));
+        }
     }
 }
 
-// A record whose detail sections are all hidden is not printed, so the data files leave it out
-// instead of writing an empty row; one still partly printed keeps the values of what shows.
-TEST(RecordsOnly, records_hidden_in_print_are_left_out_of_the_data_files)
+namespace {
+
+QString described(const Value& v)
 {
-    const struct
+    return QString::number(int(v.type())) + u':'
+        + (v.type() == ValueType::Date ? v.toDateTime().toString(Qt::ISODateWithMs) : v.toString());
+}
+
+QString described(const std::vector<PrintedPiece>& pieces)
+{
+    QStringList texts;
+    for (const PrintedPiece& p : pieces)
+        texts << described(p.value) + u'~' + p.format;
+    return texts.join(u'|');
+}
+
+// Every call of a record stream as a line, each value with its type.
+class CallLog final : public RecordSink
+{
+public:
+    void beginRecords(const std::vector<RecordColumn>& columns) override
     {
-        const char* name;
-        const char* details;
-        int lines; // header included
-        const char* fourth; // the line of article A004, hidden in the first section
-    } cases[] = {
-        { "every section hidden",
-            R"(<detail height="5" suppress="{Q.Oculto}"><field name="Codigo" x="0" y="0" width="30" height="5" expr="{Q.Codigo}"/>
-               <field name="Doble" x="40" y="0" width="30" height="5" expr="{@Doble}"/></detail>)",
-            1 + 90 - 22, nullptr },
-        { "the second section still shown",
-            R"(<detail height="5" suppress="{Q.Oculto}"><field name="Codigo" x="0" y="0" width="30" height="5" expr="{Q.Codigo}"/></detail>
-               <detail height="5"><field name="Doble" x="40" y="0" width="30" height="5" expr="{@Doble}"/></detail>)",
-            1 + 90, ";8,5" },
-    };
-
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    MemoryDataSource data;
-    addGroupedArticles(data);
-    for (const auto& c : cases) {
-        for (const bool dataOnly : { true, false }) {
-            SCOPED_TRACE(std::string(c.name) + (dataOnly ? " (data only)" : " (laid out)"));
-            const QString definition = dir.filePath(QStringLiteral("ocultos.rpt"));
-            {
-                QFile f(definition);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                f.write(QByteArray(GroupedHead) + c.details + "\n</report>");
-            }
-            const QString file = dir.filePath(QStringLiteral("ocultos.csv"));
-            CsvSink csv(file, QLocale(QLocale::Spanish, QLocale::Argentina));
-            NullPageSink discard(&csv);
-            CountedPages printed;
-            ReportJobRequest r;
-            r.definitionFile = definition;
-            r.connection = &data;
-            r.destination = ReportDestination::Sink;
-            r.sink = dataOnly ? static_cast<PageSink*>(&discard) : &printed;
-            r.records = &csv;
-            r.locale = QLocale(QLocale::Spanish, QLocale::Argentina);
-            ReportJob job;
-            ASSERT_TRUE(job.run(r)) << job.errorString().toStdString();
-            ASSERT_TRUE(csv.close());
-
-            QFile f(file);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QStringList lines
-                = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-            EXPECT_EQ(lines.size(), c.lines);
-            EXPECT_FALSE(lines.contains(QStringLiteral(";")));
-            if (c.fourth)
-                EXPECT_EQ(lines.value(4), QString::fromUtf8(c.fourth));
-            else
-                EXPECT_EQ(lines.value(4), QStringLiteral("A005;10,5"));
-        }
+        for (const RecordColumn& c : columns)
+            lines << QStringLiteral("C %1|%2|%3").arg(c.name, c.format).arg(int(c.align));
     }
+    void groupStart(int level, const Value& key, const QString& caption) override
+    {
+        lines << QStringLiteral("G %1 %2 %3").arg(level).arg(described(key), caption);
+    }
+    void record(const std::vector<Value>& values) override
+    {
+        QStringList texts;
+        for (const Value& v : values)
+            texts << described(v);
+        lines << QStringLiteral("R ") + texts.join(u'|');
+    }
+    void groupEnd(int level, const QString& caption) override
+    {
+        lines << QStringLiteral("g %1 %2").arg(level).arg(caption);
+    }
+    void endRecords() override { lines << QStringLiteral("E"); }
+    void groupFooter(int level, const std::vector<PrintedPiece>& pieces) override
+    {
+        lines << QStringLiteral("F %1 %2").arg(level).arg(described(pieces));
+    }
+    void documentLine(const std::vector<PrintedPiece>& pieces, bool heading) override
+    {
+        lines << QStringLiteral("L %1 %2").arg(int(heading)).arg(described(pieces));
+    }
+
+    QStringList lines;
+};
+
+} // namespace
+
+// The preview's records wait in a scratch file and come back call by call, each value of its
+// own type, across the file's blocks.
+TEST(RecordSpool, gives_back_every_call_of_the_stream_as_it_came)
+{
+    const std::vector<Value> kinds = { Value(), Value::null(), Value(true), Value(qint16(-7)),
+        Value(qint32(70000)), Value(qint64(1) << 40), Value(Currency::fromRaw(-12345)), Value(1.25),
+        Value(0.5f), Value(QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6, 7))), Value(QString()),
+        Value(u"ñandú \"x\""), Value(QByteArray("\0\1", 2)) };
+    RecordSpool spool;
+    CallLog direct;
+    const auto both = [&](const std::function<void(RecordSink&)>& call) {
+        call(spool);
+        call(direct);
+    };
+    both([](RecordSink& s) {
+        s.beginRecords({ { QStringLiteral("Código"), QStringLiteral("#,##0.00"), HAlign::Right },
+            { QStringLiteral("Alta"), QStringLiteral("dd/MM/yyyy"), HAlign::Left } });
+        s.groupStart(0, Value(u"L1"), QStringLiteral("Lista 1"));
+    });
+    std::vector<Value> values = kinds;
+    for (int i = 0; i < 20000; ++i) {
+        std::rotate(values.begin(), values.begin() + 1, values.end());
+        both([&](RecordSink& s) { s.record(values); });
+    }
+    // While the print runs, what came so far.
+    CallLog sofar;
+    ASSERT_TRUE(spool.replay(sofar, {}, nullptr));
+    EXPECT_EQ(sofar.lines, direct.lines);
+    both([](RecordSink& s) {
+        s.groupFooter(0,
+            { { Value(qint64(20000)), QStringLiteral("#") }, { Value(u"artículos"), QString() } });
+        s.groupEnd(0, QStringLiteral("20000 artículos"));
+        s.documentLine({ { Value(1.5), QStringLiteral("0.00") } }, true);
+        s.documentLine({}, false);
+        s.endRecords();
+    });
+    CallLog back;
+    int progress = 0;
+    QString why;
+
+    ASSERT_TRUE(spool.replay(
+        back, [&] { ++progress; }, &why))
+        << why.toStdString();
+
+    EXPECT_EQ(back.lines, direct.lines);
+    EXPECT_EQ(progress, 20000 / 4096);
+    EXPECT_TRUE(spool.errorString().isEmpty());
 }

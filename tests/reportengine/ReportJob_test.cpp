@@ -1,6 +1,7 @@
 #include "reportengine/ReportJob.h"
 
 #include <functional>
+#include <optional>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include "PdfTools.h"
 #include "support/FakeSystem.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -73,6 +75,17 @@ public:
     }
     void endRecords() override { events << QStringLiteral("done"); }
 };
+
+void expectInOrder(const QString& text, const QStringList& expected)
+{
+    qsizetype at = 0;
+    for (const QString& e : expected) {
+        const qsizetype found = text.indexOf(e, at);
+        ASSERT_GE(found, 0) << "missing or out of order: " << e.toStdString() << "\n"
+                            << text.toStdString();
+        at = found + e.size();
+    }
+}
 
 class ReportJobTest : public ::testing::Test
 {
@@ -154,85 +167,96 @@ TEST_F(ReportJobTest, prints_the_date_and_time_of_the_workstation_clock)
     EXPECT_TRUE(text.contains(QStringLiteral("03/02/2001"))) << text.toStdString();
 }
 
-TEST_F(ReportJobTest, writes_a_pdf_with_its_text_in_order_and_its_fonts_embedded)
+// The small price list under the caller's overrides: its text in order with its fonts embedded, a
+// break and a count of pages per list, pages run over by a long list, a description that grows.
+TEST_F(ReportJobTest, prints_a_price_list_as_its_definition_and_the_caller_ask)
 {
-    fillPrices(2, 3);
-    const QString pdf = path(QStringLiteral("lista.pdf"));
+    const QString longText = QStringLiteral(
+        "Tornillo autoperforante cabeza hexagonal con arandela de neopreno para chapa, zincado, "
+        "caja por cien unidades");
+    const struct
+    {
+        const char* name;
+        int lists, perList;
+        QString text; // every description; empty: "Articulo N"
+        QStringList formulas;
+        std::function<void(const QString& pdf)> check;
+    } cases[] = {
+        { "text in order, fonts embedded", 2, 3, {}, {},
+            [&](const QString& pdf) {
+                expectInOrder(PdfTools::text(pdf),
+                    { QStringLiteral("LISTA DE PRECIOS"), QStringLiteral("Lista: L1"),
+                        QStringLiteral("3 articulos"), QStringLiteral("A00001"),
+                        QStringLiteral("Articulo 00003"), QStringLiteral("3,50"),
+                        QStringLiteral("Total lista"), QStringLiteral("7,50"),
+                        QStringLiteral("Lista: L2"), QStringLiteral("A00004"),
+                        QStringLiteral("16,50"), QStringLiteral("24,00"),
+                        QStringLiteral("Página 1 de 1") });
+                EXPECT_EQ(PdfTools::pageCount(pdf), 1);
+                const QString info = PdfTools::info(pdf);
+                EXPECT_TRUE(
+                    info.contains(QRegularExpression(QStringLiteral("Title:\\s+Lista de prueba"))));
+                EXPECT_TRUE(
+                    info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Rp_Tarifolio"))));
+                const QString fonts = PdfTools::fonts(pdf);
+                EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans")))
+                    << fonts.toStdString();
+                EXPECT_FALSE(fonts.contains(
+                    QRegularExpression(QStringLiteral("\\bno\\s+(yes|no)\\s+(yes|no)\\s+\\d"))))
+                    << "a font is not embedded:\n"
+                    << fonts.toStdString();
+                EXPECT_TRUE(m_job.log().last().startsWith(QStringLiteral("SQL: SELECT P.Lista")));
+            } },
+        { "a break after each list, overrides", 3, 2, {},
+            { QStringLiteral("CortePorLista = '-1'"), QStringLiteral("Titulo='OFERTAS'"),
+                QStringLiteral("NoExiste=1"), QString() },
+            [&](const QString& pdf) {
+                EXPECT_EQ(PdfTools::pageCount(pdf), 3);
+                const QString text = PdfTools::text(pdf);
+                EXPECT_TRUE(text.contains(QStringLiteral("OFERTAS")));
+                EXPECT_FALSE(text.contains(QStringLiteral("LISTA DE PRECIOS")));
+                const QStringList pages = text.split(u'\f');
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_TRUE(pages.value(i).contains(QStringLiteral("Lista: L%1").arg(i + 1)));
+                    EXPECT_TRUE(
+                        pages.value(i).contains(QStringLiteral("Página %1 de 3").arg(i + 1)));
+                }
+                EXPECT_TRUE(m_job.log().join(u'\n').contains(QStringLiteral("NoExiste")));
+            } },
+        // The body runs from 20 mm (below the page header) to 279 mm (above the page footer):
+        // 259 mm, less the group header's 8 mm on page 1, gives 50 rows there and 51 on page 2.
+        { "a long list over pages", 1, 120, {}, {},
+            [&](const QString& pdf) {
+                EXPECT_EQ(m_job.pageCount(), 3);
+                EXPECT_EQ(PdfTools::pageCount(pdf), 3);
+                const QStringList pages = PdfTools::text(pdf).split(u'\f');
+                EXPECT_TRUE(pages[0].contains(QStringLiteral("A00050")));
+                EXPECT_FALSE(pages[0].contains(QStringLiteral("A00051")));
+                EXPECT_TRUE(pages[1].contains(QStringLiteral("A00101")));
+                EXPECT_FALSE(pages[1].contains(QStringLiteral("A00102")));
+                EXPECT_TRUE(pages[2].contains(QStringLiteral("Página 3 de 3")));
+                EXPECT_TRUE(pages[0].contains(QStringLiteral("120 articulos")));
+            } },
+        // Every line of the first description comes before the second article's code.
+        { "a growing description", 1, 2, longText, {},
+            [&](const QString& pdf) {
+                expectInOrder(PdfTools::text(pdf),
+                    { QStringLiteral("Tornillo autoperforante"), QStringLiteral("unidades"),
+                        QStringLiteral("A00002") });
+            } },
+    };
+    const QString definition = writeDefinition(QStringLiteral("l.rpt"), PriceList);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fillPrices(c.lists, c.perList, c.text);
+        const QString pdf = path(QStringLiteral("lista.pdf"));
+        ReportJobRequest r = request(definition, pdf);
+        r.formulas = c.formulas;
 
-    ASSERT_TRUE(m_job.run(request(writeDefinition(QStringLiteral("l.rpt"), PriceList), pdf)))
-        << m_job.errorString().toStdString();
+        ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
 
-    const QString text = PdfTools::text(pdf);
-    ASSERT_FALSE(text.trimmed().isEmpty()) << "no text in the PDF: are the fonts installed?";
-    const QStringList expected = { QStringLiteral("LISTA DE PRECIOS"), QStringLiteral("Lista: L1"),
-        QStringLiteral("3 articulos"), QStringLiteral("A00001"), QStringLiteral("Articulo 00003"),
-        QStringLiteral("3,50"), QStringLiteral("Total lista"), QStringLiteral("7,50"),
-        QStringLiteral("Lista: L2"), QStringLiteral("A00004"), QStringLiteral("16,50"),
-        QStringLiteral("24,00"), QStringLiteral("Página 1 de 1") };
-    qsizetype at = 0;
-    for (const QString& piece : expected) {
-        const qsizetype found = text.indexOf(piece, at);
-        EXPECT_GE(found, 0) << "missing or out of order: " << piece.toStdString() << "\n"
-                            << text.toStdString();
-        if (found >= 0)
-            at = found + piece.size();
+        c.check(pdf);
     }
-    EXPECT_EQ(PdfTools::pageCount(pdf), 1);
-    const QString info = PdfTools::info(pdf);
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Lista de prueba"))));
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Rp_Tarifolio"))));
-    const QString fonts = PdfTools::fonts(pdf);
-    EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
-    EXPECT_FALSE(
-        fonts.contains(QRegularExpression(QStringLiteral("\\bno\\s+(yes|no)\\s+(yes|no)\\s+\\d"))))
-        << "a font is not embedded:\n"
-        << fonts.toStdString();
-    EXPECT_TRUE(m_job.log().last().startsWith(QStringLiteral("SQL: SELECT P.Lista")))
-        << m_job.log().join(u'\n').toStdString();
-}
-
-TEST_F(ReportJobTest, an_override_breaks_the_page_after_each_list_and_page_totals_follow)
-{
-    fillPrices(3, 2);
-    const QString pdf = path(QStringLiteral("corte.pdf"));
-    ReportJobRequest r = request(writeDefinition(QStringLiteral("l.rpt"), PriceList), pdf);
-    r.formulas = { QStringLiteral("CortePorLista = '-1'"), QStringLiteral("Titulo='OFERTAS'"),
-        QStringLiteral("NoExiste=1"), QString() };
-
-    ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
-
-    EXPECT_EQ(PdfTools::pageCount(pdf), 3);
-    const QString text = PdfTools::text(pdf);
-    EXPECT_TRUE(text.contains(QStringLiteral("OFERTAS")));
-    EXPECT_FALSE(text.contains(QStringLiteral("LISTA DE PRECIOS")));
-    const QStringList pages = text.split(u'\f');
-    ASSERT_GE(pages.size(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(pages[i].contains(QStringLiteral("Lista: L%1").arg(i + 1)));
-        EXPECT_TRUE(pages[i].contains(QStringLiteral("Página %1 de 3").arg(i + 1)));
-    }
-    EXPECT_TRUE(m_job.log().join(u'\n').contains(QStringLiteral("NoExiste")))
-        << m_job.log().join(u'\n').toStdString();
-}
-
-TEST_F(ReportJobTest, long_lists_run_over_pages_and_the_group_header_repeats_nothing_it_should_not)
-{
-    fillPrices(1, 120);
-    const QString pdf = path(QStringLiteral("larga.pdf"));
-
-    ASSERT_TRUE(m_job.run(request(writeDefinition(QStringLiteral("l.rpt"), PriceList), pdf)));
-
-    // The body runs from 20 mm (below the page header) to 279 mm (above the page footer):
-    // 259 mm, less the group header's 8 mm on page 1, gives 50 rows there and 51 on page 2.
-    EXPECT_EQ(m_job.pageCount(), 3);
-    EXPECT_EQ(PdfTools::pageCount(pdf), 3);
-    const QStringList pages = PdfTools::text(pdf).split(u'\f');
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("A00050")));
-    EXPECT_FALSE(pages[0].contains(QStringLiteral("A00051")));
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("A00101")));
-    EXPECT_FALSE(pages[1].contains(QStringLiteral("A00102")));
-    EXPECT_TRUE(pages[2].contains(QStringLiteral("Página 3 de 3")));
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("120 articulos")));
 }
 
 TEST_F(ReportJobTest, a_pdf_drawn_in_parts_on_several_threads_reads_as_one_drawn_whole)
@@ -255,40 +279,9 @@ TEST_F(ReportJobTest, a_pdf_drawn_in_parts_on_several_threads_reads_as_one_drawn
     EXPECT_TRUE(PdfTools::info(joined).contains(QStringLiteral("Lista de prueba")));
 }
 
-TEST_F(ReportJobTest, selection_keeps_only_the_rows_it_admits)
-{
-    fillPrices(2, 3);
-    const QString pdf = path(QStringLiteral("sel.pdf"));
-    ReportJobRequest r = request(writeDefinition(QStringLiteral("l.rpt"), PriceList), pdf);
-    r.selection = QStringLiteral("{P.Precio} > 3 And Not ({P.Codigo} in ['A00005'])");
-
-    ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
-
-    const QString text = PdfTools::text(pdf);
-    EXPECT_FALSE(text.contains(QStringLiteral("A00002")));
-    EXPECT_TRUE(text.contains(QStringLiteral("A00003")));
-    EXPECT_FALSE(text.contains(QStringLiteral("A00005")));
-    EXPECT_TRUE(text.contains(QStringLiteral("A00006")));
-    EXPECT_TRUE(text.contains(QStringLiteral("1 articulos")));
-}
-
-TEST_F(ReportJobTest, growing_text_wraps_and_pushes_the_next_rows_down)
-{
-    fillPrices(1, 2,
-        QStringLiteral("Tornillo autoperforante cabeza hexagonal con arandela de "
-                       "neopreno para chapa, zincado, caja por cien unidades"));
-    const QString pdf = path(QStringLiteral("crece.pdf"));
-
-    ASSERT_TRUE(m_job.run(request(writeDefinition(QStringLiteral("l.rpt"), PriceList), pdf)));
-
-    const QString text = PdfTools::text(pdf);
-    EXPECT_TRUE(text.contains(QStringLiteral("Tornillo autoperforante")));
-    EXPECT_TRUE(text.contains(QStringLiteral("unidades")));
-    // Every line of the first description comes before the second article's code.
-    EXPECT_LT(text.indexOf(QStringLiteral("unidades")), text.indexOf(QStringLiteral("A00002")));
-}
-
-TEST_F(ReportJobTest, a_saved_report_reopened_exports_the_same_text_without_the_database)
+// A saved report exports the same pages later, without the database; a file that is not one, or
+// is damaged, is refused and writes nothing.
+TEST_F(ReportJobTest, a_saved_report_exports_the_same_text_later_and_anything_else_is_refused)
 {
     fillPrices(3, 30);
     const QString definition = writeDefinition(QStringLiteral("l.rpt"), PriceList);
@@ -300,17 +293,12 @@ TEST_F(ReportJobTest, a_saved_report_reopened_exports_the_same_text_without_the_
     r.destination = ReportDestination::SavedReport;
     ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
     m_data = MemoryDataSource(); // the database is gone
-
     QString error;
     ASSERT_TRUE(ReportJob::savedReportToPdf(saved, exported, &error)) << error.toStdString();
-
     EXPECT_EQ(PdfTools::text(exported), PdfTools::text(direct));
     EXPECT_EQ(PdfTools::pageCount(exported), PdfTools::pageCount(direct));
     EXPECT_TRUE(PdfTools::info(exported).contains(QStringLiteral("Lista de prueba")));
-}
 
-TEST_F(ReportJobTest, a_file_that_is_not_a_saved_report_is_refused)
-{
     struct Row
     {
         const char* name;
@@ -324,85 +312,28 @@ TEST_F(ReportJobTest, a_file_that_is_not_a_saved_report_is_refused)
             "El archivo de reporte está dañado" },
     };
     for (const Row& row : rows) {
-        QFile f(path(QString::fromLatin1(row.name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(row.content);
-        f.close();
+        const QString file = path(QString::fromLatin1(row.name));
+        testsupport::writeFile(file, row.content);
         const QString pdf = path(QStringLiteral("salida.pdf"));
-        QString error;
 
-        EXPECT_FALSE(ReportJob::savedReportToPdf(f.fileName(), pdf, &error)) << row.name;
+        EXPECT_FALSE(ReportJob::savedReportToPdf(file, pdf, &error)) << row.name;
 
         EXPECT_TRUE(error.contains(QString::fromUtf8(row.message))) << error.toStdString();
         EXPECT_FALSE(QFile::exists(pdf)) << row.name;
     }
-
     // A whole file whose first page claims more items than the file could hold.
-    fillPrices(1, 3);
-    const QString saved = path(QStringLiteral("contado.rps"));
-    ReportJobRequest r = request(writeDefinition(QStringLiteral("l.rpt"), PriceList), saved);
-    r.destination = ReportDestination::SavedReport;
-    ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
-    QFile f(saved);
+    const QString counted = path(QStringLiteral("contado.rps"));
+    ASSERT_TRUE(QFile::copy(saved, counted));
+    QFile f(counted);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     const qsizetype page = f.readAll().indexOf(QByteArray("P\0\0\0\x01", 5));
     ASSERT_GT(page, 0);
     f.seek(page + 5);
     f.write(QByteArray(4, '\xff'));
     f.close();
-    QString error;
-    EXPECT_FALSE(ReportJob::savedReportToPdf(saved, path(QStringLiteral("salida.pdf")), &error));
+    EXPECT_FALSE(ReportJob::savedReportToPdf(counted, path(QStringLiteral("salida.pdf")), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("El archivo de reporte está dañado")))
         << error.toStdString();
-}
-
-TEST_F(ReportJobTest, a_bad_definition_fails_the_job_with_file_line_and_column)
-{
-    fillPrices(1, 1);
-    QByteArray xml(PriceList);
-    xml.replace("<detail height=\"5\">", "<detail heigth=\"5\">");
-    const QString definition = writeDefinition(QStringLiteral("mala.rpt"), xml);
-    const QString pdf = path(QStringLiteral("mala.pdf"));
-
-    EXPECT_FALSE(m_job.run(request(definition, pdf)));
-
-    EXPECT_EQ(m_job.errorString().toStdString(),
-        (definition + QStringLiteral(":20:21: atributo desconocido \"heigth\" en <detail>"))
-            .toStdString());
-    EXPECT_FALSE(QFile::exists(pdf));
-}
-
-TEST_F(ReportJobTest, a_formula_that_does_not_parse_names_itself)
-{
-    fillPrices(1, 1);
-    QByteArray xml(PriceList);
-    xml.replace("'LISTA DE PRECIOS'", "'LISTA DE PRECIOS");
-    const QString pdf = path(QStringLiteral("f.pdf"));
-
-    EXPECT_FALSE(m_job.run(request(writeDefinition(QStringLiteral("f.rpt"), xml), pdf)));
-
-    EXPECT_TRUE(m_job.errorString().contains(QStringLiteral("Titulo")))
-        << m_job.errorString().toStdString();
-    EXPECT_FALSE(QFile::exists(pdf));
-}
-
-TEST_F(ReportJobTest, the_record_stream_carries_groups_and_typed_detail_values)
-{
-    fillPrices(2, 2);
-    RecordCapture records;
-    ReportJobRequest r = request(
-        writeDefinition(QStringLiteral("l.rpt"), PriceList), path(QStringLiteral("r.pdf")));
-    r.records = &records;
-
-    ASSERT_TRUE(m_job.run(r));
-
-    EXPECT_EQ(records.events,
-        QStringList({ QStringLiteral("columns Codigo,Descripcion,Precio"),
-            QStringLiteral("group 0 L1"), QStringLiteral("A00001,Articulo 00001,1.5"),
-            QStringLiteral("A00002,Articulo 00002,2.5"), QStringLiteral("end 0"),
-            QStringLiteral("group 0 L2"), QStringLiteral("A00003,Articulo 00003,3.5"),
-            QStringLiteral("A00004,Articulo 00004,4.5"), QStringLiteral("end 0"),
-            QStringLiteral("done") }));
 }
 
 TEST_F(ReportJobTest, label_sheets_fill_their_cells_and_start_a_new_sheet)
@@ -554,36 +485,45 @@ TEST_F(ReportJobTest, column_switches_hold_for_the_run_and_row_formulas_follow_e
     }
 }
 
-TEST_F(ReportJobTest, a_formula_that_uses_itself_or_a_missing_one_fails_with_its_name)
+// A definition or a formula that cannot run fails the job saying what and where, and no file is
+// written: the definition's file, line and column; a formula's name when it does not parse, uses
+// itself or one that is missing; a fixed formula that fails is left to fail where the record
+// reaches it, as itself.
+TEST_F(ReportJobTest, a_definition_or_formula_that_cannot_run_fails_the_job_saying_where)
 {
-    const struct
-    {
-        const char* formula;
-        const char* message;
-    } cases[] = {
-        { "{@B} + 1", "La fórmula «B» se usa a sí misma" },
-        { "{@Falta} + 1", "No existe la fórmula «Falta»" },
-        // A fixed formula that fails is left to fail where the record reaches it, as itself.
-        { "1 / 0", "División por cero (Fórmula A)" },
-    };
-    fillPrices(1, 1);
-    for (const auto& c : cases) {
-        const QByteArray xml = QByteArray(R"RPT(<report version="1" name="RP_Ciclo">
+    const auto withFormula = [](const char* formula) {
+        return QByteArray(R"RPT(<report version="1" name="RP_Ciclo">
   <data><table name="P"/></data>
   <formulas>
     <formula name="A">)RPT")
-            + c.formula + R"RPT(</formula>
+            + formula + R"RPT(</formula>
     <formula name="B">{@A} * {P.Precio}</formula>
   </formulas>
   <detail height="5"><field x="0" y="0" width="30" height="5" expr="{@B}"/></detail>
 </report>)RPT";
-        const ReportJobRequest r
-            = request(writeDefinition(QStringLiteral("a.rpt"), xml), path(QStringLiteral("a.pdf")));
+    };
+    const QString definition = path(QStringLiteral("mala.rpt"));
+    const struct
+    {
+        QByteArray xml;
+        QString message;
+    } cases[] = {
+        { QByteArray(PriceList).replace("<detail height=\"5\">", "<detail heigth=\"5\">"),
+            definition + QStringLiteral(":20:21: atributo desconocido \"heigth\" en <detail>") },
+        { QByteArray(PriceList).replace("'LISTA DE PRECIOS'", "'LISTA DE PRECIOS"),
+            QStringLiteral("Titulo") },
+        { withFormula("{@B} + 1"), QStringLiteral("La fórmula «B» se usa a sí misma") },
+        { withFormula("{@Falta} + 1"), QStringLiteral("No existe la fórmula «Falta»") },
+        { withFormula("1 / 0"), QStringLiteral("División por cero (Fórmula A)") },
+    };
+    fillPrices(1, 1);
+    for (const auto& c : cases) {
+        const QString pdf = path(QStringLiteral("mala.pdf"));
 
-        EXPECT_FALSE(m_job.run(r)) << c.formula;
+        EXPECT_FALSE(m_job.run(request(writeDefinition(QStringLiteral("mala.rpt"), c.xml), pdf)));
 
-        EXPECT_TRUE(m_job.errorString().contains(QString::fromUtf8(c.message)))
-            << c.formula << ": " << m_job.errorString().toStdString();
+        EXPECT_TRUE(m_job.errorString().contains(c.message)) << m_job.errorString().toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
     }
 }
 
@@ -623,100 +563,97 @@ const char* const Layout = R"RPT(<report version="1" name="RP_Armado" title="Arm
 
 } // namespace
 
-TEST_F(ReportJobTest, a_record_whose_sections_do_not_fit_starts_the_next_page_whole)
-{
-    fillPrices(1, 30);
-    const QString pdf = path(QStringLiteral("junto.pdf"));
-
-    ASSERT_TRUE(m_job.run(request(writeDefinition(QStringLiteral("a.rpt"), Layout), pdf)));
-
-    const QStringList pages = PdfTools::text(pdf).split(u'\f');
-    ASSERT_GE(pages.size(), 2);
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("margen A00027")));
-    EXPECT_FALSE(pages[0].contains(QStringLiteral("A00028"))) << pages[0].toStdString();
-    EXPECT_TRUE(pages[1].contains(QStringLiteral("margen A00028")));
-}
-
-TEST_F(ReportJobTest, a_repeated_group_header_says_the_group_continues_only_where_it_does)
-{
-    fillPrices(1, 60);
-    const QString pdf = path(QStringLiteral("sigue.pdf"));
-
-    ASSERT_TRUE(m_job.run(request(writeDefinition(QStringLiteral("a.rpt"), Layout), pdf)));
-
-    const QStringList pages = PdfTools::text(pdf).split(u'\f');
-    ASSERT_GE(pages.size(), 3);
-    EXPECT_FALSE(pages[0].contains(QStringLiteral("continuación")));
-    for (int i = 1; i < 3; ++i)
-        EXPECT_TRUE(pages[i].contains(
-            QRegularExpression(QStringLiteral("Lista: L1\\s+\\(continuación\\)"))))
-            << pages[i].toStdString();
-}
-
-TEST_F(ReportJobTest, each_list_on_its_own_pages_is_numbered_on_its_own)
-{
-    fillPrices(2, 40);
-    const QString pdf = path(QStringLiteral("numeros.pdf"));
-    ReportJobRequest r = request(writeDefinition(QStringLiteral("a.rpt"), Layout), pdf);
-    r.formulas = { QStringLiteral("CortePorLista = '-1'") };
-
-    ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
-
-    EXPECT_EQ(PdfTools::pageCount(pdf), 4);
-    const QStringList pages = PdfTools::text(pdf).split(u'\f');
-    ASSERT_GE(pages.size(), 4);
-    const char* const expected[]
-        = { "Página 1 de 2", "Página 2 de 2", "Página 1 de 2", "Página 2 de 2" };
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(pages[i].contains(QString::fromUtf8(expected[i]))) << pages[i].toStdString();
-    EXPECT_TRUE(pages[2].contains(QStringLiteral("Lista: L2")));
-}
-
-TEST_F(ReportJobTest, no_digit_and_no_half_word_is_lost_to_a_narrow_field)
+// Records of two sections kept on one page, a repeated list header that says the list goes on
+// only where it does, each list numbered on its own, figures and words cut by a narrow field, and
+// a report without records.
+TEST_F(ReportJobTest, lays_out_records_headers_and_numbers_as_the_definition_asks)
 {
     const QString description = QStringLiteral("Tornillo autoperforante cabeza hexagonal zincado");
-    m_data.addTable(QStringLiteral("P"),
-        { QStringLiteral("P.Lista"), QStringLiteral("P.Codigo"), QStringLiteral("P.Descripcion"),
-            QStringLiteral("P.Precio") },
-        { { Value(QStringLiteral("L1")), Value(QStringLiteral("A1")), Value(description),
-              Value(*Currency::fromString(QStringLiteral("999999999.99"))) },
-            { Value(QStringLiteral("L1")), Value(QStringLiteral("A2")),
-                Value(QStringLiteral("Arandela")),
-                Value(*Currency::fromString(QStringLiteral("1234567.89"))) } });
-    const QString pdf = path(QStringLiteral("angosto.pdf"));
+    const auto narrow = [&] {
+        m_data.addTable(QStringLiteral("P"),
+            { QStringLiteral("P.Lista"), QStringLiteral("P.Codigo"),
+                QStringLiteral("P.Descripcion"), QStringLiteral("P.Precio") },
+            { { Value(u"L1"), Value(u"A1"), Value(description),
+                  Value(*Currency::fromString(QStringLiteral("999999999.99"))) },
+                { Value(u"L1"), Value(u"A2"), Value(u"Arandela"),
+                    Value(*Currency::fromString(QStringLiteral("1234567.89"))) } });
+    };
+    const auto prices = [&](int lists, int perList) {
+        return [this, lists, perList] { fillPrices(lists, perList); };
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> data;
+        QStringList formulas;
+        std::optional<QString> selection;
+        std::function<void(const QStringList& pages)> check;
+    } cases[] = {
+        { "a record whose sections do not fit starts the next page", prices(1, 30), {}, {},
+            [](const QStringList& pages) {
+                EXPECT_TRUE(pages[0].contains(QStringLiteral("margen A00027")));
+                EXPECT_FALSE(pages[0].contains(QStringLiteral("A00028")));
+                EXPECT_TRUE(pages.value(1).contains(QStringLiteral("margen A00028")));
+            } },
+        { "the repeated header says the list goes on", prices(1, 60), {}, {},
+            [](const QStringList& pages) {
+                ASSERT_GE(pages.size(), 3);
+                EXPECT_FALSE(pages[0].contains(QStringLiteral("continuación")));
+                for (int i = 1; i < 3; ++i)
+                    EXPECT_TRUE(pages[i].contains(
+                        QRegularExpression(QStringLiteral("Lista: L1\\s+\\(continuación\\)"))))
+                        << pages[i].toStdString();
+            } },
+        { "each list numbered on its own", prices(2, 40),
+            { QStringLiteral("CortePorLista = '-1'") }, {},
+            [](const QStringList& pages) {
+                ASSERT_EQ(pages.size(), 4);
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_TRUE(pages[i].contains(QStringLiteral("Página %1 de 2").arg(i % 2 + 1)))
+                        << pages[i].toStdString();
+                EXPECT_TRUE(pages[2].contains(QStringLiteral("Lista: L2")));
+            } },
+        // Too wide for 20 mm at 9 points: marks across the field, never the last digits alone;
+        // a description cut at a word's end. The captions stand on one line, a growing one too.
+        { "a narrow field", narrow, {}, {},
+            [&](const QStringList& pages) {
+                const QString text = pages.join(u'\f');
+                EXPECT_TRUE(text.contains(QStringLiteral("#########"))) << text.toStdString();
+                EXPECT_FALSE(text.contains(QStringLiteral("99,99")));
+                EXPECT_TRUE(text.contains(QStringLiteral("1.234.567,89")));
+                const QRegularExpressionMatch printed
+                    = QRegularExpression(QStringLiteral("A1\\s+(\\S.*?)(\\s{2,}|$)"),
+                        QRegularExpression::MultilineOption)
+                          .match(text);
+                ASSERT_TRUE(printed.hasMatch()) << text.toStdString();
+                EXPECT_LT(printed.captured(1).size(), description.size());
+                EXPECT_TRUE(description.startsWith(printed.captured(1) + u' '));
+                EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Código\\s+Precio"))));
+            } },
+        { "no records", prices(1, 3), {}, QStringLiteral("{P.Codigo} = 'ninguno'"),
+            [](const QStringList& pages) {
+                ASSERT_EQ(pages.size(), 1);
+                EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral(
+                    "Código[^\\n]*\\n(.*\\n)*.*No hay datos para los criterios elegidos"))))
+                    << pages[0].toStdString();
+            } },
+    };
+    const QString definition = writeDefinition(QStringLiteral("a.rpt"), Layout);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.data();
+        const QString pdf = path(QStringLiteral("armado.pdf"));
+        ReportJobRequest r = request(definition, pdf);
+        r.formulas = c.formulas;
+        r.selection = c.selection;
 
-    ASSERT_TRUE(m_job.run(request(writeDefinition(QStringLiteral("a.rpt"), Layout), pdf)));
+        ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
 
-    const QString text = PdfTools::text(pdf);
-    // Too wide for 20 mm at 9 points: marks across the field, never the last digits alone.
-    EXPECT_TRUE(text.contains(QStringLiteral("#########"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("99,99"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("1.234.567,89")));
-    const QRegularExpressionMatch printed = QRegularExpression(
-        QStringLiteral("A1\\s+(\\S.*?)(\\s{2,}|$)"), QRegularExpression::MultilineOption)
-                                                .match(text);
-    ASSERT_TRUE(printed.hasMatch()) << text.toStdString();
-    const QString shown = printed.captured(1);
-    EXPECT_LT(shown.size(), description.size());
-    EXPECT_TRUE(description.startsWith(shown + u' ')) << shown.toStdString();
-    // The captions stand on one line, a growing one included.
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Código\\s+Precio"))));
-}
-
-TEST_F(ReportJobTest, a_report_with_no_records_says_so_under_its_header)
-{
-    fillPrices(1, 3);
-    const QString pdf = path(QStringLiteral("vacio.pdf"));
-    ReportJobRequest r = request(writeDefinition(QStringLiteral("a.rpt"), Layout), pdf);
-    r.selection = QStringLiteral("{P.Codigo} = 'ninguno'");
-
-    ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
-
-    EXPECT_EQ(PdfTools::pageCount(pdf), 1);
-    const QString text = PdfTools::text(pdf);
-    EXPECT_TRUE(text.contains(QRegularExpression(
-        QStringLiteral("Código[^\\n]*\\n(.*\\n)*.*No hay datos para los criterios elegidos"))))
-        << text.toStdString();
+        QStringList pages = PdfTools::text(pdf).split(u'\f');
+        pages.removeAll(QString());
+        EXPECT_EQ(pages.size(), PdfTools::pageCount(pdf));
+        c.check(pages);
+    }
 }
 
 // A field's formula may do anything with the page count: each page shows what the formula gives

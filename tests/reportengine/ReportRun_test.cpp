@@ -31,8 +31,11 @@ public:
     QStringList names;
 };
 
-// Runs the definition over three rows of t (g, h, n) into the record stream.
-RecordLine runRecords(const QString& xml)
+// Runs the definition over `rows` of t (g, h, n) into the record stream.
+RecordLine runRecords(const QString& xml,
+    const QList<QList<Value>>& rows = { { QStringLiteral("a"), QStringLiteral("x"), qint32(1) },
+        { QStringLiteral("a"), QStringLiteral("y"), qint32(2) },
+        { QStringLiteral("b"), QStringLiteral("y"), qint32(3) } })
 {
     RecordLine records;
     const auto def = DefinitionLoader::loadData(xml.toUtf8(), QStringLiteral("r.rpt"), nullptr);
@@ -42,10 +45,7 @@ RecordLine runRecords(const QString& xml)
     RenderOptions options;
     MemoryDataSource source;
     source.addTable(QStringLiteral("t"),
-        { QStringLiteral("t.g"), QStringLiteral("t.h"), QStringLiteral("t.n") },
-        { { QStringLiteral("a"), QStringLiteral("x"), qint32(1) },
-            { QStringLiteral("a"), QStringLiteral("y"), qint32(2) },
-            { QStringLiteral("b"), QStringLiteral("y"), qint32(3) } });
+        { QStringLiteral("t.g"), QStringLiteral("t.h"), QStringLiteral("t.n") }, rows);
     DocumentResources resources;
     QStringList log;
     const auto report
@@ -65,8 +65,8 @@ RecordLine runRecords(const QString& xml)
 // statement could not, and writes only the records whose detail shows.
 TEST(ReportRun, streams_the_selected_records_group_by_group)
 {
-    const QList<QList<Value>> data = { { QStringLiteral("a"), qint32(1) },
-        { QStringLiteral("A "), qint32(2) }, { QStringLiteral("b"), qint32(3) } };
+    const QList<QList<Value>> data = { { QStringLiteral("a"), Value(), qint32(1) },
+        { QStringLiteral("A "), Value(), qint32(2) }, { QStringLiteral("b"), Value(), qint32(3) } };
     const struct
     {
         const char* name;
@@ -89,25 +89,8 @@ TEST(ReportRun, streams_the_selected_records_group_by_group)
 </report>)RPT")
                                 .arg(QString::fromUtf8(row.selection).toHtmlEscaped(),
                                     QString::fromUtf8(row.suppress).toHtmlEscaped());
-        const auto def = DefinitionLoader::loadData(xml.toUtf8(), QStringLiteral("r.rpt"), nullptr);
-        ASSERT_TRUE(def.has_value()) << row.name;
-        RenderOptions options;
-        MemoryDataSource source;
-        source.addTable(
-            QStringLiteral("t"), { QStringLiteral("t.g"), QStringLiteral("t.n") }, row.rows);
-        DocumentResources resources;
-        QStringList log;
-        const auto report
-            = ReportCompiler(options, source, resources, log).compile(*def, std::nullopt, {}, {});
-        TextMeasurer measurer(resources, FontSubstitution());
-        RecordLine records;
-        LayoutShared shared { options, source, resources, measurer, {}, nullptr, nullptr, &records,
-            {}, {}, 0, {}, {}, -1, {}, 0 };
-        ReportRun run(*report, shared, 0);
 
-        run.execute({});
-
-        EXPECT_EQ(records.line, QString::fromUtf8(row.line)) << row.name;
+        EXPECT_EQ(runRecords(xml, row.rows).line, QString::fromUtf8(row.line)) << row.name;
     }
 }
 

@@ -1,11 +1,17 @@
 #include <functional>
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -17,6 +23,7 @@
 #include "platform/RuntimeError.h"
 #include "reportengine/CsvSink.h"
 #include "reportengine/MemoryDataSource.h"
+#include "reportengine/OutputFile.h"
 #include "reportengine/PdfTools.h"
 #include "reportengine/RecordFileSink.h"
 #include "reportengine/ReportJob.h"
@@ -25,39 +32,57 @@
 #include "reportpreview/ReportPreview.h"
 #include "services/Dll_Display.h"
 #include "support/FakeDialogs.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
 namespace {
 
-// Feeds three pages ("Artículo N" on page N, a page count that is only known at the end).
-void feed(PreviewDocument& doc, int from, int to)
+DocumentResources oneFont()
 {
     DocumentResources resources;
     resources.addFont(FontSpec());
+    return resources;
+}
+
+// A text of `page` at (`x`, `y`) mm, `w` mm wide and 5 high, aligned by `flags`.
+DisplayItem& place(
+    PageDisplayList& page, const QString& text, double x, double y, double w, quint8 flags = 0)
+{
+    DisplayItem& d = page.addText(text);
+    d.x = mmToCoord(x);
+    d.y = mmToCoord(y);
+    d.w = mmToCoord(w);
+    d.h = mmToCoord(5);
+    d.flags = flags;
+    return d;
+}
+
+// Feeds pages `from` to `to`: "Artículo N" on page N and a page count only known at the end.
+void feed(PreviewDocument& doc, int from, int to)
+{
+    const DocumentResources resources = oneFont();
     for (int n = from; n <= to; ++n) {
         PageDisplayList page;
         page.number = n;
-        DisplayItem& text = page.addText(QStringLiteral("Artículo %1").arg(n));
-        text.x = mmToCoord(20);
-        text.y = mmToCoord(30);
-        text.w = mmToCoord(50);
-        text.h = mmToCoord(5);
-        DisplayItem& total = page.addText(QStringLiteral("Página %1 de ").arg(n) + DeferredMark);
-        total.slot = 0;
-        total.y = mmToCoord(280);
-        total.w = mmToCoord(60);
-        total.h = mmToCoord(5);
+        place(page, QStringLiteral("Artículo %1").arg(n), 20, 30, 50);
+        place(page, QStringLiteral("Página %1 de ").arg(n) + DeferredMark, 0, 280, 60).slot = 0;
         ASSERT_TRUE(doc.page(page, resources, nullptr));
     }
+}
+
+std::shared_ptr<PreviewDocument> begun()
+{
+    auto doc = std::make_shared<PreviewDocument>();
+    EXPECT_TRUE(
+        doc->begin(DocumentInfo { QStringLiteral("Lista"), {}, QStringLiteral("RP_Lista") }));
+    return doc;
 }
 
 // A document of `pages` pages whose layout has ended, its page count known.
 std::shared_ptr<PreviewDocument> laidOut(int pages)
 {
-    auto doc = std::make_shared<PreviewDocument>();
-    EXPECT_TRUE(
-        doc->begin(DocumentInfo { QStringLiteral("Lista"), {}, QStringLiteral("RP_Lista") }));
+    auto doc = begun();
     feed(*doc, 1, pages);
     EXPECT_TRUE(doc->finish(DeferredValues { { QString::number(pages) } }));
     return doc;
@@ -76,133 +101,151 @@ QPushButton* buttonOf(const QWidget& window, const QString& text)
     return nullptr;
 }
 
-} // namespace
-
-TEST(ReportPreview, shows_pages_while_laid_out_then_moves_zooms_finds_and_exports)
+// A window over a document, shown and active.
+struct ShownPreview
 {
-    auto doc = std::make_shared<PreviewDocument>();
-    ASSERT_TRUE(
-        doc->begin(DocumentInfo { QStringLiteral("Lista"), {}, QStringLiteral("RP_Lista") }));
-    ReportPreviewWindow window(doc, dialogs());
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.show();
-    EXPECT_EQ(window.pageLabel(), QStringLiteral("Página 0 de 0+"));
-
-    feed(*doc, 1, 2);
-    EXPECT_EQ(window.currentPage(), 1);
-    EXPECT_EQ(window.pageLabel(), QStringLiteral("Página 1 de 2+"));
-    window.lastPage();
-    EXPECT_EQ(window.pageLabel(), QStringLiteral("Página 2 de 2+"));
-
-    feed(*doc, 3, 3);
-    ASSERT_TRUE(doc->finish(DeferredValues { { QStringLiteral("3") } }));
-    EXPECT_EQ(window.pageLabel(), QStringLiteral("Página 2 de 3"));
-
-    const struct
+    explicit ShownPreview(std::shared_ptr<PreviewDocument> document)
+        : window(std::move(document), dialogs())
     {
-        void (ReportPreviewWindow::*move)();
-        int page;
-    } moves[] = { { &ReportPreviewWindow::nextPage, 3 }, { &ReportPreviewWindow::nextPage, 3 },
-        { &ReportPreviewWindow::firstPage, 1 }, { &ReportPreviewWindow::previousPage, 1 },
-        { &ReportPreviewWindow::lastPage, 3 } };
-    for (const auto& m : moves) {
-        (window.*m.move)();
-        EXPECT_EQ(window.currentPage(), m.page);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
-    window.goToPage(2);
-    EXPECT_EQ(window.currentPage(), 2);
-    window.goToPage(99);
-    EXPECT_EQ(window.currentPage(), 3);
 
-    window.setZoom(ReportPreviewWindow::Zoom::Percent, 200);
-    const double twice = window.scale();
-    window.setZoom(ReportPreviewWindow::Zoom::Percent, 100);
-    EXPECT_DOUBLE_EQ(twice, 2 * window.scale());
-    window.setZoom(ReportPreviewWindow::Zoom::FitPage);
-    const double fitPage = window.scale();
-    window.setZoom(ReportPreviewWindow::Zoom::FitWidth);
-    EXPECT_GE(window.scale(), fitPage);
+    ReportPreviewWindow window;
+};
 
-    // Search goes on from the current match and wraps; the resolved count is searched too.
-    window.firstPage();
-    ASSERT_TRUE(window.find(QStringLiteral("artículo 2")));
-    EXPECT_EQ(window.currentPage(), 2);
-    EXPECT_EQ(window.highlight(), QRectF(2000, 3000, 5000, 500));
-    ASSERT_TRUE(window.find(QStringLiteral("de 3")));
-    EXPECT_EQ(window.currentPage(), 2);
-    ASSERT_TRUE(window.find(QStringLiteral("de 3")));
-    EXPECT_EQ(window.currentPage(), 3);
-    EXPECT_FALSE(window.find(QStringLiteral("no está")));
+// The please-wait banner as the lines it was given; it may fail as it is refreshed, or answer
+// that the operator asked to stop.
+class CartelAnotado final : public Dll_Display
+{
+public:
+    enum class Falla
+    {
+        Ninguna,
+        Error,
+        Memoria,
+        Cancela,
+    };
 
-    QTemporaryDir dir;
-    QString error;
-    ASSERT_TRUE(window.exportTo(dir.filePath(QStringLiteral("v.html")), &error))
-        << error.toStdString();
-    QFile html(dir.filePath(QStringLiteral("v.html")));
-    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(html.readAll().contains("Página 3 de 3"));
-    EXPECT_FALSE(window.exportTo(dir.filePath(QStringLiteral("v.doc")), &error));
-    EXPECT_EQ(error, QStringLiteral("No se puede exportar en el formato doc"));
-    // Pages alone: no spreadsheet made up of nothing.
-    EXPECT_FALSE(window.exportTo(dir.filePath(QStringLiteral("v.xlsx")), &error));
-    EXPECT_EQ(error,
-        QStringLiteral("Esta vista previa no tiene los datos del informe para exportar en el "
-                       "formato xlsx"));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("v.xlsx"))));
+    void CartelInicio(const QString& titulo, int) override { lineas << u'[' + titulo; }
+    bool CartelMostrar(const std::optional<Value>&, const std::optional<Value>& l2,
+        const std::optional<Value>&) override
+    {
+        if (falla == Falla::Error)
+            throw RuntimeError(RuntimeError::OutOfMemory, QStringLiteral("Memoria insuficiente"));
+        if (falla == Falla::Memoria)
+            throw std::bad_alloc();
+        if (l2)
+            lineas << l2->toString();
+        return falla == Falla::Cancela;
+    }
+    void CartelCerrar() override { lineas << QStringLiteral("]"); }
+    void Siempre_Visible(bool) override { }
+
+    QStringList lineas;
+    Falla falla = Falla::Ninguna;
+    const ScopedService<Dll_Display> instalado { *this };
+};
+
+// The open files of this process in the program's temporary folder, by the names they had.
+QStringList openScratchFiles()
+{
+    const QString folder = QFileInfo(OutputFile::scratchTemplate(QStringLiteral("x"))).path();
+    QStringList open;
+    for (const QString& fd :
+        QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096] = {};
+        const ssize_t n = ::readlink(
+            QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd).constData(), target, 4095);
+        const QString name = QFile::decodeName(QByteArray(target, n > 0 ? int(n) : 0));
+        if (name.startsWith(folder + u'/'))
+            open << name.mid(folder.size() + 1);
+    }
+    return open;
 }
 
-TEST(ReportPreview, opens_on_the_screen_moves_by_keys_and_keeps_its_buttons_in_place)
-{
-    const std::shared_ptr<PreviewDocument> doc = laidOut(12);
-    ReportPreviewWindow window(doc, dialogs());
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
-    QPushButton* siguiente = buttonOf(window, QStringLiteral(">"));
-    ASSERT_NE(siguiente, nullptr);
-    const int lugar = siguiente->x();
+} // namespace
 
+TEST(ReportPreview, shows_pages_while_laid_out_and_moves_by_keys_buttons_and_page_box)
+{
+    const std::shared_ptr<PreviewDocument> doc = begun();
+    ShownPreview v(doc);
+    EXPECT_EQ(v.window.pageLabel(), QStringLiteral("Página 0 de 0+"));
+
+    feed(*doc, 1, 2);
+    EXPECT_EQ(v.window.pageLabel(), QStringLiteral("Página 1 de 2+"));
+    feed(*doc, 3, 12);
+    ASSERT_TRUE(doc->finish(DeferredValues { { QStringLiteral("12") } }));
+    EXPECT_EQ(v.window.pageLabel(), QStringLiteral("Página 1 de 12"));
+
+    QPushButton* siguiente = buttonOf(v.window, QStringLiteral(">"));
+    const int lugar = siguiente->x();
+    auto* pagina = v.window.findChild<QSpinBox*>();
+    const auto key = [&](Qt::Key k) { return [&v, k] { QTest::keyClick(&v.window, k); }; };
+    const auto click = [&](const char* b) {
+        return [&v, b] { buttonOf(v.window, QString::fromLatin1(b))->click(); };
+    };
     const struct
     {
-        Qt::Key key;
+        std::function<void()> act;
         int page;
-    } keys[] = { { Qt::Key_PageDown, 2 }, { Qt::Key_PageDown, 3 }, { Qt::Key_PageUp, 2 },
-        { Qt::Key_End, 12 }, { Qt::Key_Home, 1 } };
-    for (const auto& k : keys) {
-        QTest::keyClick(&window, k.key);
-        EXPECT_EQ(window.currentPage(), k.page);
+    } steps[] = {
+        { key(Qt::Key_PageDown), 2 },
+        { key(Qt::Key_PageDown), 3 },
+        { key(Qt::Key_PageUp), 2 },
+        { key(Qt::Key_End), 12 },
+        { click(">"), 12 },
+        { key(Qt::Key_Home), 1 },
+        { click("<"), 1 },
+        { click(">|"), 12 },
+        { click("|<"), 1 },
+        { [&] { v.window.goToPage(99); }, 12 },
+        { [&] {
+             pagina->setFocus();
+             pagina->selectAll();
+             QTest::keyClicks(pagina, QStringLiteral("5"));
+             QTest::keyClick(pagina, Qt::Key_Return);
+         },
+            5 },
+    };
+    for (const auto& s : steps) {
+        s.act();
+        EXPECT_EQ(v.window.currentPage(), s.page);
     }
-    window.lastPage();
+
     QApplication::processEvents();
-    EXPECT_EQ(siguiente->x(), lugar) << window.pageLabel().toStdString();
-    QTest::keyClick(&window, Qt::Key_Escape);
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(siguiente->x(), lugar) << "the count's width moved the buttons";
+    EXPECT_TRUE(v.window.screen()->availableGeometry().contains(v.window.frameGeometry()));
+    QTest::keyClick(&v.window, Qt::Key_Escape);
+    EXPECT_FALSE(v.window.isVisible());
 }
 
 // The zoom keys of every desktop viewer, and Ctrl with the wheel over the page; the list shows
 // the zoom they chose.
 TEST(ReportPreview, zooms_by_the_usual_keys_and_the_wheel_and_the_list_follows)
 {
-    const std::shared_ptr<PreviewDocument> doc = laidOut(3);
-    ReportPreviewWindow window(doc, dialogs());
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ShownPreview v(laidOut(3));
+    ReportPreviewWindow& window = v.window;
     auto* zoom = window.findChild<QComboBox*>(QStringLiteral("zoom"));
     ASSERT_NE(zoom, nullptr);
     // Where the wheel's turns arrive, over the page or the margin around it.
     QWidget* viewport = window.findChild<QScrollArea*>(QStringLiteral("scroll"))->viewport();
     window.setZoom(ReportPreviewWindow::Zoom::FitPage);
     const double fitPage = window.scale();
+    window.setZoom(ReportPreviewWindow::Zoom::FitWidth);
+    EXPECT_GE(window.scale(), fitPage);
     zoom->setCurrentText(QStringLiteral("100%"));
     const double full = window.scale();
     const auto wheel = [viewport](int delta, Qt::KeyboardModifiers modifiers) {
         QWheelEvent turn(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(),
             QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &turn);
+    };
+    const auto ctrl = [&window](Qt::Key k) {
+        return [&window, k] { QTest::keyClick(&window, k, Qt::ControlModifier); };
     };
     const struct
     {
@@ -211,21 +254,16 @@ TEST(ReportPreview, zooms_by_the_usual_keys_and_the_wheel_and_the_list_follows)
         const char* shown;
         double scale; // of 100%; 0: the whole page
     } steps[] = {
-        { "Ctrl++", [&] { QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier); }, "150%",
-            1.5 },
-        { "Ctrl+-", [&] { QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier); }, "100%",
-            1 },
-        { "Ctrl+- again", [&] { QTest::keyClick(&window, Qt::Key_Minus, Qt::ControlModifier); },
-            "75%", 0.75 },
+        { "Ctrl++", ctrl(Qt::Key_Plus), "150%", 1.5 },
+        { "Ctrl+-", ctrl(Qt::Key_Minus), "100%", 1 },
+        { "Ctrl+- again", ctrl(Qt::Key_Minus), "75%", 0.75 },
         { "Ctrl and the wheel up", [&] { wheel(120, Qt::ControlModifier); }, "100%", 1 },
         { "half a notch waits for the other half", [&] { wheel(-60, Qt::ControlModifier); }, "100%",
             1 },
         { "the other half", [&] { wheel(-60, Qt::ControlModifier); }, "75%", 0.75 },
         { "the wheel alone scrolls", [&] { wheel(120, Qt::NoModifier); }, "75%", 0.75 },
-        { "Ctrl+0", [&] { QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier); },
-            "Página completa", 0 },
-        { "Ctrl++ from the whole page",
-            [&] { QTest::keyClick(&window, Qt::Key_Plus, Qt::ControlModifier); }, "", -1 },
+        { "Ctrl+0", ctrl(Qt::Key_0), "Página completa", 0 },
+        { "Ctrl++ from the whole page", ctrl(Qt::Key_Plus), "", -1 },
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
@@ -243,166 +281,59 @@ TEST(ReportPreview, zooms_by_the_usual_keys_and_the_wheel_and_the_list_follows)
     }
 }
 
-TEST(ReportPreview, prints_the_pages_chosen_in_its_dialog_and_exports_under_the_format_chosen)
+// A print from the preview prints the pages chosen in its dialog, counting them in the banner as
+// the main window's prints do; one that fails half way gives the window back and says why:
+// nothing escapes the key, not even a failure that is no error of the program's own.
+TEST(ReportPreview, prints_the_pages_chosen_counting_them_or_says_why_it_stopped)
 {
-    const std::shared_ptr<PreviewDocument> doc = laidOut(3);
-    ReportPreviewWindow window(doc, dialogs());
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTemporaryDir dir;
-    PrintChoice pages2a3;
-    pages2a3.outputFile = dir.filePath(QStringLiteral("impreso.pdf"));
-    pages2a3.pages = { { 2, 3 } };
-    testsupport::printDialogs().answer(pages2a3);
-    testsupport::fileDialogs().answerSave(
-        SavedFileChoice { dir.filePath(QStringLiteral("lista")), 2 });
-
-    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
-    buttonOf(window, QStringLiteral("Exportar"))->click();
-
-    ASSERT_EQ(testsupport::printDialogs().requests().size(), 1);
-    EXPECT_EQ(testsupport::printDialogs().requests()[0].lastPage, 3);
-    EXPECT_EQ(PdfTools::pageCount(pages2a3.outputFile), 2);
-    const QString impreso = PdfTools::text(pages2a3.outputFile);
-    EXPECT_TRUE(impreso.contains(QStringLiteral("Artículo 2"))
-        && impreso.contains(QStringLiteral("Artículo 3"))
-        && !impreso.contains(QStringLiteral("Artículo 1")))
-        << impreso.toStdString();
-    ASSERT_EQ(testsupport::fileDialogs().saveRequests().size(), 1);
-    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("lista.html"))));
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-}
-
-namespace {
-
-// The please-wait banner as the lines it was given; one that fails throws as it is refreshed.
-class CartelAnotado final : public Dll_Display
-{
-public:
-    void CartelInicio(const QString& titulo, int) override { lineas << u'[' + titulo; }
-    bool CartelMostrar(const std::optional<Value>&, const std::optional<Value>& l2,
-        const std::optional<Value>&) override
-    {
-        if (falla == Falla::Error)
-            throw RuntimeError(RuntimeError::OutOfMemory, QStringLiteral("Memoria insuficiente"));
-        if (falla == Falla::Memoria)
-            throw std::bad_alloc();
-        if (l2)
-            lineas << l2->toString();
-        return false;
-    }
-    void CartelCerrar() override { lineas << QStringLiteral("]"); }
-    void Siempre_Visible(bool) override { }
-
-    enum class Falla
-    {
-        Ninguna,
-        Error,
-        Memoria,
-    };
-    QStringList lineas;
-    Falla falla = Falla::Ninguna;
-};
-
-// A shown preview of three pages whose print dialog answers "all pages, to this PDF file",
-// with a banner that notes its lines.
-struct ImpresionDesdeVista
-{
-    ImpresionDesdeVista()
-    {
-        window.setAttribute(Qt::WA_DeleteOnClose, false);
-        window.show();
-        todas.outputFile = dir.filePath(QStringLiteral("impreso.pdf"));
-        testsupport::printDialogs().answer(todas);
-    }
-
-    CartelAnotado cartel;
-    const ScopedService<Dll_Display> cartelService { cartel };
-    ReportPreviewWindow window { laidOut(3), dialogs() };
-    QTemporaryDir dir;
-    PrintChoice todas;
-};
-
-} // namespace
-
-// A long print from the preview tells its pages on their way, as the main window's prints do.
-TEST(ReportPreview, printing_counts_the_pages_sent_in_the_banner)
-{
-    ImpresionDesdeVista v;
-
-    buttonOf(v.window, QStringLiteral("Imprimir"))->click();
-
-    EXPECT_EQ(v.cartel.lineas,
-        QStringList({ QStringLiteral("[Imprimiendo"),
-            QStringLiteral("Páginas enviadas a la impresora: 1 de 3"),
-            QStringLiteral("Páginas enviadas a la impresora: 2 de 3"),
-            QStringLiteral("Páginas enviadas a la impresora: 3 de 3"), QStringLiteral("]") }));
-    EXPECT_EQ(PdfTools::pageCount(v.todas.outputFile), 3);
-    EXPECT_TRUE(v.window.isEnabled());
-}
-
-// A print that fails half way gives the window back and says why; nothing escapes the button,
-// not even a failure that is no error of the program's own.
-TEST(ReportPreview, a_print_that_fails_on_its_way_gives_the_window_back_and_says_why)
-{
+    using Falla = CartelAnotado::Falla;
+    const QStringList todas = { QStringLiteral("[Imprimiendo"),
+        QStringLiteral("Páginas enviadas a la impresora: 1 de 3"),
+        QStringLiteral("Páginas enviadas a la impresora: 2 de 3"),
+        QStringLiteral("Páginas enviadas a la impresora: 3 de 3"), QStringLiteral("]") };
+    const QStringList ninguna = { QStringLiteral("[Imprimiendo"), QStringLiteral("]") };
     const struct
     {
-        CartelAnotado::Falla falla;
-        const char* mensaje;
+        Falla falla;
+        QStringList lineas;
+        const char* mensaje; // nullptr: printed
     } casos[] = {
-        { CartelAnotado::Falla::Error, "Memoria insuficiente" },
-        { CartelAnotado::Falla::Memoria, "No hay memoria suficiente para imprimir el reporte." },
+        { Falla::Ninguna, todas, nullptr },
+        { Falla::Error, ninguna, "Memoria insuficiente" },
+        { Falla::Memoria, ninguna, "No hay memoria suficiente para imprimir el reporte." },
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.mensaje);
+        SCOPED_TRACE(c.mensaje ? c.mensaje : "printed");
         testsupport::messages().clear();
-        ImpresionDesdeVista v;
-        v.cartel.falla = c.falla;
-        testsupport::messages().answer(Msg::Ok);
+        CartelAnotado cartel;
+        cartel.falla = c.falla;
+        ShownPreview v(laidOut(3));
+        QTemporaryDir dir;
+        PrintChoice pages2a3;
+        pages2a3.outputFile = dir.filePath(QStringLiteral("impreso.pdf"));
+        pages2a3.pages = { { 2, 3 } };
+        testsupport::printDialogs().answer(pages2a3);
+        if (c.mensaje)
+            testsupport::messages().answer(Msg::Ok);
 
-        EXPECT_NO_THROW(buttonOf(v.window, QStringLiteral("Imprimir"))->click());
+        EXPECT_NO_THROW(QTest::keyClick(&v.window, Qt::Key_P, Qt::ControlModifier));
 
         EXPECT_TRUE(v.window.isEnabled());
-        ASSERT_EQ(testsupport::messages().shown().size(), 1);
-        EXPECT_EQ(testsupport::messages().shown()[0].text, QString::fromUtf8(c.mensaje));
-        EXPECT_EQ(
-            v.cartel.lineas, QStringList({ QStringLiteral("[Imprimiendo"), QStringLiteral("]") }));
+        EXPECT_EQ(cartel.lineas, c.lineas);
+        EXPECT_EQ(testsupport::printDialogs().requests().last().lastPage, 3);
+        if (c.mensaje) {
+            ASSERT_EQ(testsupport::messages().shown().size(), 1);
+            EXPECT_EQ(testsupport::messages().shown()[0].text, QString::fromUtf8(c.mensaje));
+            continue;
+        }
+        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+        EXPECT_EQ(PdfTools::pageCount(pages2a3.outputFile), 2);
+        const QString impreso = PdfTools::text(pages2a3.outputFile);
+        EXPECT_TRUE(impreso.contains(QStringLiteral("Artículo 2"))
+            && impreso.contains(QStringLiteral("Página 3 de 3"))
+            && !impreso.contains(QStringLiteral("Artículo 1")))
+            << impreso.toStdString();
     }
-}
-
-// A long export shows the banner while the file is written, from the pages or the records, and
-// gives the window back.
-TEST(ReportPreview, exporting_shows_the_banner_until_the_file_is_written)
-{
-    const std::shared_ptr<PreviewDocument> doc = laidOut(3);
-    doc->beginRecords({ { QStringLiteral("Codigo"), {}, HAlign::Left } });
-    for (int i = 0; i < 5000; ++i)
-        doc->record({ Value(QStringLiteral("A%1").arg(i)) });
-    doc->endRecords();
-    ReportPreviewWindow window(doc, dialogs());
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.show();
-    QTemporaryDir dir;
-    for (const int format : { 1, 5 }) {
-        SCOPED_TRACE(format);
-        CartelAnotado cartel;
-        const ScopedService<Dll_Display> cartelService(cartel);
-        testsupport::fileDialogs().answerSave(
-            SavedFileChoice { dir.filePath(QStringLiteral("lista")), format });
-
-        buttonOf(window, QStringLiteral("Exportar"))->click();
-
-        // A slow machine refreshes the banner more than once.
-        cartel.lineas.removeDuplicates();
-        EXPECT_EQ(cartel.lineas,
-            QStringList({ QStringLiteral("[Generando Reporte"), QStringLiteral("Espere Por Favor"),
-                QStringLiteral("]") }));
-        EXPECT_TRUE(window.isEnabled());
-    }
-    EXPECT_EQ(PdfTools::pageCount(dir.filePath(QStringLiteral("lista.pdf"))), 3);
-    EXPECT_EQ(testsupport::readFile(dir.filePath(QStringLiteral("lista.csv"))).count("\r\n"), 5001);
 }
 
 TEST(ReportPreview, an_export_name_takes_the_chosen_formats_extension_unless_it_ends_with_it)
@@ -459,17 +390,19 @@ ReportPreviewWindow* openPreview()
 
 } // namespace
 
-// A print on the screen exports to every format the engine writes: PDF, HTML and RTF from the
-// pages shown, the spreadsheet and CSV from its records, each as the file outputs write them.
+// A print on the screen exports to every format the engine writes, under the banner: PDF, HTML
+// and RTF from the pages shown, the spreadsheet and CSV from its records, each as the file
+// outputs write them (20,000 records, which the window keeps in its scratch file, not in memory).
+// A window of pages alone has no records to give, and a format the engine lacks is refused.
 TEST(ReportPreview, exports_every_format_and_the_data_ones_as_the_file_outputs_write_them)
 {
     QTemporaryDir dir;
     testsupport::writeFile(dir.filePath(QStringLiteral("RP_Lista.rpt")), Lista);
     MemoryDataSource data;
     QList<QList<Value>> rows;
-    for (int i = 1; i <= 120; ++i)
-        rows.append({ Value(i <= 70 ? u"Minorista" : u"Mayorista"),
-            Value(QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0'))),
+    for (int i = 1; i <= 20000; ++i)
+        rows.append({ Value(i <= 7000 ? u"Minorista" : u"Mayorista"),
+            Value(QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0'))),
             Value(i == 3 ? QStringLiteral("=1+1") : QStringLiteral("Ferretería %1").arg(i)),
             Value(Currency::fromRaw(qint64(i) * -1250)), Value(QDate(2026, 1, 1).addDays(i)) });
     data.addTable(QStringLiteral("P"),
@@ -505,6 +438,7 @@ TEST(ReportPreview, exports_every_format_and_the_data_ones_as_the_file_outputs_w
     ReportPreviewWindow* preview = openPreview();
     ASSERT_NE(preview, nullptr);
     const auto closeIt = qScopeGuard([preview] { preview->close(); });
+    CartelAnotado cartel;
     const QStringList formats = { QStringLiteral("pdf"), QStringLiteral("html"),
         QStringLiteral("rtf"), QStringLiteral("xlsx"), QStringLiteral("csv") };
     for (int i = 0; i < formats.size(); ++i) {
@@ -514,58 +448,248 @@ TEST(ReportPreview, exports_every_format_and_the_data_ones_as_the_file_outputs_w
     }
 
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+    // A slow machine refreshes the banner more than once.
+    cartel.lineas.removeDuplicates();
+    EXPECT_EQ(cartel.lineas,
+        QStringList({ QStringLiteral("[Generando Reporte"), QStringLiteral("Espere Por Favor"),
+            QStringLiteral("]") }));
+    EXPECT_TRUE(preview->isEnabled());
     const auto exported = [&](const char* extension) {
         return dir.filePath(QStringLiteral("vista.") + QLatin1String(extension));
     };
     EXPECT_EQ(PdfTools::pageCount(exported("pdf")), preview->findChild<QSpinBox*>()->maximum());
-    EXPECT_TRUE(PdfTools::text(exported("pdf")).contains(QStringLiteral("Ferretería 120")));
+    EXPECT_TRUE(PdfTools::text(exported("pdf")).contains(QStringLiteral("Ferretería 20000")));
     for (const char* extension : { "html", "rtf" })
         EXPECT_GT(QFileInfo(exported(extension)).size(), 0) << extension;
     EXPECT_EQ(testsupport::readFile(exported("csv")),
         testsupport::readFile(dir.filePath(QStringLiteral("archivo.csv"))));
     const XlsxTools::SheetCells sheet = XlsxTools::readSheet(exported("xlsx"));
-    EXPECT_EQ(
-        sheet.cells, XlsxTools::readSheet(dir.filePath(QStringLiteral("archivo.xlsx"))).cells);
-    EXPECT_EQ(sheet.rows, XlsxTools::readSheet(dir.filePath(QStringLiteral("archivo.xlsx"))).rows);
-    EXPECT_TRUE(sheet.cells.contains(QStringLiteral("A3=A0001")))
+    const XlsxTools::SheetCells file
+        = XlsxTools::readSheet(dir.filePath(QStringLiteral("archivo.xlsx")));
+    EXPECT_EQ(sheet.cells, file.cells);
+    EXPECT_EQ(sheet.rows, file.rows);
+    EXPECT_TRUE(sheet.cells.contains(QStringLiteral("A3=A00001")))
         << sheet.cells.mid(0, 8).join(u' ').toStdString();
+
+    ShownPreview pagesAlone(laidOut(1));
+    const struct
+    {
+        const char* file;
+        const char* error;
+    } refused[] = {
+        { "v.doc", "No se puede exportar en el formato doc" },
+        { "v.xlsx",
+            "Esta vista previa no tiene los datos del informe para exportar en el formato "
+            "xlsx" },
+    };
+    for (const auto& r : refused) {
+        QString error;
+        EXPECT_FALSE(pagesAlone.window.exportTo(dir.filePath(QLatin1String(r.file)), &error));
+        EXPECT_EQ(error, QString::fromUtf8(r.error));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QLatin1String(r.file))));
+    }
 }
 
-// A search typed without its accents or in capitals finds the word, and at 200 % the view
-// moves to the match, wherever it lies on the page.
-TEST(ReportPreview, finds_a_word_typed_without_its_accents_and_shows_it_at_any_zoom)
+// Typed without its accents or in capitals, a word is found wherever it lies on the page, and at
+// every zoom the view scrolls so that its letters (not the box around them: a description's box
+// may be wider than the view) are in the view; the keys reach the search.
+TEST(ReportPreview, finds_a_word_and_scrolls_its_letters_into_view_at_every_zoom)
 {
-    auto doc = std::make_shared<PreviewDocument>();
-    ASSERT_TRUE(
-        doc->begin(DocumentInfo { QStringLiteral("Lista"), {}, QStringLiteral("RP_Lista") }));
-    feed(*doc, 1, 2);
+    const std::shared_ptr<PreviewDocument> doc = begun();
+    feed(*doc, 1, 1);
     PageDisplayList page;
-    page.number = 3;
-    DisplayItem& far = page.addText(QStringLiteral("Rubro: Ferretería y Bazar"));
-    far.x = mmToCoord(150);
-    far.y = mmToCoord(270);
-    far.w = mmToCoord(45);
-    far.h = mmToCoord(5);
-    DocumentResources resources;
-    resources.addFont(FontSpec());
-    ASSERT_TRUE(doc->page(page, resources, nullptr));
+    page.number = 2;
+    place(page, QStringLiteral("Alfa"), 5, 5, 30);
+    place(page, QStringLiteral("Beta"), 170, 5, 35, DisplayFlag::AlignRight);
+    place(page, QStringLiteral("Gamma"), 80, 146, 50, DisplayFlag::AlignCenter);
+    place(page, QStringLiteral("Tornillo para madera caja x 100 Fijarte Ñandú"), 15, 200, 185);
+    place(page, QStringLiteral("Delta"), 5, 287, 30);
+    place(page, QStringLiteral("Épsilon"), 170, 287, 35, DisplayFlag::AlignRight);
+    ASSERT_TRUE(doc->page(page, oneFont(), nullptr));
+    feed(*doc, 3, 3);
     ASSERT_TRUE(doc->finish(DeferredValues { { QStringLiteral("3") } }));
-    ReportPreviewWindow window(doc, dialogs());
-    window.setAttribute(Qt::WA_DeleteOnClose, false);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.setZoom(ReportPreviewWindow::Zoom::Percent, 200);
-    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("scroll"));
+    ShownPreview v(doc);
+    auto* scroll = v.window.findChild<QScrollArea*>(QStringLiteral("scroll"));
 
-    ASSERT_TRUE(window.find(QStringLiteral("FERRETERIA")));
+    for (const int percent : { 100, 150, 200, 400 }) {
+        v.window.setZoom(ReportPreviewWindow::Zoom::Percent, percent);
+        for (const char* typed :
+            { "ALFA", "beta", "gamma", "fijarte", "ñANDU", "delta", "epsilon" }) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2%")
+                             .arg(QString::fromUtf8(typed))
+                             .arg(percent)
+                             .toStdString());
 
-    EXPECT_EQ(window.currentPage(), 3);
-    const double s = window.scale();
-    const QRectF hit(window.highlight().x() * s, window.highlight().y() * s,
-        window.highlight().width() * s, window.highlight().height() * s);
-    const QPoint topLeft = scroll->widget()->mapTo(scroll->viewport(), hit.topLeft().toPoint());
-    EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(topLeft, hit.size().toSize())))
-        << "the match at " << topLeft.x() << "," << topLeft.y() << " of a view of "
-        << scroll->viewport()->width() << "x" << scroll->viewport()->height();
-    EXPECT_FALSE(window.find(QStringLiteral("Ferreterian")));
+            ASSERT_TRUE(v.window.find(QString::fromUtf8(typed)));
+
+            EXPECT_EQ(v.window.currentPage(), 2);
+            const double s = v.window.scale();
+            const QRectF h = v.window.highlight();
+            const QRect hit = QRectF(h.x() * s, h.y() * s, h.width() * s, h.height() * s).toRect();
+            const QRect shown(
+                scroll->widget()->mapTo(scroll->viewport(), hit.topLeft()), hit.size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+                << "the letters at " << shown.x() << "," << shown.y() << " of a view of "
+                << scroll->viewport()->width() << "x" << scroll->viewport()->height();
+            // Its letters, not its box: a word of a long description is a part of it.
+            EXPECT_LT(h.width(), mmToCoord(30)) << h.width();
+        }
+    }
+    EXPECT_FALSE(v.window.find(QStringLiteral("Fijartes")));
+
+    // Ctrl+F reaches the search box; Enter and F3 find the next match from the page shown, once
+    // round the document, and say when there is none. The count resolved at the end is searched
+    // as shown.
+    auto* buscar = v.window.findChild<QLineEdit*>(QStringLiteral("buscar"));
+    QTest::keyClick(&v.window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), buscar);
+    QTest::keyClicks(buscar, QStringLiteral("articulo"));
+    for (const auto& [key, page] :
+        { std::pair { Qt::Key_Return, 3 }, { Qt::Key_F3, 1 }, { Qt::Key_F3, 3 } }) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(v.window.currentPage(), page);
+    }
+    buscar->setText(QStringLiteral("de 3"));
+    QTest::keyClick(buscar, Qt::Key_F3);
+    EXPECT_EQ(v.window.currentPage(), 3);
+    EXPECT_EQ(v.window.highlight().y(), mmToCoord(280));
+    testsupport::messages().answer(Msg::Ok);
+    buscar->setText(QStringLiteral("no está"));
+    QTest::keyClick(buscar, Qt::Key_Return);
+    ASSERT_EQ(testsupport::messages().shown().size(), 1);
+    EXPECT_EQ(
+        testsupport::messages().shown()[0].text, QStringLiteral("No se encontró \"no está\""));
+    testsupport::messages().clear();
+}
+
+// A search through many pages tells its progress in the banner, whose cancel button stops it
+// without a word; one that goes through them all says the text is not there.
+TEST(ReportPreview, a_long_search_shows_its_progress_and_the_operator_may_stop_it)
+{
+    ShownPreview v(laidOut(400));
+    const struct
+    {
+        CartelAnotado::Falla falla;
+        QStringList lineas;
+        int mensajes;
+    } casos[] = {
+        { CartelAnotado::Falla::Cancela,
+            { QStringLiteral("[Buscando"), QStringLiteral("Páginas revisadas: 256 de 400"),
+                QStringLiteral("]") },
+            0 },
+        { CartelAnotado::Falla::Ninguna,
+            { QStringLiteral("[Buscando"), QStringLiteral("Páginas revisadas: 256 de 400"),
+                QStringLiteral("Páginas revisadas: 320 de 400"),
+                QStringLiteral("Páginas revisadas: 384 de 400"), QStringLiteral("]") },
+            1 },
+    };
+    for (const auto& c : casos) {
+        CartelAnotado cartel;
+        cartel.falla = c.falla;
+        testsupport::messages().clear();
+        if (c.mensajes > 0)
+            testsupport::messages().answer(Msg::Ok);
+        auto* buscar = v.window.findChild<QLineEdit*>(QStringLiteral("buscar"));
+        buscar->setText(QStringLiteral("no está"));
+
+        QTest::keyClick(buscar, Qt::Key_Return);
+
+        EXPECT_EQ(cartel.lineas, c.lineas);
+        EXPECT_EQ(testsupport::messages().shown().size(), c.mensajes);
+        EXPECT_TRUE(v.window.isEnabled());
+    }
+}
+
+// The pages wait in a file of the temporary folder that has no name, so nothing of it is left
+// when the program is killed, and it is closed with the window; the window holds a few pages.
+TEST(ReportPreview, keeps_its_pages_in_an_unnamed_scratch_file_that_goes_with_the_window)
+{
+    const QStringList before = openScratchFiles();
+    {
+        ShownPreview v(laidOut(300));
+        QStringList now = openScratchFiles();
+        for (const QString& s : before)
+            now.removeOne(s);
+        ASSERT_EQ(now.size(), 1);
+        EXPECT_TRUE(
+            now[0].startsWith(QStringLiteral("spool-%1-").arg(QCoreApplication::applicationPid())))
+            << now[0].toStdString();
+        EXPECT_TRUE(now[0].endsWith(QStringLiteral(" (deleted)"))) << now[0].toStdString();
+
+        // Any page comes back as it was laid out, in any order.
+        for (const int n : { 300, 1, 150, 299, 2 }) {
+            v.window.goToPage(n);
+            const auto shown
+                = v.window.findChild<QScrollArea*>(QStringLiteral("scroll"))->widget()->grab();
+            EXPECT_FALSE(shown.isNull());
+            ASSERT_TRUE(v.window.find(QStringLiteral("Artículo %1").arg(n)));
+            EXPECT_EQ(v.window.currentPage(), n);
+        }
+    }
+    EXPECT_EQ(openScratchFiles(), before);
+}
+
+// A temporary folder that takes no more stops the layout with one line, in the window too, and
+// the pages already there stay to be read, searched and printed.
+TEST(ReportPreview, a_full_temporary_folder_stops_the_pages_with_one_line_and_keeps_those_there)
+{
+    const std::shared_ptr<PreviewDocument> doc = begun();
+    ShownPreview v(doc);
+    // Texts that do not compress: each page takes some kilobytes of the file.
+    QRandomGenerator random(7);
+    const auto noisyPage = [&random](int n) {
+        PageDisplayList page;
+        page.number = n;
+        place(page, QStringLiteral("Artículo %1").arg(n), 20, 30, 50);
+        for (int line = 0; line < 40; ++line) {
+            QString noise;
+            for (int c = 0; c < 60; ++c)
+                noise += QChar(u'a' + random.bounded(26));
+            place(page, noise, 20, 40 + line * 5, 170);
+        }
+        return page;
+    };
+    const DocumentResources resources = oneFont();
+    int refused = 0;
+    {
+        const testsupport::FileSizeLimit limit(64 * 1024);
+        for (int n = 1; n <= 200 && refused == 0; ++n) {
+            if (!doc->page(noisyPage(n), resources, nullptr))
+                refused = n;
+        }
+    }
+    // A last page still on its way to the file when the layout ends: the end says so.
+    const std::shared_ptr<PreviewDocument> last = begun();
+    {
+        const testsupport::FileSizeLimit limit(1024);
+        EXPECT_TRUE(last->page(noisyPage(1), resources, nullptr));
+        EXPECT_FALSE(last->finish(DeferredValues { { QStringLiteral("1") } }));
+    }
+    EXPECT_EQ(last->pageCount(), 0);
+    EXPECT_TRUE(last->errorString().contains(QStringLiteral("El archivo es demasiado grande")));
+
+    ASSERT_GT(refused, 1);
+    const int kept = doc->pageCount();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, refused);
+    EXPECT_TRUE(doc->errorString().startsWith(
+        QStringLiteral("No se pudo escribir el archivo temporal del informe: El archivo es "
+                       "demasiado grande (carpeta ")))
+        << doc->errorString().toStdString();
+    EXPECT_TRUE(doc->errorString().endsWith(
+        QStringLiteral("; la vista previa muestra las %1 páginas ya preparadas").arg(kept)))
+        << doc->errorString().toStdString();
+    EXPECT_FALSE(doc->finish(DeferredValues { { QStringLiteral("200") } }));
+    const auto* aviso = v.window.findChild<QLabel*>(QStringLiteral("aviso"));
+    EXPECT_TRUE(aviso->isVisible());
+    EXPECT_EQ(aviso->text(), doc->errorString());
+    EXPECT_EQ(v.window.pageLabel(), QStringLiteral("Página 1 de %1").arg(kept));
+    QTest::keyClick(&v.window, Qt::Key_End);
+    EXPECT_EQ(v.window.currentPage(), kept);
+    ASSERT_TRUE(v.window.find(QStringLiteral("Artículo %1").arg(kept)));
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(v.window.exportTo(dir.filePath(QStringLiteral("v.pdf")), &error))
+        << error.toStdString();
+    EXPECT_EQ(PdfTools::pageCount(dir.filePath(QStringLiteral("v.pdf"))), kept);
 }
