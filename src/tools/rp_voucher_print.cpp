@@ -352,8 +352,14 @@ int subcomandoAsiento(const QStringList& argumentos, QTextStream&, QTextStream& 
     if (!sesion)
         return fallaSesion;
     const QString id = o.valor("--id").trimmed();
-    if (!existeAsiento(o.valor("--tc").trimmed(), id, unAsiento ? o.valor("--periodo") : QString(),
-            o.valor("--mes"), o.valor("--numero"))) {
+    // A look-up that cannot run (a table missing) leaves the print to name what fails.
+    bool falta = false;
+    try {
+        falta = !existeAsiento(o.valor("--tc").trimmed(), id,
+            unAsiento ? o.valor("--periodo") : QString(), o.valor("--mes"), o.valor("--numero"));
+    } catch (const RuntimeError&) {
+    }
+    if (falta) {
         errores << "No se encontró el asiento " << o.valor("--tc").trimmed() << " " << id;
         if (unAsiento)
             errores << " del período " << o.valor("--periodo").trimmed() << ", mes "

@@ -77,7 +77,7 @@ struct Shape
 Shape randomShape(std::mt19937& random)
 {
     const auto draw = [&](unsigned n) { return unsigned(random() % n); };
-    Shape s { Owners[draw(5)], Groups[draw(5)], draw(8), draw(8), draw(8) };
+    Shape s { Owners[draw(5)], Groups[draw(5)], draw(8), draw(8), draw(8), -1, {}, {} };
     const unsigned kind = draw(6);
     if (kind < 2)
         return s;

@@ -2565,6 +2565,10 @@ TEST_F(RpVoucherPrint, every_damaged_field_of_a_voucher_is_named_or_prints_right
             return;
         }
         pdf.removeRecursively();
+        // A damaged key of an entry leaves no entry of that key to print.
+        if (p.exitCode() == 2 && c.actual.argumentos.first() == u"asiento"
+            && errores.startsWith(QStringLiteral("No se encontró el asiento AS ") + c.actual.id))
+            return;
         EXPECT_NE(p.exitCode(), 3) << corrida.toStdString() << ": " << errores.toStdString();
         bool nombrado = false;
         for (const QString& linea : errores.split(u'\n'))
