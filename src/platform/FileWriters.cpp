@@ -340,4 +340,3 @@ bool FileWriters::giveTo(int descriptor) const
     const mode_t mode = mode_t(m_ownerBits << 6 | m_groupBits << 3 | m_otherBits);
     return ::fchmod(descriptor, mode) == 0 && !named;
 }
-

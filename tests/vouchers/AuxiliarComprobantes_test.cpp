@@ -1217,8 +1217,9 @@ TEST_F(AuxiliarComprobantesQRTest, a_foreign_invoice_s_qr_carries_the_newest_rat
     exec(QStringLiteral("UPDATE TA_COTIZACION SET MONEDA3 = NULL WHERE FECHA_HORA LIKE "
                         "'2026-11-19%'"));
     exec(QStringLiteral("DELETE FROM TA_COTIZACION WHERE FECHA_HORA LIKE '2026-11-18%'"));
-    exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
-                        "('2026-11-18 09:00:00', 1480, 1650.25), ('2026-11-18 19:00:00', 1481, 0)"));
+    exec(
+        QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
+                       "('2026-11-18 09:00:00', 1480, 1650.25), ('2026-11-18 19:00:00', 1481, 0)"));
     const struct
     {
         const char* id;
