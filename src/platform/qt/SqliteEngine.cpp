@@ -528,8 +528,10 @@ bool SqliteEngine::open(const QString& path)
     exec("PRAGMA foreign_keys = ON");
     // A report in another order than the rows' own (by description, say) searches an index for
     // every row, and with SQLite's default cache of 2 MB it reads the same pages of a large file
-    // again and again. The cache only grows as pages are read, so a small file costs no more.
-    exec("PRAGMA cache_size = -65536");
+    // again and again. 16 MB holds the index's upper levels and the pages near the rows read last;
+    // the rest the system's file cache serves. The cache only grows as pages are read, so a small
+    // file costs no more, and a large one costs the window no more than a middle-sized one.
+    exec("PRAGMA cache_size = -16384");
     m_file.openJournal(m_db);
     sqlite3_stmt* setting = nullptr;
     if (sqlite3_prepare_v2(m_db, "PRAGMA synchronous", -1, &setting, nullptr) == SQLITE_OK
