@@ -511,10 +511,32 @@ TEST(ReportPreview, finds_a_word_and_scrolls_its_letters_into_view_at_every_zoom
     ShownPreview v(doc);
     auto* scroll = v.window.findChild<QScrollArea*>(QStringLiteral("scroll"));
 
+    // Each word with its box (mm) and where its letters lie there: the highlight is where the
+    // painter puts them, as the text is aligned.
+    enum class At
+    {
+        Start,
+        Inside,
+        End,
+        Middle,
+    };
+    const struct
+    {
+        const char* typed;
+        double x, w;
+        At at;
+    } words[] = {
+        { "ALFA", 5, 30, At::Start },
+        { "beta", 170, 35, At::End },
+        { "gamma", 80, 50, At::Middle },
+        { "fijarte", 15, 185, At::Inside },
+        { "ñANDU", 15, 185, At::Inside },
+        { "delta", 5, 30, At::Start },
+        { "epsilon", 170, 35, At::End },
+    };
     for (const int percent : { 100, 150, 200, 400 }) {
         v.window.setZoom(ReportPreviewWindow::Zoom::Percent, percent);
-        for (const char* typed :
-            { "ALFA", "beta", "gamma", "fijarte", "ñANDU", "delta", "epsilon" }) {
+        for (const auto& [typed, x, w, at] : words) {
             SCOPED_TRACE(QStringLiteral("%1 at %2%")
                              .arg(QString::fromUtf8(typed))
                              .arg(percent)
@@ -533,6 +555,17 @@ TEST(ReportPreview, finds_a_word_and_scrolls_its_letters_into_view_at_every_zoom
                 << scroll->viewport()->width() << "x" << scroll->viewport()->height();
             // Its letters, not its box: a word of a long description is a part of it.
             EXPECT_LT(h.width(), mmToCoord(30)) << h.width();
+            const double left = mmToCoord(x), right = mmToCoord(x + w);
+            EXPECT_GE(h.left(), left);
+            EXPECT_LE(h.right(), right);
+            if (at == At::Start)
+                EXPECT_EQ(h.left(), left);
+            else if (at == At::End)
+                EXPECT_EQ(h.right(), right);
+            else if (at == At::Middle)
+                EXPECT_NEAR(h.center().x(), (left + right) / 2, 1);
+            else
+                EXPECT_TRUE(h.left() > left && h.right() < right);
         }
     }
     EXPECT_FALSE(v.window.find(QStringLiteral("Fijartes")));
