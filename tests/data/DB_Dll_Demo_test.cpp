@@ -230,3 +230,17 @@ TEST_F(DB_DllDemoTest, a_journal_refused_on_a_read_is_told_as_itself_not_as_a_lo
         << testsupport::messages().shown()[0].text.toStdString();
     EXPECT_EQ(rs.State(), adStateClosed);
 }
+
+// A read on a connection closed meanwhile leaves no failure on the connection to judge the link
+// by: the operator is told the connection is closed, and nothing is thrown to the caller.
+TEST_F(DB_DllDemoTest, a_read_on_a_closed_connection_is_told_as_such)
+{
+    db().gCnn().Close();
+    testsupport::messages().answer(Msg::Abort);
+    AdoRecordset rs;
+
+    EXPECT_NO_THROW(db().AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM MA_PRECIOS"), rs));
+
+    ASSERT_EQ(testsupport::messages().shown().size(), 1);
+    EXPECT_TRUE(testsupport::messages().shown()[0].text.contains(QStringLiteral("(3709)")));
+}
