@@ -365,13 +365,11 @@ QString refusalOf(sqlite3* db)
     // last open's, the one that failure followed.
     const int extended = sqlite3_extended_errcode(db);
     const int code = extended & 0xff;
-    int number = 0;
+    int number = 0; // no refusal's
     if (extended == SQLITE_READONLY_ROLLBACK)
         number = pendingRefusal;
     else if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR)
         number = sqlite3_system_errno(db);
-    if (number < FirstRefusal)
-        return QString();
     const char* name = sqlite3_db_filename(db, "main");
     const std::lock_guard<std::mutex> locked(refusalsLock);
     for (const Refusal& r : refusals) {
