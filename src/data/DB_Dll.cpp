@@ -273,8 +273,12 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, AdoRecordset& LRCS,
     int attempts = 2;
     Steps steps([&](const RuntimeError& error) {
         const int number = error.number();
+        // A file the engine refused beside the database is no lost link: told as it is.
+        const AdoErrors& errors = gCnn().Errors();
         if ((number == AdoErrorNumber::Fail || number == AdoErrorNumber::InvalidConnection)
-            && gCnn().Errors().Count() > 0 && reconnectAndRetry(attempts))
+            && errors.Count() > 0
+            && errors.Item(0).NativeError() != SqlNativeError::InaccessibleFiles
+            && reconnectAndRetry(attempts))
             return int(Msg::Retry);
         return TratamientoErrores(error, DefaultButtons, QStringLiteral("AbrirRecordset"));
     });

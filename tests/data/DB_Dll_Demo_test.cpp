@@ -1,5 +1,13 @@
 #include "data/DB_Dll.h"
 
+#include <memory>
+
+#include <unistd.h>
+
+#include <QFile>
+
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "support/DemoDatabaseTest.h"
@@ -176,4 +184,63 @@ TEST_F(DB_DllDemoTest, schema_helpers_find_and_add_columns)
     m_objects.gDB.gProveedor = QStringLiteral("OraOLEDB.Oracle.1");
     EXPECT_TRUE(db().ExisteCampoDB(QStringLiteral("V_TA_DEPOSITO"), QStringLiteral("NoHay")));
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+}
+
+// A file at the journal's name of an account that may not write the database, put there while
+// the program has the database open, is refused where SQLite opens it: the operator is told that
+// sentence, naming the file and its account, once, and the program neither reconnects nor takes
+// the refusal for a lost connection (it would find the same file again, and say nothing true).
+TEST_F(DB_DllDemoTest, a_journal_refused_on_a_read_is_told_as_itself_not_as_a_lost_connection)
+{
+    if (::geteuid() != 0) {
+        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        GTEST_SKIP() << "the file put beside the database is another account's (root)";
+    }
+    // Another connection reading it keeps it in its own journal, which SQLite looks beside
+    // the file for at every read.
+    db().gCnn().Close();
+    sqlite3* abierta = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(m_file).constData(), &abierta), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> otra(abierta, &sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(otra.get(), "BEGIN; SELECT count(*) FROM sqlite_master", nullptr,
+                  nullptr, nullptr),
+        SQLITE_OK);
+    abrePrincipal();
+    sqlite3_exec(otra.get(), "COMMIT", nullptr, nullptr, nullptr);
+    const QString diario = m_file + QStringLiteral("-journal");
+    QFile plantado(diario);
+    ASSERT_TRUE(plantado.open(QIODevice::WriteOnly));
+    plantado.write(QByteArray(4096, 'x'));
+    plantado.close();
+    ASSERT_EQ(::chown(QFile::encodeName(diario).constData(), 1235, 1235), 0);
+    testsupport::messages().answer(Msg::Abort);
+    AdoRecordset rs;
+
+    try {
+        db().AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM MA_PRECIOS"), rs);
+    } catch (const testsupport::ProgramEnded&) {
+        ADD_FAILURE() << "the program ended";
+    }
+
+    ASSERT_EQ(testsupport::messages().shown().size(), 1)
+        << ::testing::PrintToString(testsupport::messages().shown().toList());
+    EXPECT_TRUE(testsupport::messages().shown()[0].text.contains(
+        QStringLiteral("a su lado está \"%1\", del usuario 1235, que no puede escribir la base")
+            .arg(diario)))
+        << testsupport::messages().shown()[0].text.toStdString();
+    EXPECT_EQ(rs.State(), adStateClosed);
+}
+
+// A read on a connection closed meanwhile leaves no failure on the connection to judge the link
+// by: the operator is told the connection is closed, and nothing is thrown to the caller.
+TEST_F(DB_DllDemoTest, a_read_on_a_closed_connection_is_told_as_such)
+{
+    db().gCnn().Close();
+    testsupport::messages().answer(Msg::Abort);
+    AdoRecordset rs;
+
+    EXPECT_NO_THROW(db().AbrirRecordset(QStringLiteral("SELECT COUNT(*) FROM MA_PRECIOS"), rs));
+
+    ASSERT_EQ(testsupport::messages().shown().size(), 1);
+    EXPECT_TRUE(testsupport::messages().shown()[0].text.contains(QStringLiteral("(3709)")));
 }

@@ -25,6 +25,7 @@
 #include "platform/AdoRecordset.h"
 #include "platform/qt/ExitProgramEnd.h"
 #include "platform/qt/QtAdoConnection.h"
+#include "platform/qt/SqliteJournalGuard.h"
 #include "platform/qt/SqliteEngine.h"
 #include "platform/qt/SqliteText.h"
 #include "support/DemoDatabaseFiles.h"
@@ -1486,6 +1487,46 @@ TEST_F(SqliteProvider, failures_of_the_file_itself_are_told_in_spanish)
 
         EXPECT_EQ(m_cnn->LastError().description(), QString::fromUtf8(row.text));
     }
+}
+
+// The judge's sentence goes with the failure it caused, on that connection alone, whether the
+// connection writes or only reads (SQLite takes a journal it cannot open for one to roll back,
+// which a reader may not): once the file is gone, later failures of the same connection (of a
+// statement, of a file it cannot open) and another connection's failure on the same database are
+// told as themselves.
+TEST(SqliteJournalGuard, a_refusal_is_told_with_its_own_failure_alone)
+{
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.filePath(QStringLiteral("a.db")));
+    const QByteArray attach
+        = "ATTACH '" + QFile::encodeName(dir.filePath(QStringLiteral("no/b.db"))) + "' AS b";
+    sqlite3* db = nullptr;
+    sqlite3* reader = nullptr;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(base.constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(base.constData(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(base.constData(), &other), SQLITE_OK);
+    ASSERT_EQ(::mkfifo((base + "-journal").constData(), 0600), 0);
+
+    QStringList refused;
+    for (sqlite3* c : { db, reader }) {
+        EXPECT_NE(sqlite3_exec(c, "SELECT * FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+        refused << SqliteJournalGuard::refusalOf(c);
+    }
+    ASSERT_EQ(::unlink((base + "-journal").constData()), 0);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT * FROM nada", nullptr, nullptr, nullptr), SQLITE_ERROR);
+    const QString afterAnother = SqliteJournalGuard::refusalOf(db);
+    EXPECT_EQ(sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr), SQLITE_CANTOPEN);
+    EXPECT_EQ(sqlite3_exec(other, attach.constData(), nullptr, nullptr, nullptr), SQLITE_CANTOPEN);
+
+    for (const QString& r : refused)
+        EXPECT_TRUE(r.contains(QStringLiteral("tubería con nombre (FIFO)"))) << r.toStdString();
+    EXPECT_EQ(afterAnother, QString());
+    EXPECT_EQ(SqliteJournalGuard::refusalOf(db), QString());
+    EXPECT_EQ(SqliteJournalGuard::refusalOf(other), QString());
+    for (sqlite3* c : { other, reader, db })
+        sqlite3_close(c);
 }
 
 // A closed engine lets its kept statements go with its connection: opened again on another file,

@@ -453,12 +453,17 @@ void SqliteEngine::reportError(int rc)
         state = QStringLiteral("HYT00");
         text = QStringLiteral("Se agotó el tiempo de espera: la base de datos está ocupada. (%1)")
                    .arg(message);
-    } else if (const QString failure = m_file.failureText(rc, SqliteJournalGuard::refusalOf(m_db));
+    } else if (const QString refused = SqliteJournalGuard::refusalOf(m_db),
+               failure = m_file.failureText(rc, refused);
                !failure.isEmpty()) {
         // The sentence says all the operator can act on; SQLite's English adds nothing to it.
         number = AdoErrorNumber::Fail;
         state = QStringLiteral("HY000");
         text = failure;
+        // A file refused beside the database bears the open's mark for it: no caller is to take
+        // it for a lost link and connect again, only to find the same file there.
+        if (!refused.isEmpty())
+            native = SqlNativeError::InaccessibleFiles;
     } else if (message.startsWith(u"La conversión de texto a fecha falló")) {
         native = 241;
         state = QStringLiteral("22007");

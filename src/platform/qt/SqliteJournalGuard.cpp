@@ -359,11 +359,17 @@ QString refusalOf(sqlite3* db)
     if (!db)
         return QString();
     // The connection's system error number is the last failure's only when that one was a
-    // failure to open or to read and write a file.
-    const int code = sqlite3_errcode(db) & 0xff;
-    if (code != SQLITE_CANTOPEN && code != SQLITE_IOERR)
-        return QString();
-    const int number = sqlite3_system_errno(db);
+    // failure to open or to read and write a file. A connection that may only read fails
+    // otherwise where SQLite could not open a journal: it takes it for one to roll back, which
+    // it may not, and keeps no number of that open; the refusal of it is then this thread's
+    // last open's, the one that failure followed.
+    const int extended = sqlite3_extended_errcode(db);
+    const int code = extended & 0xff;
+    int number = 0; // no refusal's
+    if (extended == SQLITE_READONLY_ROLLBACK)
+        number = pendingRefusal;
+    else if (code == SQLITE_CANTOPEN || code == SQLITE_IOERR)
+        number = sqlite3_system_errno(db);
     const char* name = sqlite3_db_filename(db, "main");
     const std::lock_guard<std::mutex> locked(refusalsLock);
     for (const Refusal& r : refusals) {
