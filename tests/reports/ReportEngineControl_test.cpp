@@ -46,10 +46,8 @@ protected:
         DemoDatabaseTest::SetUp();
         abrePrincipal();
         testsupport::messages().clear();
-        QFile f(m_dir.filePath(QStringLiteral("RP_Reportes.rpt")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Definicion);
-        m_definicion = f.fileName();
+        m_definicion = m_dir.filePath(QStringLiteral("RP_Reportes.rpt"));
+        testsupport::writeFile(m_definicion, Definicion);
         m_conexion = QStringLiteral("DSN=%1; UID=; PWD=").arg(m_objects.gDB.gDBName);
     }
 
