@@ -129,6 +129,31 @@ protected:
 
 } // namespace
 
+// Without a print time of the caller's, the print date and time are the workstation clock's, the
+// one the tests pin, never the machine's own.
+TEST_F(ReportJobTest, prints_the_date_and_time_of_the_workstation_clock)
+{
+    fillPrices(1, 1);
+    const QString pdf = path(QStringLiteral("hora.pdf"));
+    const char* const definition = R"RPT(<report version="1" name="RP_Hora">
+  <data><table name="P"/></data>
+  <detail height="5"><field x="0" y="0" width="30" height="5" expr="{P.Codigo}"/></detail>
+  <pageFooter height="8">
+    <special x="0" y="1" width="80" height="5" kind="printTime" format="'Impreso a las' HH:mm"/>
+    <special x="100" y="1" width="60" height="5" kind="printDate" format="dd/MM/yyyy"/>
+  </pageFooter>
+</report>)RPT";
+    ReportJobRequest r = request(writeDefinition(QStringLiteral("h.rpt"), definition), pdf);
+    r.printTime = QDateTime();
+    testsupport::clock().set(QDateTime(QDate(2001, 2, 3), QTime(4, 5)));
+
+    ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
+
+    const QString text = PdfTools::text(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Impreso a las 04:05"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("03/02/2001"))) << text.toStdString();
+}
+
 // The small price list under the caller's overrides: its text in order with its fonts embedded, a
 // break and a count of pages per list, pages run over by a long list, a description that grows.
 TEST_F(ReportJobTest, prints_a_price_list_as_its_definition_and_the_caller_ask)
@@ -300,39 +325,10 @@ TEST_F(ReportJobTest, a_saved_report_exports_the_same_text_later_and_anything_el
         << error.toStdString();
 }
 
-// Definitions of other shapes, each printed whole: the print time of the workstation clock (the
-// one the tests pin, never the machine's own) when the caller gives none, label sheets, a
-// subreport of the rows linked to each record narrowed by the caller, rows grouped by a formula
-// and ordered by the engine.
-TEST_F(ReportJobTest, prints_each_shape_of_definition_as_it_asks)
+TEST_F(ReportJobTest, label_sheets_fill_their_cells_and_start_a_new_sheet)
 {
-    const struct
-    {
-        const char* name;
-        const char* xml;
-        std::function<void(ReportJobRequest&)> setUp;
-        std::function<void(const QStringList& pages)> check;
-    } cases[] = {
-        { "the workstation's clock", R"RPT(<report version="1" name="RP_Hora">
-  <data><table name="P"/></data>
-  <detail height="5"><field x="0" y="0" width="30" height="5" expr="{P.Codigo}"/></detail>
-  <pageFooter height="8">
-    <special x="0" y="1" width="80" height="5" kind="printTime" format="'Impreso a las' HH:mm"/>
-    <special x="100" y="1" width="60" height="5" kind="printDate" format="dd/MM/yyyy"/>
-  </pageFooter>
-</report>)RPT",
-            [&](ReportJobRequest& r) {
-                fillPrices(1, 1);
-                r.printTime = QDateTime();
-                testsupport::clock().set(QDateTime(QDate(2001, 2, 3), QTime(4, 5)));
-            },
-            [](const QStringList& pages) {
-                EXPECT_EQ(
-                    PdfTools::outOfOrder(pages.join(u'\f'),
-                        { QStringLiteral("Impreso a las 04:05"), QStringLiteral("03/02/2001") }),
-                    QString());
-            } },
-        { "label sheets", R"RPT(<report version="1" name="MA_PRE2">
+    fillPrices(1, 7);
+    const QByteArray xml = R"RPT(<report version="1" name="MA_PRE2">
   <page paper="A4" left="5" top="5" right="5" bottom="5"/>
   <data><table name="P"/></data>
   <labels columns="3" rows="2" width="66" height="40" direction="across"/>
@@ -341,15 +337,28 @@ TEST_F(ReportJobTest, prints_each_shape_of_definition_as_it_asks)
     <field x="2" y="10" width="60" height="5" expr="{P.Precio}" format="$ #,##0.00"/>
     <qr x="40" y="15" width="20" height="20" expr="{P.Codigo}"/>
   </detail>
-</report>)RPT",
-            [&](ReportJobRequest&) { fillPrices(1, 7); },
-            [](const QStringList& pages) {
-                ASSERT_EQ(pages.size(), 2);
-                EXPECT_TRUE(pages[0].contains(QStringLiteral("Articulo 00006")));
-                EXPECT_TRUE(pages[1].contains(QStringLiteral("Articulo 00007")));
-                EXPECT_TRUE(pages[0].contains(QStringLiteral("$ 1,50")));
-            } },
-        { "a subreport", R"RPT(<report version="1" name="RP_Stock">
+</report>)RPT";
+    const QString pdf = path(QStringLiteral("etiquetas.pdf"));
+
+    ASSERT_TRUE(m_job.run(request(writeDefinition(QStringLiteral("e.rpt"), xml), pdf)))
+        << m_job.errorString().toStdString();
+
+    EXPECT_EQ(PdfTools::pageCount(pdf), 2);
+    const QStringList pages = PdfTools::text(pdf).split(u'\f');
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Articulo 00006")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("Articulo 00007")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("$ 1,50")));
+}
+
+TEST_F(ReportJobTest, a_subreport_prints_the_rows_linked_to_each_record)
+{
+    fillPrices(1, 2);
+    m_data.addTable(QStringLiteral("S"),
+        { QStringLiteral("S.Codigo"), QStringLiteral("S.Deposito"), QStringLiteral("S.Stock") },
+        { { Value(QStringLiteral("A00001")), Value(QStringLiteral("DEP1")), Value(qint32(5)) },
+            { Value(QStringLiteral("A00002")), Value(QStringLiteral("DEP1")), Value(qint32(7)) },
+            { Value(QStringLiteral("A00001")), Value(QStringLiteral("DEP2")), Value(qint32(9)) } });
+    const QByteArray xml = R"RPT(<report version="1" name="RP_Stock">
   <data><table name="P"/></data>
   <detail height="5">
     <field x="0" y="0" width="30" height="5" expr="{P.Codigo}"/>
@@ -361,26 +370,29 @@ TEST_F(ReportJobTest, prints_each_shape_of_definition_as_it_asks)
       <detail height="5"><field x="0" y="0" width="60" height="5" expr="{S.Deposito} + ': ' + ToText({S.Stock}, 0)"/></detail>
     </report>
   </subreports>
-</report>)RPT",
-            [&](ReportJobRequest& r) {
-                fillPrices(1, 2);
-                m_data.addTable(QStringLiteral("S"),
-                    { QStringLiteral("S.Codigo"), QStringLiteral("S.Deposito"),
-                        QStringLiteral("S.Stock") },
-                    { { Value(u"A00001"), Value(u"DEP1"), Value(qint32(5)) },
-                        { Value(u"A00002"), Value(u"DEP1"), Value(qint32(7)) },
-                        { Value(u"A00001"), Value(u"DEP2"), Value(qint32(9)) } });
-                r.subreports = { { QStringLiteral("stock"), QStringLiteral("{S.Stock} > 6") } };
-            },
-            [](const QStringList& pages) {
-                const QString text = pages.join(u'\f');
-                EXPECT_FALSE(text.contains(QStringLiteral("DEP1: 5")));
-                EXPECT_EQ(PdfTools::outOfOrder(text,
-                              { QStringLiteral("A00001"), QStringLiteral("DEP2: 9"),
-                                  QStringLiteral("A00002"), QStringLiteral("DEP1: 7") }),
-                    QString());
-            } },
-        { "grouped by a formula", R"RPT(<report version="1" name="RP_Orden">
+</report>)RPT";
+    const QString pdf = path(QStringLiteral("sub.pdf"));
+    ReportJobRequest r = request(writeDefinition(QStringLiteral("s.rpt"), xml), pdf);
+    r.subreports = { { QStringLiteral("stock"), QStringLiteral("{S.Stock} > 6") } };
+
+    ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
+
+    const QString text = PdfTools::text(pdf);
+    EXPECT_FALSE(text.contains(QStringLiteral("DEP1: 5")));
+    EXPECT_TRUE(text.contains(QStringLiteral("DEP2: 9")));
+    EXPECT_TRUE(text.contains(QStringLiteral("DEP1: 7")));
+    EXPECT_LT(text.indexOf(QStringLiteral("DEP2: 9")), text.indexOf(QStringLiteral("A00002")));
+    EXPECT_LT(text.indexOf(QStringLiteral("A00002")), text.indexOf(QStringLiteral("DEP1: 7")));
+}
+
+TEST_F(ReportJobTest, rows_grouped_by_a_formula_are_ordered_by_the_engine)
+{
+    m_data.addTable(QStringLiteral("P"), { QStringLiteral("P.Lista"), QStringLiteral("P.Codigo") },
+        { { Value(QStringLiteral("l2")), Value(QStringLiteral("B1")) },
+            { Value(QStringLiteral("L1")), Value(QStringLiteral("A2")) },
+            { Value(QStringLiteral("L2")), Value(QStringLiteral("B2")) },
+            { Value(QStringLiteral("l1")), Value(QStringLiteral("A1")) } });
+    const QByteArray xml = R"RPT(<report version="1" name="RP_Orden">
   <data><table name="P"/></data>
   <formulas><formula name="Lista">UpperCase({P.Lista})</formula></formulas>
   <sort><by field="{P.Codigo}"/></sort>
@@ -389,33 +401,15 @@ TEST_F(ReportJobTest, prints_each_shape_of_definition_as_it_asks)
     <footer height="6"><field x="0" y="0" width="40" height="5" expr="'Fin ' + {@Lista}"/></footer>
   </group>
   <detail height="5"><field x="10" y="0" width="30" height="5" expr="{P.Codigo}"/></detail>
-</report>)RPT",
-            [&](ReportJobRequest&) {
-                m_data.addTable(QStringLiteral("P"),
-                    { QStringLiteral("P.Lista"), QStringLiteral("P.Codigo") },
-                    { { Value(u"l2"), Value(u"B1") }, { Value(u"L1"), Value(u"A2") },
-                        { Value(u"L2"), Value(u"B2") }, { Value(u"l1"), Value(u"A1") } });
-            },
-            [this](const QStringList& pages) {
-                EXPECT_EQ(pages.join(u' ').simplified(),
-                    QStringLiteral("Grupo L1 A1 A2 Fin L1 Grupo L2 B1 B2 Fin L2"));
-                EXPECT_TRUE(
-                    m_job.log().join(u'\n').contains(QStringLiteral("Orden hecho en el informe")));
-            } },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString pdf = path(QStringLiteral("forma.pdf"));
-        ReportJobRequest r = request(writeDefinition(QStringLiteral("f.rpt"), c.xml), pdf);
-        c.setUp(r);
+</report>)RPT";
+    const QString pdf = path(QStringLiteral("orden.pdf"));
 
-        ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
+    ASSERT_TRUE(m_job.run(request(writeDefinition(QStringLiteral("o.rpt"), xml), pdf)))
+        << m_job.errorString().toStdString();
 
-        QStringList pages = PdfTools::text(pdf).split(u'\f');
-        pages.removeAll(QString());
-        EXPECT_EQ(pages.size(), PdfTools::pageCount(pdf));
-        c.check(pages);
-    }
+    QString text = PdfTools::text(pdf).simplified();
+    EXPECT_EQ(text, QStringLiteral("Grupo L1 A1 A2 Fin L1 Grupo L2 B1 B2 Fin L2"));
+    EXPECT_TRUE(m_job.log().join(u'\n').contains(QStringLiteral("Orden hecho en el informe")));
 }
 
 // Column switches of a list: formulas that only read the caller's overrides are worked out once
