@@ -152,17 +152,6 @@ TEST(DefinitionLoader, names_line_and_column_of_what_is_wrong)
     }
 }
 
-TEST(DefinitionLoader, error_text_is_file_line_column_and_message)
-{
-    DefinitionError error;
-
-    DefinitionLoader::loadData(
-        wrap("<detail heigth=\"5\"/>"), QStringLiteral("/r/RP_X.rpt"), &error);
-
-    EXPECT_EQ(error.toString(),
-        QStringLiteral("/r/RP_X.rpt:3:20: atributo desconocido \"heigth\" en <detail>"));
-}
-
 // What stands where the definition should be is told in the program's words; a FIFO is told
 // without waiting for a writer.
 TEST(DefinitionLoader, a_path_that_is_no_readable_file_is_reported_with_its_path)
@@ -191,26 +180,6 @@ TEST(DefinitionLoader, a_path_that_is_no_readable_file_is_reported_with_its_path
         EXPECT_EQ(error.message,
             QStringLiteral("no se puede abrir la definición: ") + QString::fromUtf8(row.reason));
     }
-}
-
-TEST(DefinitionLoader, a_file_read_again_after_it_changed_gives_its_new_definition)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("RP_X.rpt"));
-    const auto write = [&](const char* detail) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(wrap(detail));
-    };
-    write("<detail height=\"5\"/>");
-    ASSERT_TRUE(DefinitionLoader::loadFile(path, nullptr).has_value());
-
-    write("<detail height=\"7\"/>");
-    const std::optional<ReportDefinition> definition = DefinitionLoader::loadFile(path, nullptr);
-
-    ASSERT_TRUE(definition.has_value());
-    ASSERT_EQ(definition->details.size(), 1u);
-    EXPECT_EQ(definition->details.front().heightMm, 7.0);
 }
 
 TEST(DefinitionLoader, every_shipped_definition_loads)

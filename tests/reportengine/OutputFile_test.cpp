@@ -23,6 +23,7 @@
 #include "reportengine/RtfSink.h"
 #include "reportengine/XlsxSink.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestFiles.h"
 #include "support/ToolProcess.h"
 
 namespace {
@@ -74,9 +75,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        QFile f(path(QStringLiteral("salida.rpt")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Definition);
+        testsupport::writeFile(path(QStringLiteral("salida.rpt")), Definition);
         QList<QList<Value>> rows;
         for (int i = 0; i < 3000; ++i)
             rows.append({ Value(QStringLiteral("Artículo %1 de prueba").arg(i)),

@@ -13,6 +13,7 @@
 #include "reportengine/PrinterSink.h"
 #include "reportengine/ReportJob.h"
 #include "reportengine/RtfSink.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        QFile f(path(QStringLiteral("hojas.rpt")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Definition);
+        testsupport::writeFile(path(QStringLiteral("hojas.rpt")), Definition);
         m_data.addTable(QStringLiteral("P"),
             { QStringLiteral("P.Lista"), QStringLiteral("P.Codigo"), QStringLiteral("P.Precio") },
             { { Value(u"L1"), Value(u"A<1>"), Value(*Currency::fromString(u"1234.5")) },
@@ -68,17 +67,6 @@ protected:
     ReportJob m_job;
 };
 
-void expectInOrder(const QString& text, const QStringList& expected)
-{
-    qsizetype at = 0;
-    for (const QString& e : expected) {
-        const qsizetype found = text.indexOf(e, at);
-        ASSERT_GE(found, 0) << "missing or out of order: " << e.toStdString() << "\n"
-                            << text.toStdString();
-        at = found + e.size();
-    }
-}
-
 } // namespace
 
 TEST_F(PageSinksTest, html_has_one_box_per_page_with_the_texts_escaped_and_resolved)
@@ -87,17 +75,17 @@ TEST_F(PageSinksTest, html_has_one_box_per_page_with_the_texts_escaped_and_resol
     HtmlSink sink(file);
     ASSERT_TRUE(run(sink));
 
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(f.readAll());
+    const QString html = QString::fromUtf8(testsupport::readFile(file));
     EXPECT_EQ(html.count(QStringLiteral("<div class=\"pg\"")), 2);
-    expectInOrder(html,
-        { QStringLiteral("<title>Lista &amp; precios</title>"), QStringLiteral("size:210mm 297mm"),
-            QStringLiteral("id=\"p1\""), QStringLiteral(">LISTA DE PRECIOS</div>"),
-            QStringLiteral(">Lista: L1</div>"), QStringLiteral(">A&lt;1&gt;</div>"),
-            QStringLiteral(">1.234,50</div>"), QStringLiteral(">Página 1 de 2</div>"),
-            QStringLiteral("id=\"p2\""), QStringLiteral(">B2</div>"),
-            QStringLiteral(">Página 2 de 2</div>"), QStringLiteral("</html>") });
+    EXPECT_EQ(PdfTools::outOfOrder(html,
+                  { QStringLiteral("<title>Lista &amp; precios</title>"),
+                      QStringLiteral("size:210mm 297mm"), QStringLiteral("id=\"p1\""),
+                      QStringLiteral(">LISTA DE PRECIOS</div>"), QStringLiteral(">Lista: L1</div>"),
+                      QStringLiteral(">A&lt;1&gt;</div>"), QStringLiteral(">1.234,50</div>"),
+                      QStringLiteral(">Página 1 de 2</div>"), QStringLiteral("id=\"p2\""),
+                      QStringLiteral(">B2</div>"), QStringLiteral(">Página 2 de 2</div>"),
+                      QStringLiteral("</html>") }),
+        QString());
     // The price is right-aligned at its place on paper.
     EXPECT_TRUE(html.contains(QStringLiteral("class=\"t f1 r\" style=\"left:160mm;")))
         << html.toStdString();
@@ -116,10 +104,11 @@ TEST_F(PageSinksTest, printer_prints_every_page_or_the_chosen_ones_and_the_copie
     const auto whole = printer(QStringLiteral("impreso.pdf"));
     PrinterSink sink(*whole);
     ASSERT_TRUE(run(sink));
-    expectInOrder(PdfTools::text(path(QStringLiteral("impreso.pdf"))),
-        { QStringLiteral("LISTA DE PRECIOS"), QStringLiteral("A<1>"), QStringLiteral("1.234,50"),
-            QStringLiteral("Página 1 de 2"), QStringLiteral("B2"),
-            QStringLiteral("Página 2 de 2") });
+    EXPECT_EQ(PdfTools::outOfOrder(PdfTools::text(path(QStringLiteral("impreso.pdf"))),
+                  { QStringLiteral("LISTA DE PRECIOS"), QStringLiteral("A<1>"),
+                      QStringLiteral("1.234,50"), QStringLiteral("Página 1 de 2"),
+                      QStringLiteral("B2"), QStringLiteral("Página 2 de 2") }),
+        QString());
     EXPECT_EQ(whole->pageLayout().fullRectPoints().size(), QSize(595, 842));
 
     QList<QList<Value>> rows;
@@ -145,9 +134,11 @@ TEST_F(PageSinksTest, printer_prints_every_page_or_the_chosen_ones_and_the_copie
     const QString text = PdfTools::text(file);
     EXPECT_FALSE(text.contains(QStringLiteral("L1-art")));
     EXPECT_FALSE(text.contains(QStringLiteral("L4-art")));
-    expectInOrder(text,
-        { QStringLiteral("L2-art"), QStringLiteral("Página 2 de 4"), QStringLiteral("L3-art"),
-            QStringLiteral("Página 3 de 4"), QStringLiteral("L2-art"), QStringLiteral("L3-art") });
+    EXPECT_EQ(PdfTools::outOfOrder(text,
+                  { QStringLiteral("L2-art"), QStringLiteral("Página 2 de 4"),
+                      QStringLiteral("L3-art"), QStringLiteral("Página 3 de 4"),
+                      QStringLiteral("L2-art"), QStringLiteral("L3-art") }),
+        QString());
 }
 
 TEST_F(PageSinksTest, an_unknown_printer_fails_with_its_name_before_anything_prints)
@@ -192,22 +183,24 @@ TEST_F(PageSinksTest, rtf_has_a_table_row_per_band_with_cells_at_the_columns)
     RtfSink sink(file);
     ASSERT_TRUE(run(sink));
 
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QString rtf = QString::fromLatin1(f.readAll());
+    const QString rtf = QString::fromLatin1(testsupport::readFile(file));
     EXPECT_TRUE(rtf.startsWith(QStringLiteral("{\\rtf1\\ansi"))) << rtf.toStdString();
     EXPECT_TRUE(rtf.trimmed().endsWith(u'}'));
     // The next page begins on its first paragraph, not at a bare break after a table.
     EXPECT_EQ(rtf.count(QStringLiteral("\\page")), 1);
     EXPECT_EQ(rtf.count(QStringLiteral("\\pard\\plain\\pagebb")), 1);
-    expectInOrder(rtf,
-        { QStringLiteral("\\paperw11906\\paperh16838"), QStringLiteral(" LISTA DE PRECIOS}\\cell"),
-            QStringLiteral("\\b Lista: L1}\\cell"),
-            // The code's cell, the gap up to the price, the price right-aligned.
-            QStringLiteral("\\cellx567\\clvertalt\\cellx2268\\cellx9071\\clvertalt\\cellx11339"),
-            QStringLiteral(" A<1>}\\cell"), QStringLiteral("\\qr{"),
-            QStringLiteral(" 1.234,50}\\cell"), QStringLiteral(" P\\u225?gina 1 de 2}"),
-            QStringLiteral("\\pagebb"), QStringLiteral(" B2}"), QStringLiteral("gina 2 de 2}") });
+    EXPECT_EQ(
+        PdfTools::outOfOrder(rtf,
+            { QStringLiteral("\\paperw11906\\paperh16838"),
+                QStringLiteral(" LISTA DE PRECIOS}\\cell"), QStringLiteral("\\b Lista: L1}\\cell"),
+                // The code's cell, the gap up to the price, the price right-aligned.
+                QStringLiteral(
+                    "\\cellx567\\clvertalt\\cellx2268\\cellx9071\\clvertalt\\cellx11339"),
+                QStringLiteral(" A<1>}\\cell"), QStringLiteral("\\qr{"),
+                QStringLiteral(" 1.234,50}\\cell"), QStringLiteral(" P\\u225?gina 1 de 2}"),
+                QStringLiteral("\\pagebb"), QStringLiteral(" B2}"),
+                QStringLiteral("gina 2 de 2}") }),
+        QString());
 }
 
 // Texts one over the other share a cell, a paragraph each, top to bottom; texts side by side
@@ -261,14 +254,12 @@ TEST(RtfColumns, stacked_texts_share_a_cell_and_overlapping_ones_get_their_own)
         ASSERT_TRUE(sink.page(page, resources, nullptr));
         ASSERT_TRUE(sink.finish(DeferredValues()));
 
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString rtf = QString::fromLatin1(f.readAll());
+        const QString rtf = QString::fromLatin1(testsupport::readFile(file));
         EXPECT_TRUE(rtf.contains(QLatin1String(c.row))) << rtf.toStdString();
         QStringList expected;
         for (const char* e : c.inOrder)
             expected << QString::fromLatin1(e);
-        expectInOrder(rtf, expected);
+        EXPECT_EQ(PdfTools::outOfOrder(rtf, expected), QString());
     }
 }
 

@@ -131,4 +131,16 @@ Words words(const QString& pdf)
     return found;
 }
 
+QString outOfOrder(const QString& text, const QStringList& expected)
+{
+    qsizetype at = 0;
+    for (const QString& e : expected) {
+        const qsizetype found = text.indexOf(e, at);
+        if (found < 0)
+            return QStringLiteral("missing or out of order: ") + e + u'\n' + text;
+        at = found + e.size();
+    }
+    return QString();
+}
+
 } // namespace PdfTools

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 // poppler-utils, to check PDFs by what they say rather than by their bytes.
 namespace PdfTools {
@@ -33,5 +34,8 @@ Words words(const QString& pdf); // nothing when pdftotext fails
 // What is wrong in the file, one line each: what pdftotext and "qpdf --check" say, and references
 // to objects the file does not hold. Empty when nothing.
 QString faults(const QString& pdf);
+// Empty when each of `expected` is found in `text` after the one before it; else the first that is
+// not, followed by the text.
+QString outOfOrder(const QString& text, const QStringList& expected);
 
 } // namespace PdfTools

@@ -48,9 +48,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        QFile f(path(QStringLiteral("datos.rpt")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Definition);
+        testsupport::writeFile(path(QStringLiteral("datos.rpt")), Definition);
         m_data.addTable(QStringLiteral("P"),
             { QStringLiteral("P.Lista"), QStringLiteral("P.Codigo"), QStringLiteral("P.Precio"),
                 QStringLiteral("P.Alta"), QStringLiteral("P.Stock") },
@@ -95,12 +93,17 @@ using XlsxTools::SheetCells;
 
 } // namespace
 
-TEST_F(RecordFileSinksTest, xlsx_holds_typed_cells_with_formats_a_header_and_outlined_groups)
+// The spreadsheet holds typed cells with their formats, a header and outlined groups; the CSV
+// the records in order, quoted, with decimal commas.
+TEST_F(RecordFileSinksTest, xlsx_and_csv_hold_the_records_typed_and_in_order)
 {
     const QString file = path(QStringLiteral("datos.xlsx"));
     XlsxSink sink(file, QStringLiteral("RP_Datos"));
     ASSERT_TRUE(run(sink)) << sink.errorString().toStdString();
     EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+    const QString csvFile = path(QStringLiteral("datos.csv"));
+    CsvSink csv(csvFile, QLocale(QLocale::Spanish, QLocale::Argentina));
+    ASSERT_TRUE(run(csv)) << csv.errorString().toStdString();
 
     const SheetCells sheet = readSheet(file);
     const QStringList expected = { QStringLiteral("A1=Codigo"), QStringLiteral("B1=Precio"),
@@ -118,45 +121,12 @@ TEST_F(RecordFileSinksTest, xlsx_holds_typed_cells_with_formats_a_header_and_out
         (QStringList { QStringLiteral("1:0"), QStringLiteral("2:0"), QStringLiteral("3:1"),
             QStringLiteral("4:1"), QStringLiteral("5:1"), QStringLiteral("6:0"),
             QStringLiteral("7:1"), QStringLiteral("8:1") }));
-}
-
-TEST_F(RecordFileSinksTest, csv_has_the_records_in_order_quoted_with_decimal_commas)
-{
-    const QString file = path(QStringLiteral("datos.csv"));
-    CsvSink sink(file, QLocale(QLocale::Spanish, QLocale::Argentina));
-    ASSERT_TRUE(run(sink)) << sink.errorString().toStdString();
-
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(),
+    EXPECT_EQ(testsupport::readFile(csvFile),
         QByteArray("\xEF\xBB\xBF"
                    "Codigo;Precio;Alta;Stock\r\n"
                    "\"A;1\";1234,50;06/05/2024;7\r\n"
                    "\"Tornillo \"\"6\"\"\";0,25;31/12/2023;\r\n"
                    "\"Clavo\nlargo\";10,00;02/01/2024 18:00:00;-3\r\n"));
-}
-
-// Accents and signs in UTF-8 (two, three and four bytes), amounts and quantities as the
-// locale writes them, a separator inside a text quoted.
-TEST_F(RecordFileSinksTest, csv_writes_each_kind_of_value_as_its_text)
-{
-    const QString file = path(QStringLiteral("valores.csv"));
-    CsvSink sink(file, QLocale(QLocale::Spanish, QLocale::Argentina));
-    sink.beginRecords({ { QStringLiteral("Artículo"), {}, HAlign::Left } });
-
-    sink.record({ Value(u"Ñandú €"), Value(QStringLiteral("Taza \U0001F600")),
-        Value(u"Pala; ancha"), Value(Currency::fromRaw(-25)), Value(Currency::fromRaw(120000)),
-        Value(87.0), Value(-2.5), Value(qint64(-9007)), Value(qint16(3)), Value::null(),
-        Value(QString()), Value(true) });
-
-    ASSERT_TRUE(sink.close()) << sink.errorString().toStdString();
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(),
-        QByteArray("\xEF\xBB\xBF"
-                   "Artículo\r\n"
-                   "Ñandú €;Taza \xF0\x9F\x98\x80;\"Pala; ancha\";-0,0025;12;87,000000;"
-                   "-2,500000;-9007;3;;;True\r\n"));
 }
 
 // Texts a spreadsheet would run as formulas (an offer's link, a sum, a sign or an "@" first)
@@ -207,16 +177,24 @@ for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(min_row=2):
     }
 }
 
-// Longer than the sink's buffer: every line once, in order, across the flushes.
-TEST_F(RecordFileSinksTest, csv_longer_than_its_buffer_has_each_line_once)
+// Each kind of value as its text: accents and signs in UTF-8 (two, three and four bytes), amounts
+// and quantities as the locale writes them, a separator inside a text quoted. Then, longer than
+// the sink's buffer, every line once, in order, across the flushes.
+TEST_F(RecordFileSinksTest, csv_writes_each_value_as_its_text_and_each_line_once)
 {
     const QString file = path(QStringLiteral("largo.csv"));
     CsvSink sink(file, QLocale(QLocale::Spanish, QLocale::Argentina));
     sink.beginRecords({ { QStringLiteral("Código"), {}, HAlign::Left },
         { QStringLiteral("Descripción"), {}, HAlign::Left },
         { QStringLiteral("Precio"), QStringLiteral("#,##0.00"), HAlign::Right } });
+    sink.record({ Value(u"Ñandú €"), Value(QStringLiteral("Taza \U0001F600")),
+        Value(u"Pala; ancha"), Value(Currency::fromRaw(-25)), Value(Currency::fromRaw(120000)),
+        Value(87.0), Value(-2.5), Value(qint64(-9007)), Value(qint16(3)), Value::null(),
+        Value(QString()), Value(true) });
     QByteArray expected = "\xEF\xBB\xBF"
-                          "Código;Descripción;Precio\r\n";
+                          "Código;Descripción;Precio\r\n"
+                          "Ñandú €;Taza \xF0\x9F\x98\x80;\"Pala; ancha\";-0,0025;12;87,000000;"
+                          "-2,500000;-9007;3;;;True\r\n";
 
     for (int i = 0; i < 5000; ++i) {
         const QString code = QStringLiteral("A%1").arg(i, 5, 10, QLatin1Char('0'));
@@ -231,10 +209,8 @@ TEST_F(RecordFileSinksTest, csv_longer_than_its_buffer_has_each_line_once)
     }
     ASSERT_TRUE(sink.close()) << sink.errorString().toStdString();
 
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     ASSERT_GT(expected.size(), 3 * (1 << 16));
-    EXPECT_EQ(f.readAll(), expected);
+    EXPECT_EQ(testsupport::readFile(file), expected);
 }
 
 // A list longer than a sheet goes on in the next sheets, each with the header row and the
@@ -325,12 +301,10 @@ TEST_F(RecordFileSinksTest, xlsx_of_a_document_has_its_heading_and_foot_and_a_li
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile f(path(QStringLiteral("datos.rpt")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(R"RPT(<report version="1" name="RP_Cpte" title="Cpte">
+        testsupport::writeFile(path(QStringLiteral("datos.rpt")),
+            QByteArray(R"RPT(<report version="1" name="RP_Cpte" title="Cpte">
   <data><table name="P"/></data>)RPT")
-            + c.heading + detail + c.foot + "</report>");
-        f.close();
+                + c.heading + detail + c.foot + "</report>");
         const QString file = path(QStringLiteral("cpte.xlsx"));
         XlsxSink sink(file, QStringLiteral("Cpte"));
         ASSERT_TRUE(run(sink)) << sink.errorString().toStdString();
@@ -356,9 +330,8 @@ TEST_F(RecordFileSinksTest, xlsx_of_a_document_has_its_heading_and_foot_and_a_li
 // again.
 TEST_F(RecordFileSinksTest, xlsx_heads_each_margin_by_its_price)
 {
-    QFile f(path(QStringLiteral("datos.rpt")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(R"RPT(<report version="1" name="RP_Margenes" title="Margenes">
+    testsupport::writeFile(path(QStringLiteral("datos.rpt")),
+        R"RPT(<report version="1" name="RP_Margenes" title="Margenes">
   <data><table name="P"/></data>
   <pageHeader height="6">
     <text x="40" y="0" width="30" height="5">Contado</text>
@@ -374,7 +347,6 @@ TEST_F(RecordFileSinksTest, xlsx_heads_each_margin_by_its_price)
     <field name="Margen" x="80" y="0" width="30" height="4" expr="{P.Stock}"/>
   </detail>
 </report>)RPT");
-    f.close();
     const QString file = path(QStringLiteral("margenes.xlsx"));
     XlsxSink sink(file, QStringLiteral("Margenes"));
     ASSERT_TRUE(run(sink)) << sink.errorString().toStdString();
@@ -550,11 +522,7 @@ TEST(RecordsOnly, writes_the_same_cells_as_the_laid_out_report)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString definition = dir.filePath(QStringLiteral("grupos.rpt"));
-        {
-            QFile f(definition);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(QByteArray(GroupedHead) + c.body);
-        }
+        testsupport::writeFile(definition, QByteArray(GroupedHead) + c.body);
         // Runs the definition into both record files; `pages` null for the data-only run.
         const auto run = [&](const QString& stem, CountedPages* pages, int* pageCount) {
             for (const bool xlsx : { true, false }) {

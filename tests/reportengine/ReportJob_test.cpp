@@ -76,17 +76,6 @@ public:
     void endRecords() override { events << QStringLiteral("done"); }
 };
 
-void expectInOrder(const QString& text, const QStringList& expected)
-{
-    qsizetype at = 0;
-    for (const QString& e : expected) {
-        const qsizetype found = text.indexOf(e, at);
-        ASSERT_GE(found, 0) << "missing or out of order: " << e.toStdString() << "\n"
-                            << text.toStdString();
-        at = found + e.size();
-    }
-}
-
 class ReportJobTest : public ::testing::Test
 {
 protected:
@@ -96,10 +85,8 @@ protected:
 
     QString writeDefinition(const QString& name, const QByteArray& xml)
     {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(xml);
-        return f.fileName();
+        testsupport::writeFile(path(name), xml);
+        return path(name);
     }
 
     // Lists L1..L<lists>, <perList> articles each, prices 1.50, 2.50, ...
@@ -184,14 +171,15 @@ TEST_F(ReportJobTest, prints_a_price_list_as_its_definition_and_the_caller_ask)
     } cases[] = {
         { "text in order, fonts embedded", 2, 3, {}, {},
             [&](const QString& pdf) {
-                expectInOrder(PdfTools::text(pdf),
-                    { QStringLiteral("LISTA DE PRECIOS"), QStringLiteral("Lista: L1"),
-                        QStringLiteral("3 articulos"), QStringLiteral("A00001"),
-                        QStringLiteral("Articulo 00003"), QStringLiteral("3,50"),
-                        QStringLiteral("Total lista"), QStringLiteral("7,50"),
-                        QStringLiteral("Lista: L2"), QStringLiteral("A00004"),
-                        QStringLiteral("16,50"), QStringLiteral("24,00"),
-                        QStringLiteral("Página 1 de 1") });
+                EXPECT_EQ(PdfTools::outOfOrder(PdfTools::text(pdf),
+                              { QStringLiteral("LISTA DE PRECIOS"), QStringLiteral("Lista: L1"),
+                                  QStringLiteral("3 articulos"), QStringLiteral("A00001"),
+                                  QStringLiteral("Articulo 00003"), QStringLiteral("3,50"),
+                                  QStringLiteral("Total lista"), QStringLiteral("7,50"),
+                                  QStringLiteral("Lista: L2"), QStringLiteral("A00004"),
+                                  QStringLiteral("16,50"), QStringLiteral("24,00"),
+                                  QStringLiteral("Página 1 de 1") }),
+                    QString());
                 EXPECT_EQ(PdfTools::pageCount(pdf), 1);
                 const QString info = PdfTools::info(pdf);
                 EXPECT_TRUE(
@@ -240,9 +228,10 @@ TEST_F(ReportJobTest, prints_a_price_list_as_its_definition_and_the_caller_ask)
         // Every line of the first description comes before the second article's code.
         { "a growing description", 1, 2, longText, {},
             [&](const QString& pdf) {
-                expectInOrder(PdfTools::text(pdf),
-                    { QStringLiteral("Tornillo autoperforante"), QStringLiteral("unidades"),
-                        QStringLiteral("A00002") });
+                EXPECT_EQ(PdfTools::outOfOrder(PdfTools::text(pdf),
+                              { QStringLiteral("Tornillo autoperforante"),
+                                  QStringLiteral("unidades"), QStringLiteral("A00002") }),
+                    QString());
             } },
     };
     const QString definition = writeDefinition(QStringLiteral("l.rpt"), PriceList);

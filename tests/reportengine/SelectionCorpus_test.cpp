@@ -221,11 +221,44 @@ protected:
         EXPECT_GT(properSubsets + std::min<std::size_t>(6, N / 2), N);
     }
 
+    // Every column of `table`, reached by formulas as `formulaTable`, of the kind its declared
+    // type says, as the engine reads it from the schema.
+    void addColumns(const QString& table, const QString& alias, const QString& formulaTable = {})
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)));
+        while (q.next()) {
+            const QString name = q.value(1).toString();
+            const QString type = q.value(2).toString().toLower();
+            const ColumnKind kind = type.contains(u"char") || type == u"text" ? ColumnKind::Text
+                : type == u"bit"                                              ? ColumnKind::Boolean
+                : type.contains(u"date")                                      ? ColumnKind::Date
+                                                                              : ColumnKind::Number;
+            // "NUMERO ASIENTO" and "DEBE-HABER" need quoting in the statement.
+            const QString sqlName
+                = name.contains(u' ') || name.contains(u'-') ? u'"' + name + u'"' : name;
+            m_columns.push_back(
+                { ((formulaTable.isEmpty() ? table : formulaTable) + u'.' + name).toLower(),
+                    alias + u'.' + sqlName, kind });
+        }
+    }
+
+    QTemporaryDir m_dir;
     QString m_connection;
     QString m_key;
     QString m_from;
     std::vector<Column> m_columns;
 };
+
+// The texts between the bars; "~" stands for Null.
+QStringList texts(const char* joined)
+{
+    QStringList list = QString::fromUtf8(joined).split(u'|');
+    for (QString& t : list)
+        if (t == u"~")
+            t = QString();
+    return list;
+}
 
 // Data of this test, made to hit the rules: blanks at the end, case and accents, apostrophes,
 // % and _ inside codes, flags stored as -1, Nulls everywhere, articles without a stock row.
@@ -240,33 +273,11 @@ protected:
         m_key = QStringLiteral("P.rowid || '/' || IFNULL(S.rowid, '-')");
         m_from = QStringLiteral("FROM PRECIOS P JOIN ARTICULOS A ON A.IDARTICULO = P.IDARTICULO "
                                 "LEFT JOIN STOCK S ON S.IDARTICULO = A.IDARTICULO");
-        const struct
-        {
-            const char* name;
-            const char* sql;
-            ColumnKind kind;
-        } columns[] = {
-            { "v_ma_precios.idlista", "P.IDLISTA", ColumnKind::Text },
-            { "v_ma_precios.nombre", "P.NOMBRE", ColumnKind::Text },
-            { "v_ma_precios.tipolista", "P.TIPOLISTA", ColumnKind::Text },
-            { "v_ma_precios.costo", "P.COSTO", ColumnKind::Number },
-            { "v_ma_precios.precio1", "P.PRECIO1", ColumnKind::Number },
-            { "v_ma_precios.precio2", "P.PRECIO2", ColumnKind::Number },
-            { "v_ma_precios.fhofertadesde", "P.FHOFERTADESDE", ColumnKind::Date },
-            { "v_ma_precios.fhofertahasta", "P.FHOFERTAHASTA", ColumnKind::Date },
-            { "v_ma_articulos.idarticulo", "A.IDARTICULO", ColumnKind::Text },
-            { "v_ma_articulos.descripcion", "A.DESCRIPCION", ColumnKind::Text },
-            { "v_ma_articulos.idrubro", "A.IDRUBRO", ColumnKind::Text },
-            { "v_ma_articulos.idfamilia", "A.IDFAMILIA", ColumnKind::Text },
-            { "v_ma_articulos.cuentaproveedor", "A.CUENTAPROVEEDOR", ColumnKind::Text },
-            { "v_ma_articulos.suspendido", "A.SUSPENDIDO", ColumnKind::Boolean },
-            { "v_ma_articulos.suspendidoc", "A.SUSPENDIDOC", ColumnKind::Boolean },
-            { "v_ma_articulos.peso", "A.PESO", ColumnKind::Number },
-            { "stk_ma_articulos.deposito", "S.DEPOSITO", ColumnKind::Text },
-        };
-        for (const auto& c : columns)
-            m_columns.push_back(
-                { QString::fromLatin1(c.name), QString::fromLatin1(c.sql), c.kind });
+        addColumns(QStringLiteral("PRECIOS"), QStringLiteral("P"), QStringLiteral("V_MA_PRECIOS"));
+        addColumns(
+            QStringLiteral("ARTICULOS"), QStringLiteral("A"), QStringLiteral("V_MA_ARTICULOS"));
+        addColumns(
+            QStringLiteral("STOCK"), QStringLiteral("S"), QStringLiteral("STK_MA_ARTICULOS"));
     }
 
     // A deterministic mix of the values that make text, Null and number rules matter.
@@ -274,29 +285,20 @@ protected:
     {
         exec("CREATE TABLE ARTICULOS (IDARTICULO TEXT COLLATE TEXTO, DESCRIPCION TEXT COLLATE "
              "TEXTO, IDRUBRO TEXT COLLATE TEXTO, IDFAMILIA TEXT COLLATE TEXTO, CUENTAPROVEEDOR "
-             "TEXT COLLATE TEXTO, SUSPENDIDO INTEGER, SUSPENDIDOC INTEGER, PESO REAL)");
+             "TEXT COLLATE TEXTO, SUSPENDIDO BIT, SUSPENDIDOC BIT, PESO REAL)");
         exec("CREATE TABLE PRECIOS (IDLISTA TEXT COLLATE TEXTO, NOMBRE TEXT COLLATE TEXTO, "
              "TIPOLISTA TEXT COLLATE TEXTO, IDARTICULO TEXT COLLATE TEXTO, COSTO REAL, PRECIO1 "
-             "REAL, PRECIO2 REAL, FHOFERTADESDE TEXT, FHOFERTAHASTA TEXT)");
+             "REAL, PRECIO2 REAL, FHOFERTADESDE DATETIME, FHOFERTAHASTA DATETIME)");
         exec("CREATE TABLE STOCK (IDARTICULO TEXT COLLATE TEXTO, DEPOSITO "
              "TEXT COLLATE TEXTO, CANTIDAD REAL)");
-        const QStringList descriptions
-            = { QStringLiteral("Ñandú de madera"), QStringLiteral("ñandu chico"),
-                  QStringLiteral("Clavo 2\" "), QStringLiteral("café molido"),
-                  QStringLiteral("CAFÉ en grano"), QStringLiteral("Alambre 10% extra"),
-                  QStringLiteral("Aceite_de_lino"), QStringLiteral("martillo  "), QString(),
-                  QStringLiteral("Arandela [x]"), QStringLiteral("zapallo") };
-        const QStringList rubros = { QStringLiteral("0001"), QStringLiteral("0002"),
-            QStringLiteral("0003 "), QStringLiteral("A"), QStringLiteral("b"), QString() };
-        const QStringList familias = { QStringLiteral("CAF01"), QStringLiteral("caf02"),
-            QStringLiteral("B10"), QStringLiteral("10%A"), QStringLiteral("10_B"),
-            QStringLiteral("M  "), QStringLiteral("Ñ1"), QString() };
-        const QStringList proveedores = { QStringLiteral("D'Angelo"), QStringLiteral("d'angelo  "),
-            QStringLiteral("Pérez"), QStringLiteral("perez"), QStringLiteral("O'Neil"), QString() };
-        const QStringList flags = { QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("1"),
-            QStringLiteral("NULL") };
-        const QStringList pesos = { QStringLiteral("0"), QStringLiteral("1.5"),
-            QStringLiteral("10"), QStringLiteral("12.25"), QStringLiteral("NULL") };
+        const QStringList descriptions = texts("Ñandú de madera|ñandu chico|Clavo 2\" |café "
+                                               "molido|CAFÉ en grano|Alambre 10% extra|Aceite_de_"
+                                               "lino|martillo  |~|Arandela [x]|zapallo");
+        const QStringList rubros = texts("0001|0002|0003 |A|b|~");
+        const QStringList familias = texts("CAF01|caf02|B10|10%A|10_B|M  |Ñ1|~");
+        const QStringList proveedores = texts("D'Angelo|d'angelo  |Pérez|perez|O'Neil|~");
+        const QStringList flags = texts("0|-1|1|NULL");
+        const QStringList pesos = texts("0|1.5|10|12.25|NULL");
         auto quoted = [](const QString& s) {
             if (s.isNull())
                 return QStringLiteral("NULL");
@@ -322,15 +324,11 @@ protected:
             if (i % 7 == 0)
                 exec(QStringLiteral("INSERT INTO STOCK VALUES (%1, NULL, 1)").arg(quoted(id)));
         }
-        const QStringList listas
-            = { QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003") };
-        const QStringList nombres = { QStringLiteral("Mayorista"), QStringLiteral("minorista"),
-            QStringLiteral("D'Angelo especial") };
-        const QStringList costos = { QStringLiteral("0"), QStringLiteral("10.5"),
-            QStringLiteral("NULL"), QStringLiteral("20"), QStringLiteral("0.1") };
-        const QStringList fechas = { QStringLiteral("'2024-01-05'"),
-            QStringLiteral("'2024-01-05 00:00:00'"), QStringLiteral("'2024-01-31 12:00:00'"),
-            QStringLiteral("'2024-02-01'"), QStringLiteral("NULL") };
+        const QStringList listas = texts("0001|0002|0003");
+        const QStringList nombres = texts("Mayorista|minorista|D'Angelo especial");
+        const QStringList costos = texts("0|10.5|NULL|20|0.1");
+        const QStringList fechas
+            = texts("'2024-01-05'|'2024-01-05 00:00:00'|'2024-01-31 12:00:00'|'2024-02-01'|NULL");
         for (int i = 0; i < 40; ++i) {
             for (int l = 0; l < listas.size(); ++l) {
                 if ((i + l) % 4 == 3)
@@ -350,8 +348,6 @@ protected:
             }
         }
     }
-
-    QTemporaryDir m_dir;
 };
 
 const CorpusCase kCorpus[] = {
@@ -522,8 +518,6 @@ protected:
         m_columns.push_back({ QStringLiteral("v_ma_articulos.descripcion"), QStringLiteral("T.F"),
             ColumnKind::Text });
     }
-
-    QTemporaryDir m_dir;
 };
 
 struct WildcardCase
@@ -613,26 +607,6 @@ protected:
         ASSERT_FALSE(file.isEmpty());
         open(file);
     }
-
-    void addColumns(const QString& table, const QString& alias)
-    {
-        QSqlQuery q(db());
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)));
-        while (q.next()) {
-            const QString name = q.value(1).toString();
-            const QString type = q.value(2).toString().toLower();
-            const ColumnKind kind = type.contains(u"char") || type == u"text" ? ColumnKind::Text
-                : type == u"bit"                                              ? ColumnKind::Boolean
-                : type.contains(u"date")                                      ? ColumnKind::Date
-                                                                              : ColumnKind::Number;
-            // "NUMERO ASIENTO" and "DEBE-HABER" need quoting in the statement.
-            const QString sqlName
-                = name.contains(u' ') || name.contains(u'-') ? u'"' + name + u'"' : name;
-            m_columns.push_back({ (table + u'.' + name).toLower(), alias + u'.' + sqlName, kind });
-        }
-    }
-
-    QTemporaryDir m_dir;
 };
 
 const CorpusCase kDemoCorpus[] = {

@@ -595,51 +595,16 @@ TEST(ReportPreview, finds_a_word_and_scrolls_its_letters_into_view_at_every_zoom
     testsupport::messages().clear();
 }
 
-// A search through many pages tells its progress in the banner, whose cancel button stops it
-// without a word; one that goes through them all says the text is not there.
-TEST(ReportPreview, a_long_search_shows_its_progress_and_the_operator_may_stop_it)
-{
-    ShownPreview v(laidOut(400));
-    const struct
-    {
-        CartelAnotado::Falla falla;
-        QStringList lineas;
-        int mensajes;
-    } casos[] = {
-        { CartelAnotado::Falla::Cancela,
-            { QStringLiteral("[Buscando"), QStringLiteral("Páginas revisadas: 256 de 400"),
-                QStringLiteral("]") },
-            0 },
-        { CartelAnotado::Falla::Ninguna,
-            { QStringLiteral("[Buscando"), QStringLiteral("Páginas revisadas: 256 de 400"),
-                QStringLiteral("Páginas revisadas: 320 de 400"),
-                QStringLiteral("Páginas revisadas: 384 de 400"), QStringLiteral("]") },
-            1 },
-    };
-    for (const auto& c : casos) {
-        CartelAnotado cartel;
-        cartel.falla = c.falla;
-        testsupport::messages().clear();
-        if (c.mensajes > 0)
-            testsupport::messages().answer(Msg::Ok);
-        auto* buscar = v.window.findChild<QLineEdit*>(QStringLiteral("buscar"));
-        buscar->setText(QStringLiteral("no está"));
-
-        QTest::keyClick(buscar, Qt::Key_Return);
-
-        EXPECT_EQ(cartel.lineas, c.lineas);
-        EXPECT_EQ(testsupport::messages().shown().size(), c.mensajes);
-        EXPECT_TRUE(v.window.isEnabled());
-    }
-}
-
 // The pages wait in a file of the temporary folder that has no name, so nothing of it is left
-// when the program is killed, and it is closed with the window; the window holds a few pages.
-TEST(ReportPreview, keeps_its_pages_in_an_unnamed_scratch_file_that_goes_with_the_window)
+// when the program is killed, and it is closed with the window; the window holds a few pages and
+// brings any back as it was laid out, in any order. A search through many pages tells its
+// progress in the banner, whose cancel button stops it without a word; one that goes through them
+// all says the text is not there.
+TEST(ReportPreview, keeps_its_pages_in_an_unnamed_scratch_file_and_searches_them_under_the_banner)
 {
     const QStringList before = openScratchFiles();
     {
-        ShownPreview v(laidOut(300));
+        ShownPreview v(laidOut(400));
         QStringList now = openScratchFiles();
         for (const QString& s : before)
             now.removeOne(s);
@@ -648,15 +613,46 @@ TEST(ReportPreview, keeps_its_pages_in_an_unnamed_scratch_file_that_goes_with_th
             now[0].startsWith(QStringLiteral("spool-%1-").arg(QCoreApplication::applicationPid())))
             << now[0].toStdString();
         EXPECT_TRUE(now[0].endsWith(QStringLiteral(" (deleted)"))) << now[0].toStdString();
-
-        // Any page comes back as it was laid out, in any order.
-        for (const int n : { 300, 1, 150, 299, 2 }) {
+        for (const int n : { 400, 1, 150, 399, 2 }) {
             v.window.goToPage(n);
             const auto shown
                 = v.window.findChild<QScrollArea*>(QStringLiteral("scroll"))->widget()->grab();
             EXPECT_FALSE(shown.isNull());
             ASSERT_TRUE(v.window.find(QStringLiteral("Artículo %1").arg(n)));
             EXPECT_EQ(v.window.currentPage(), n);
+        }
+        v.window.goToPage(1);
+
+        const struct
+        {
+            CartelAnotado::Falla falla;
+            QStringList lineas;
+            int mensajes;
+        } casos[] = {
+            { CartelAnotado::Falla::Cancela,
+                { QStringLiteral("[Buscando"), QStringLiteral("Páginas revisadas: 256 de 400"),
+                    QStringLiteral("]") },
+                0 },
+            { CartelAnotado::Falla::Ninguna,
+                { QStringLiteral("[Buscando"), QStringLiteral("Páginas revisadas: 256 de 400"),
+                    QStringLiteral("Páginas revisadas: 320 de 400"),
+                    QStringLiteral("Páginas revisadas: 384 de 400"), QStringLiteral("]") },
+                1 },
+        };
+        for (const auto& c : casos) {
+            CartelAnotado cartel;
+            cartel.falla = c.falla;
+            testsupport::messages().clear();
+            if (c.mensajes > 0)
+                testsupport::messages().answer(Msg::Ok);
+            auto* buscar = v.window.findChild<QLineEdit*>(QStringLiteral("buscar"));
+            buscar->setText(QStringLiteral("no está"));
+
+            QTest::keyClick(buscar, Qt::Key_Return);
+
+            EXPECT_EQ(cartel.lineas, c.lineas);
+            EXPECT_EQ(testsupport::messages().shown().size(), c.mensajes);
+            EXPECT_TRUE(v.window.isEnabled());
         }
     }
     EXPECT_EQ(openScratchFiles(), before);

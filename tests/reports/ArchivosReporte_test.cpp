@@ -8,6 +8,7 @@
 #include "services/Configuracion.h"
 #include "support/DemoDatabaseTest.h"
 #include "support/FakeDialogs.h"
+#include "support/TestFiles.h"
 
 using ArchivosReporte::ArchivosCopias;
 using ArchivosReporte::NombreReporte;
@@ -37,9 +38,7 @@ protected:
 
     void touch(const QString& relative)
     {
-        QFile f(m_dir.filePath(relative));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<report/>");
+        testsupport::writeFile(m_dir.filePath(relative), "<report/>");
     }
 
     void row(const QString& name, const QString& a1, const QString& a2 = QString(),

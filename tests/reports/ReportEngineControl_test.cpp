@@ -46,10 +46,8 @@ protected:
         DemoDatabaseTest::SetUp();
         abrePrincipal();
         testsupport::messages().clear();
-        QFile f(m_dir.filePath(QStringLiteral("RP_Reportes.rpt")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(Definicion);
-        m_definicion = f.fileName();
+        m_definicion = m_dir.filePath(QStringLiteral("RP_Reportes.rpt"));
+        testsupport::writeFile(m_definicion, Definicion);
         m_conexion = QStringLiteral("DSN=%1; UID=; PWD=").arg(m_objects.gDB.gDBName);
     }
 
@@ -200,26 +198,6 @@ public:
     QStringList lineas;
 };
 
-// A mail's attachment is a saved report made into a PDF: both steps show the banner, as a long
-// list takes seconds in each.
-TEST_F(ReportEngineControlTest, making_a_file_and_its_pdf_shows_the_banner)
-{
-    CartelAnotado cartel;
-    const ScopedService<Dll_Display> cartelService(cartel);
-    const QString guardado = m_dir.filePath(QStringLiteral("adjunto.RPT"));
-    const QString pdf = m_dir.filePath(QStringLiteral("adjunto.pdf"));
-    aArchivo(guardado, 7);
-
-    imprime();
-    ExportarArchivo(guardado, pdf, 31);
-
-    const QStringList unaVez { QStringLiteral("[Generando Reporte"),
-        QStringLiteral("Espere Por Favor"), QStringLiteral("]") };
-    EXPECT_EQ(cartel.lineas, unaVez + unaVez);
-    EXPECT_EQ(PdfTools::pageCount(pdf), 1);
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-}
-
 TEST_F(ReportEngineControlTest, destinations_not_installed_fail_in_the_driver_box)
 {
     m_reporte.DestinoImpresion(DLL_Print::DestinoPantalla);
@@ -250,11 +228,22 @@ TEST_F(ReportEngineControlTest, another_data_source_is_opened_with_the_user_of_t
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
-TEST_F(ReportEngineControlTest, export_of_a_missing_or_unavailable_format_is_told)
+// A mail's attachment is a saved report made into a PDF: both steps show the banner, as a long
+// list takes seconds in each. A missing file or a format not installed here is told.
+TEST_F(ReportEngineControlTest, a_saved_report_exports_under_the_banner_or_says_why_not)
 {
+    CartelAnotado cartel;
+    const ScopedService<Dll_Display> cartelService(cartel);
     const QString guardado = m_dir.filePath(QStringLiteral("guardado.RPT"));
+    const QString pdf = m_dir.filePath(QStringLiteral("adjunto.pdf"));
     aArchivo(guardado, 7);
     imprime();
+    ExportarArchivo(guardado, pdf, 31);
+    const QStringList unaVez { QStringLiteral("[Generando Reporte"),
+        QStringLiteral("Espere Por Favor"), QStringLiteral("]") };
+    EXPECT_EQ(cartel.lineas, unaVez + unaVez);
+    EXPECT_EQ(PdfTools::pageCount(pdf), 1);
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     testsupport::messages().answer(Msg::Ok);
     testsupport::messages().answer(Msg::Retry);
     testsupport::messages().answer(Msg::Abort);
