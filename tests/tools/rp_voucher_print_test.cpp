@@ -444,7 +444,9 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
         for (const QString& dice : c.dice)
             EXPECT_TRUE(r.errores.contains(dice)) << dice.toStdString() << "\n"
                                                   << r.errores.toStdString();
-        EXPECT_TRUE(c.salida != 2 || r.errores.count(u'\n') == 1) << r.errores.toStdString();
+        // Refused before anything is made: not even the folder.
+        EXPECT_TRUE(c.salida != 2 || (r.errores.count(u'\n') == 1 && !QDir(carpeta).exists()))
+            << r.errores.toStdString();
         const bool sinFilas = c.dice.join(u'\n').contains(sinDatos);
         EXPECT_EQ(r.errores.contains(QStringLiteral("no hay datos")), sinFilas)
             << r.errores.toStdString();
