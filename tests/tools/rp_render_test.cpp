@@ -6,11 +6,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,7 +17,10 @@
 #include "platform/qt/QtAdoProvider.h"
 #include "platform/qt/SqliteText.h"
 #include "reportengine/PdfTools.h"
+#include "support/BaseDemo.h"
 #include "support/DemoDatabaseFiles.h"
+#include "support/ExternalTools.h"
+#include "support/TestFiles.h"
 #include "support/ToolProcess.h"
 
 namespace {
@@ -94,38 +94,6 @@ QList<QStringList> csvRows(const QString& path)
     return rows;
 }
 
-// The demo database read directly, with the program's text rules: the independent answer the
-// tool's rows are compared with.
-class DirectQuery
-{
-public:
-    explicit DirectQuery(const QString& path)
-        : m_name(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        EXPECT_TRUE(db.open() && registerSqliteText(db));
-    }
-    ~DirectQuery() { QSqlDatabase::removeDatabase(m_name); }
-
-    QList<QStringList> rows(const QString& sql) const
-    {
-        QSqlQuery query(QSqlDatabase::database(m_name));
-        EXPECT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
-        QList<QStringList> rows;
-        while (query.next()) {
-            QStringList row;
-            for (int c = 0; c < query.record().count(); ++c)
-                row << query.value(c).toString();
-            rows << row;
-        }
-        return rows;
-    }
-
-private:
-    QString m_name;
-};
-
 class RpRender : public ::testing::Test
 {
 protected:
@@ -140,16 +108,14 @@ protected:
 
     QString writeFile(const QString& name, const QByteArray& bytes) const
     {
-        QFile f(path(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+        testsupport::writeFile(path(name), bytes);
+        return path(name);
     }
 
     // The first sales list of the demo data.
     QString firstSalesList() const
     {
-        const QList<QStringList> rows = DirectQuery(m_db).rows(
+        const QList<QStringList> rows = testsupport::BaseDemo(m_db).filas(
             "SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER BY IDLISTA LIMIT 1");
         return rows.isEmpty() ? QString() : rows.first().first();
     }
@@ -163,7 +129,7 @@ protected:
     QString firstTwoSalesLists() const
     {
         QStringList codes;
-        for (const QStringList& row : DirectQuery(m_db).rows(
+        for (const QStringList& row : testsupport::BaseDemo(m_db).filas(
                  "SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER BY IDLISTA "
                  "LIMIT 2"))
             codes << QStringLiteral("'%1'").arg(row.first());
@@ -180,10 +146,10 @@ protected:
 TEST_F(RpRender, each_format_writes_the_selected_articles)
 {
     const QString list = firstSalesList();
-    const QList<QStringList> codes = DirectQuery(m_db).rows(QStringLiteral(
+    const QList<QStringList> codes = testsupport::BaseDemo(m_db).filas(QStringLiteral(
         "SELECT a.IDARTICULO FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a ON a.IDARTICULO = "
         "p.IdArticulo WHERE p.IdLista = '%1' AND a.SUSPENDIDO = 0 ORDER BY a.IDARTICULO")
-                                                                .arg(list));
+                                                                           .arg(list));
     ASSERT_GT(codes.size(), 2);
     const struct
     {
@@ -219,51 +185,22 @@ TEST_F(RpRender, each_format_writes_the_selected_articles)
     }
 }
 
-// --show-sql prints the statement and the part of the selection the engine keeps: Length() has
-// no form the database takes, the rest goes to it, the list's code bound as a literal and the
-// group key first in the order, then the sort asked. Without a selection the engine keeps none.
-TEST_F(RpRender, show_sql_prints_the_statement_and_the_local_part_of_the_selection)
-{
-    const QString list = firstSalesList();
-
-    const ToolRun run = runRender({ "--definition", priceList(), "--db", m_db, "--selection",
-        QStringLiteral("{V_MA_PRECIOS.IdLista} = '%1' AND Length({art.Descripcion}) > 20")
-            .arg(list),
-        "--sort", "-{art.Descripcion}", "--format", "pdf", "--out", path(QStringLiteral("a.pdf")),
-        "--show-sql" });
-    const ToolRun whole = runRender({ "--definition", priceList(), "--db", m_db, "--format",
-        "saved", "--out", path(QStringLiteral("a.rps")), "--show-sql" });
-
-    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("SQL: SELECT "))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(
-        " WHERE (V_MA_PRECIOS.IdLista COLLATE TEXTO = '%1') ORDER BY V_MA_PRECIOS.IdLista "
-        "COLLATE TEXTO, art.Descripcion COLLATE TEXTO DESC")
-                                      .arg(list)))
-        << lines[0].toStdString();
-    EXPECT_EQ(lines[1].toStdString(),
-        "Selección evaluada en el informe ListaPrueba: (Length({art.Descripcion}) > 20)");
-    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
-    EXPECT_TRUE(whole.out.endsWith(
-        QStringLiteral("Selección evaluada en el informe ListaPrueba: ninguna\n")))
-        << whole.out.toStdString();
-}
-
-// The rows a test compares: the detail records after the selection (the database's part and the
-// engine's) and the sort, each with the fields in the order printed (the price beside the code
-// comes before the description below them).
+// The CSV holds the detail records after the selection (the database's part and the engine's)
+// and the sort, each with the fields in the order printed (the price beside the code comes
+// before the description below them). --show-sql prints the statement and the part of the
+// selection the engine keeps: Length() has no form the database takes, the rest goes to it, the
+// lists' codes bound as literals and the group key first in the order, then the sorts asked.
+// Without a selection the engine keeps none.
 TEST_F(RpRender, csv_has_the_selected_records_in_order_with_the_printed_fields)
 {
     const QString lists = firstTwoSalesLists();
     const QString csv = path(QStringLiteral("lista.csv"));
-    const QList<QStringList> expected = DirectQuery(m_db).rows(QStringLiteral(
+    const QList<QStringList> expected = testsupport::BaseDemo(m_db).filas(QStringLiteral(
         "SELECT a.IDARTICULO, p.PRECIO1, a.Descripcion FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a "
         "ON a.IDARTICULO = p.IdArticulo WHERE p.TIPOLISTA = 'V' AND a.SUSPENDIDO = 0 "
         "AND p.IdLista IN (%1) AND length(a.Descripcion) > 20 "
         "ORDER BY p.IdLista, a.Descripcion DESC, a.IDARTICULO")
-                                                                   .arg(lists));
+                                                                              .arg(lists));
     ASSERT_GT(expected.size(), 10);
 
     const ToolRun run = runRender({ "--definition", priceList(), "--db", m_db, "--selection",
@@ -271,9 +208,27 @@ TEST_F(RpRender, csv_has_the_selected_records_in_order_with_the_printed_fields)
                        "{V_MA_PRECIOS.IdLista} in [%1] AND Length({art.Descripcion}) > 20")
             .arg(lists),
         "--sort", QStringLiteral("-{art.Descripcion}"), "--sort",
-        QStringLiteral("+{art.IDARTICULO}"), "--format", "csv", "--out", csv });
+        QStringLiteral("+{art.IDARTICULO}"), "--format", "csv", "--out", csv, "--show-sql" });
+    const ToolRun whole = runRender({ "--definition", priceList(), "--db", m_db, "--format",
+        "saved", "--out", path(QStringLiteral("a.rps")), "--show-sql" });
 
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("SQL: SELECT "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(
+        QStringLiteral(" WHERE (V_MA_PRECIOS.TIPOLISTA COLLATE TEXTO = 'V' AND art.SUSPENDIDO = 0 "
+                       "AND V_MA_PRECIOS.IdLista COLLATE TEXTO IN (%1)) ORDER BY "
+                       "V_MA_PRECIOS.IdLista COLLATE TEXTO, art.Descripcion COLLATE TEXTO DESC, "
+                       "art.IDARTICULO COLLATE TEXTO")
+            .arg(lists)))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1].toStdString(),
+        "Selección evaluada en el informe ListaPrueba: (Length({art.Descripcion}) > 20)");
+    ASSERT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_TRUE(whole.out.endsWith(
+        QStringLiteral("Selección evaluada en el informe ListaPrueba: ninguna\n")))
+        << whole.out.toStdString();
     const QList<QStringList> rows = csvRows(csv);
     ASSERT_EQ(rows.size(), expected.size() + 1);
     EXPECT_EQ(rows.first(),
@@ -302,20 +257,15 @@ TEST_F(RpRender, failures_exit_2_with_one_line_and_write_nothing)
         "</detail>\n</report>\n");
     const QString out = path(QStringLiteral("salida.pdf"));
     const QString missingDb = path(QStringLiteral("no_existe.db"));
-    const QString definition = writeFile(QStringLiteral("lista.rpt"), [] {
-        QFile f(priceList());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }());
+    const QString definition
+        = writeFile(QStringLiteral("lista.rpt"), testsupport::readFile(priceList()));
     const QString dbLink = path(QStringLiteral("enlace.db"));
     const QString dbHardLink = path(QStringLiteral("otro_nombre.db"));
     ASSERT_EQ(
         ::symlink(QFile::encodeName(m_db).constData(), QFile::encodeName(dbLink).constData()), 0);
     ASSERT_EQ(
         ::link(QFile::encodeName(m_db).constData(), QFile::encodeName(dbHardLink).constData()), 0);
-    const auto bytes = [](const QString& name) {
-        QFile f(name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
+    const auto bytes = testsupport::readFile;
     const QByteArray dbBefore = bytes(m_db);
     const QByteArray definitionBefore = bytes(definition);
     struct Case
@@ -349,6 +299,9 @@ TEST_F(RpRender, failures_exit_2_with_one_line_and_write_nothing)
         { "no output", list + QStringList { "--format", "pdf" }, QStringLiteral("Falta --out") },
         { "formula without value", list + QStringList { "--formula", "Empresa" } + toPdf,
             QStringLiteral("NOMBRE=VALOR") },
+        { "subreport without its selection",
+            list + QStringList { "--subreport", "Detalle" } + toPdf,
+            QStringLiteral("El subinforme debe escribirse NOMBRE|SELECCION: Detalle") },
         { "the database's path", toCsv + QStringList { m_db },
             QStringLiteral("es la base de datos") },
         { "a link to the database", toCsv + QStringList { dbLink },
@@ -375,16 +328,58 @@ TEST_F(RpRender, failures_exit_2_with_one_line_and_write_nothing)
     }
 }
 
+// A price list of a few pages written as RTF keeps its pages in a word processor: as many as the
+// PDF's, each beginning with the list's heading, not with what the page before left over.
+TEST_F(RpRender, a_price_list_s_rtf_keeps_its_pages_in_a_word_processor)
+{
+    OFFICE_OR_SKIP();
+    // Each page's first line of text, blank lines skipped.
+    const auto firstLines = [](const QString& pdf) {
+        QStringList lines;
+        for (int page = 1; page <= PdfTools::pageCount(pdf); ++page) {
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"),
+                { QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                    QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-") });
+            text.waitForFinished();
+            lines << QString::fromUtf8(text.readAllStandardOutput())
+                         .trimmed()
+                         .section(u'\n', 0, 0)
+                         .simplified();
+        }
+        return lines;
+    };
+    for (const char* format : { "pdf", "rtf" }) {
+        const ToolRun run = runRender(
+            { "--definition", QStringLiteral(RP_SOURCE_DIR "/share/reports/RP_ListaPrecios.rpt"),
+                "--db", m_db, "--format", format, "--out",
+                path(QStringLiteral("lista.") + QLatin1String(format)), "--selection",
+                "{V_MA_PRECIOS.IdLista} = '   1' AND {v_ma_articulos.IDARTICULO} <= '000150'",
+                "--formula", "Nombreempresa='Ferretería'" });
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+    const QString writer = path(QStringLiteral("writer"));
+    QDir().mkpath(writer);
+    const QString pdf = testsupport::officeConvert(
+        path(QStringLiteral("lista.rtf")), QStringLiteral("pdf"), writer);
+    ASSERT_FALSE(pdf.isEmpty());
+
+    const QStringList printed = firstLines(path(QStringLiteral("lista.pdf")));
+    ASSERT_GE(printed.size(), 3);
+    for (const QString& line : printed)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Ferretería Fecha:"))) << line.toStdString();
+    EXPECT_EQ(firstLines(pdf), printed);
+}
+
 // A report's picture is taken only from a regular picture file: a FIFO or a device at its name
 // is left out at once with the reason, and the run goes on.
 TEST_F(RpRender, an_image_that_is_not_a_picture_file_is_left_out_and_said_why)
 {
-    QFile lista(priceList());
-    ASSERT_TRUE(lista.open(QIODevice::ReadOnly));
     const QString definition = writeFile(QStringLiteral("con_logo.rpt"),
-        lista.readAll().replace("<pageHeader height=\"8\">",
-            "<pageHeader height=\"8\"><image x=\"0\" y=\"0\" width=\"30\" height=\"8\" "
-            "file=\"logo.jpg\"/>"));
+        testsupport::readFile(priceList())
+            .replace("<pageHeader height=\"8\">",
+                "<pageHeader height=\"8\"><image x=\"0\" y=\"0\" width=\"30\" height=\"8\" "
+                "file=\"logo.jpg\"/>"));
     const QString logo = path(QStringLiteral("logo.jpg"));
     // Where another account may write too.
     QTemporaryDir outputs;
@@ -586,10 +581,7 @@ TEST_F(RpRender, an_account_that_may_not_write_the_file_leaves_nothing_beside_it
         }
         ASSERT_EQ(::chmod(folder.constData(), row.folder), 0);
         ASSERT_EQ(::chmod(db.constData(), row.file), 0);
-        const QByteArray before = [&] {
-            QFile f(m_db);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }();
+        const QByteArray before = testsupport::readFile(m_db);
         const QString csv = QDir(outputs.path()).filePath(QStringLiteral("lista.csv"));
         QFile::remove(csv);
 
@@ -609,8 +601,7 @@ TEST_F(RpRender, an_account_that_may_not_write_the_file_leaves_nothing_beside_it
             EXPECT_GT(csvRows(csv).size(), 1);
         }
         EXPECT_EQ(beside(), left);
-        QFile f(m_db);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == before);
+        EXPECT_TRUE(testsupport::readFile(m_db) == before);
 
         // The owner's next run writes the file, and closes it leaving nothing beside it.
         const ToolRun owner = runTool(
@@ -634,11 +625,7 @@ TEST_F(RpRender, a_name_held_by_another_account_s_link_is_told_with_who_may_remo
     QTemporaryDir outputs;
     ASSERT_EQ(::chmod(QFile::encodeName(outputs.path()).constData(), 01777), 0);
     const QString notes = QDir(outputs.path()).filePath(QStringLiteral("notas.txt"));
-    {
-        QFile own(notes);
-        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
-        own.write("secreto\n");
-    }
+    testsupport::writeFile(notes, "secreto\n");
     ASSERT_EQ(::chown(QFile::encodeName(notes).constData(), 1234, 1234), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(notes).constData(), 0600), 0);
     const QString pdf = QDir(outputs.path()).filePath(QStringLiteral("lista.pdf"));
@@ -657,9 +644,7 @@ TEST_F(RpRender, a_name_held_by_another_account_s_link_is_told_with_who_may_remo
                                      .arg(pdf)))
         << run.err.toStdString();
     EXPECT_TRUE(QFileInfo(pdf).isSymLink());
-    QFile own(notes);
-    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
-    EXPECT_EQ(own.readAll(), QByteArray("secreto\n"));
+    EXPECT_EQ(testsupport::readFile(notes), QByteArray("secreto\n"));
     EXPECT_EQ(QDir(outputs.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
         QStringList({ QStringLiteral("lista.pdf"), QStringLiteral("notas.txt") }));
 }

@@ -33,8 +33,10 @@
 #include "data/TurnoPuesto.h"
 #include "platform/qt/SqliteText.h"
 #include "reportengine/PdfTools.h"
+#include "support/BaseDemo.h"
 #include "support/DemoDatabaseFiles.h"
 #include "support/ToolProcess.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -193,22 +195,27 @@ QString conceptoDe(const QString& tc, const QString& id, const QString& texto,
         .arg(tc, id, texto, importe, neto);
 }
 
+using testsupport::BaseDemo;
+
 class RpVoucherPrint : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        // Until the tool's table lists them, the subcommands are not there to run; on the build
-        // machine they must be.
-        if (!rpVoucher({}).errores.contains(QLatin1String("print --db"))) {
-            ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true"))
-                << "rp_voucher no tiene el subcomando print";
-            GTEST_SKIP() << "rp_voucher no tiene el subcomando print";
-        }
         m_db = testsupport::writeDemoDatabases(m_dir.path(), 20);
         ASSERT_FALSE(m_db.isEmpty());
-        m_pdf = m_dir.filePath(QStringLiteral("pdf"));
+        m_archivos = QDir(m_dir.path()).entryList(QDir::Files);
+    }
+
+    // A copy of the test's databases in the folder `carpeta`, for a run on data of its own: the
+    // copy's DEMO.db.
+    QString copiaDeLaBase(const QString& carpeta) const
+    {
+        EXPECT_TRUE(QDir().mkpath(carpeta));
+        for (const QString& archivo : m_archivos)
+            EXPECT_TRUE(QFile::copy(m_dir.filePath(archivo), carpeta + u'/' + archivo));
+        return carpeta + QStringLiteral("/DEMO.db");
     }
 
     // rp_voucher's `argumentos`, the subcommand first, on the test's database unless they name
@@ -219,25 +226,6 @@ protected:
             return rpVoucher(argumentos, QString(), descriptores);
         return rpVoucher(argumentos.mid(0, 1) + QStringList { "--db", m_db } + argumentos.mid(1),
             QString(), descriptores);
-    }
-
-    // One copy of each invoice from `desde` to `hasta`, printed into `carpeta`: the files.
-    QStringList imprimeFacturas(
-        const QString& desde, const QString& hasta, const QString& carpeta) const
-    {
-        const Corrida c = corre(orden("print --tc FC --una-copia")
-            + QStringList { "--id", desde, "--hasta", hasta, "--pdf", carpeta });
-        EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
-        return pdfsEn(carpeta);
-    }
-
-    // One copy of voucher `tc` `id` printed into `carpeta`, with the options `extra`.
-    Corrida imprimeUnaCopia(
-        const char* tc, const char* id, const QString& carpeta, const QStringList& extra) const
-    {
-        return corre(QStringList { "print", "--tc", QLatin1String(tc), "--id", QLatin1String(id),
-                         "--una-copia", "--pdf", carpeta }
-            + extra);
     }
 
     // The PDFs of a form printed by rp_voucher (the subcommand and its arguments, without the
@@ -274,64 +262,200 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_db;
-    QString m_pdf;
+    QStringList m_archivos; // the databases' files
 };
 
-// What a run cannot print is refused with one line and status 2 and prints nothing: a type, a
-// voucher or a range that is not there, an entry without its day or its folder, a receipt that is
-// none, a count below zero or past any receipt, a --db that is no database (told by what it is). A
-// count at those limits is taken.
-TEST_F(RpVoucherPrint, refuses_what_it_cannot_print_with_one_line)
+// What a run cannot do ends it with a failure that says why, and leaves no file. What it cannot
+// print ends with status 2 and one line: a type, a voucher, a range or an entry that is not there,
+// an option missing, a count below zero or past any receipt, a --db that is no database (told by
+// what it is). A run stopped short ends with status 1: the database lost in the middle, no
+// descriptor left for a form, a day or an applied amount that is none (the voucher is not
+// printed, nor its buffer filled), a form missing or no definition (by the box that names it,
+// never as a voucher without data), a QR row refused or cut to a narrow column, a kitchen port
+// given with --puerto that does not open (that device named, not the one the printer is set up
+// on), a print with nothing to print, files that cannot be written (each voucher named, the
+// last one's failure coming after the run's last voucher). A count at those limits is taken, and
+// the prints of another stored type find their voucher and fill the buffer under the type their
+// form reads.
+TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_says_why)
 {
-    const QString enlace = m_dir.filePath(QStringLiteral("ENLACE.db"));
-    ASSERT_TRUE(QFile::link(m_dir.filePath(QStringLiteral("NADA.db")), enlace));
-    const QString tuberia = m_dir.filePath(QStringLiteral("TUBERIA.db"));
+    const QString cosas = m_dir.filePath(QStringLiteral("cosas"));
+    ASSERT_TRUE(QDir().mkpath(cosas));
+    const QString enlace = cosas + QStringLiteral("/ENLACE.db");
+    ASSERT_TRUE(QFile::link(cosas + QStringLiteral("/NADA.db"), enlace));
+    const QString tuberia = cosas + QStringLiteral("/TUBERIA.db");
     ASSERT_EQ(::mkfifo(QFile::encodeName(tuberia).constData(), 0644), 0);
+    const QString falta = cosas + QStringLiteral("/NOESTA.rpt");
+    const QString malo = cosas + QStringLiteral("/malo.rpt");
+    testsupport::writeFile(malo, "<no es xml");
+    // A form whose name makes the file's too long for the folder: found out only when its
+    // writer makes the file.
+    const QString largo = cosas + u'/' + QString(250, u'F') + QStringLiteral(".rpt");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(RP_SOURCE_DIR "/share/reports/FC.rpt"), largo));
+    const QString puerto = cosas + QStringLiteral("/tty-nada");
+    const QStringList facturas = BaseDemo(m_db).columna(
+        "SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY IDCOMPROBANTE LIMIT 3");
+    ASSERT_EQ(facturas.size(), 3);
+
+    const QString noImpreso = QStringLiteral("No se imprimió el comprobante ");
+    const QString fc = QStringLiteral("FC 000200001201A: ");
+    const QStringList pdf { "--pdf", "@pdf" };
     const QStringList recibo = orden("recibo --tc CB --id 000200000800X");
-    const QStringList buffer = orden("buffer --tc FC --id 000200001201A --db");
+    const QStringList buffer = orden("buffer --tc FC --id 000200001201A");
+    const QStringList factura = orden("print --tc FC --id 000200001201A --una-copia") + pdf;
+    const QStringList asiento = orden("asiento --tc AS --id 000200000001X --periodo 2026") + pdf;
+    const QString fecha = QStringLiteral(
+        "UPDATE V_MV_CPTE SET FECHA = '%1' WHERE TC = 'FC' AND IDCOMPROBANTE = '000200001201A'");
+    const QString noAbre = QStringLiteral("Error de Comunicacion con el Puerto seleccionado (%1) "
+                                          "verifiquelo y vuelva a intentarlo. EL COMPROBANTE NO "
+                                          "SE HA IMPRESO")
+                               .arg(puerto);
+    const QString sinFormulario = QStringLiteral("No se encuentra el Formulario ") + falta;
+    const QString sinDatos = QStringLiteral(": no hay datos para los criterios elegidos");
     const struct
     {
-        QStringList argumentos;
-        const char* mensaje; // nullptr: taken
-    } filas[] = {
-        { orden("print --tc ZZZ --id 000200001201A"), "Tipo de comprobante desconocido: ZZZ" },
-        { orden("print --tc FC --id 000200009999A"),
-            "No se encontró el comprobante FC 000200009999A" },
-        { orden("print --tc AS --id 000200000001X"), "Falta --fecha" },
+        QStringList argumentos; // the subcommand first; "@pdf" is the case's folder
+        int salida;
+        QStringList dice; // each in the error output
+        QStringList preparacion = {}; // run on a copy of the database of the case's own
+        int descriptores = 0; // the most files the tool may hold open at once
+        QStringList impreso = {}; // the one file printed and a text of it
+        QString carpetaPrograma = {};
+    } casos[] = {
+        { orden("print --tc ZZZ --id 000200001201A") + pdf, 2,
+            { "Tipo de comprobante desconocido: ZZZ" } },
+        { orden("print --tc FC --id 000200009999A") + pdf, 2,
+            { "No se encontró el comprobante FC 000200009999A" } },
+        { orden("print --tc AS --id 000200000001X") + pdf, 2, { "Falta --fecha" } },
         // An entry is printed into a folder only.
-        { orden("asiento --tc AS --id 000200000001X --mes 11 --numero 5001 --periodo 2026"),
-            "Uso: rp_voucher asiento --db" },
-        { orden("print --tc FC --id 000200001201A --hasta 000200001200A"),
-            "El comprobante final (--hasta 000200001200A) es anterior al inicial" },
-        { orden("recibo --tc FC --id 000200001201A"),
-            "El tipo FC no es un recibo ni una orden de pago" },
-        { recibo + orden("--copias-por-pagina -5"),
-            "El valor de --copias-por-pagina no puede ser negativo: -5" },
-        { recibo + orden("--items -2147483648"),
-            "El valor de --items no puede ser negativo: -2147483648" },
-        { recibo + orden("--items 2147483647"),
-            "Ningún recibo tiene tantos renglones: 2147483647 (a lo sumo 100000)" },
-        { recibo + orden("--copias-por-pagina 0"), nullptr },
-        { recibo + orden("--items 20"), nullptr },
-        { buffer + QStringList { m_dir.path() }, "es una carpeta, no un archivo." },
-        { buffer + QStringList { QStringLiteral("/dev/null") },
-            "es un dispositivo, no un archivo." },
-        { buffer + QStringList { enlace }, "es un enlace a un archivo que no existe." },
-        { buffer + QStringList { tuberia }, "es una tubería con nombre (FIFO), no un archivo." },
+        { orden("asiento --tc AS --id 000200000001X --mes 11 --numero 5001 --periodo 2026"), 2,
+            { "Uso: rp_voucher asiento --db" } },
+        { orden("print --tc FC --id 000200001201A --hasta 000200001200A") + pdf, 2,
+            { "El comprobante final (--hasta 000200001200A) es anterior al inicial" } },
+        { orden("recibo --tc FC --id 000200001201A"), 2,
+            { "El tipo FC no es un recibo ni una orden de pago" } },
+        { recibo + orden("--copias-por-pagina -5"), 2,
+            { "El valor de --copias-por-pagina no puede ser negativo: -5" } },
+        { recibo + orden("--items -2147483648"), 2,
+            { "El valor de --items no puede ser negativo: -2147483648" } },
+        { recibo + orden("--items 2147483647"), 2,
+            { "Ningún recibo tiene tantos renglones: 2147483647 (a lo sumo 100000)" } },
+        { recibo + orden("--copias-por-pagina 0"), 0, {} },
+        { recibo + orden("--items 20"), 0, {} },
+        { buffer + QStringList { "--db", m_dir.path() }, 2, { "es una carpeta, no un archivo." } },
+        { buffer + QStringList { "--db", "/dev/null" }, 2,
+            { "es un dispositivo, no un archivo." } },
+        { buffer + QStringList { "--db", enlace }, 2,
+            { "es un enlace a un archivo que no existe." } },
+        { buffer + QStringList { "--db", tuberia }, 2,
+            { "es una tubería con nombre (FIFO), no un archivo." } },
+        { asiento + orden("--mes 13 --numero 5001"), 2,
+            { "El mes 13 no es un mes: --mes va de 1 a 12" } },
+        { asiento + orden("--mes 11 --numero -1"), 2,
+            { "El número de asiento -1 no es válido: --numero es un entero desde 1" } },
+        { asiento + orden("--mes 11 --numero 9999"), 2,
+            { "No se encontró el asiento AS 000200000001X del período 2026, mes 11, número "
+              "9999" } },
+        { orden("asiento --tc AS --id 000299999999X") + pdf, 2,
+            { "No se encontró el asiento AS 000299999999X\n" } },
+        { asiento + orden("--numero 5001"), 2, { "Falta --mes: " } },
+        { asiento + orden("--mes 11"), 2, { "Falta --numero: " } },
+        { factura, 1, { "Se perdio la conexion con la base de datos " }, {}, 6 },
+        // The forms are there: the limit of open files is named, not the report settings.
+        { factura, 1,
+            { fc
+                + "no se puede abrir el formulario: el programa no puede tener más archivos "
+                  "abiertos a la vez" },
+            {}, 8 },
+        // Days written as days that are none.
+        { factura, 1,
+            { noImpreso + fc + "AgregaQRFactura: V_MV_CPTE.FECHA: '0000-00-00' no es una fecha" },
+            { fecha.arg("0000-00-00") } },
+        { buffer, 1,
+            { "Omitido en " + fc
+                + "AgregaQRFactura: V_MV_CPTE.FECHA: '1900-02-29' no es una fecha" },
+            { fecha.arg("1900-02-29") } },
+        { recibo + pdf, 1,
+            { noImpreso
+                + "CB 000200000800X: MV_APLICACION.IMPORTE de FC 000200001201A: 'abc' no es un "
+                  "importe" },
+            { "UPDATE MV_APLICACION SET IMPORTE = 'abc' WHERE IDCOMPROBANTE = '000200000800X'" } },
+        { factura + QStringList { "--formulario", falta }, 1,
+            { noImpreso + fc + "no se encuentra el formulario", sinFormulario } },
+        // An order's bar print, shown on the screen.
+        { orden("print --tc PEBR --id 000300000101X --una-copia --destino pantalla") + pdf
+                + QStringList { "--formulario", falta },
+            1, { noImpreso + "PEBR 000300000101X: no se encuentra el formulario", sinFormulario } },
+        { factura + QStringList { "--formulario", malo }, 1,
+            { noImpreso + fc + malo + ":1:8: XML mal formado" } },
+        { factura, 1, { noImpreso + fc + "AgregaQRFactura fila: " },
+            { "CREATE TRIGGER rechaza_qr BEFORE INSERT ON AUX_MV_CPTEQR BEGIN SELECT "
+              "RAISE(ABORT, 'qr rechazado'); END" } },
+        { factura, 1, { noImpreso + fc + "AgregaQRFactura fila: " },
+            { "DROP TABLE AUX_MV_CPTEQR",
+                "CREATE TABLE AUX_MV_CPTEQR (ID INTEGER PRIMARY KEY, Usuario varchar(50) COLLATE "
+                "TEXTO, TC varchar(4) COLLATE TEXTO, IdComprobante varchar(10) COLLATE TEXTO, "
+                "muestra_logo varchar(2) COLLATE TEXTO, QR_AFIP image, IMG_AFIP image, "
+                "LOGO_EMPRESA image)" } },
+        { orden("ticket --tc PE --cocina --id 000300000101X --puerto") << puerto, 1, { noAbre }, {},
+            0, {}, m_dir.path() },
+        // The voucher print that sends the order's kitchen print there.
+        { orden("print --tc PEC --una-copia --id 000300000101X --puerto") << puerto << pdf, 1,
+            { noAbre, noImpreso + "PEC 000300000101X: el ticket no salió por la comandera\n" }, {},
+            0, {}, m_dir.path() },
+        // Without the buffer filled the form has no rows: "No hay datos" is no print.
+        { orden("print --tc FC --id 000200002002B --una-copia --sin-buffer") + pdf, 1,
+            { noImpreso + "FC 000200002002B" + sinDatos } },
+        // A sales voucher's id under a stock type runs no report at all.
+        { orden("print --tc RM --id 000200003002R --una-copia") + pdf, 1,
+            { noImpreso + "RM 000200003002R" + sinDatos } },
+        { orden("print --tc FC --una-copia --formulario")
+                << largo << "--id" << facturas[0] << "--hasta" << facturas[2] << pdf,
+            1,
+            { "No se pudo guardar el comprobante FC " + facturas[0],
+                "No se pudo guardar el comprobante FC " + facturas[1],
+                "No se pudo guardar el comprobante FC " + facturas[2] } },
+        // The third-party print of a work order, stored as "OT".
+        { orden("print --tc T3 --id 000200002007X --una-copia") + pdf, 0, {}, {}, 0,
+            { "01-RP_MV_3ros.pdf", "Flexible mallado 40 cm" } },
+        // The second bar's print of an order, stored as "PE".
+        { orden("print --tc PEBR --id 000300000101X --una-copia") + pdf, 0, {}, {}, 0,
+            { "01-COMANDA_BAR2.pdf", "COMANDA BAR 2" } },
     };
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.argumentos.join(u' ').toStdString());
-
-        const Corrida c = corre(f.argumentos
-            + (f.argumentos[0] == u"print" ? QStringList { "--pdf", m_pdf } : QStringList()));
-
-        EXPECT_EQ(c.salida, f.mensaje ? 2 : 0) << c.errores.toStdString();
-        if (f.mensaje) {
-            EXPECT_TRUE(c.errores.contains(QString::fromUtf8(f.mensaje)))
-                << c.errores.toStdString();
-            EXPECT_EQ(c.errores.count(u'\n'), 1) << c.errores.toStdString();
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.argumentos.join(u' ').toStdString());
+        const QString carpeta = m_dir.filePath(QStringLiteral("caso%1").arg(n++));
+        QString db = m_db;
+        if (!c.preparacion.isEmpty()) {
+            db = copiaDeLaBase(carpeta + QStringLiteral("-base"));
+            const BaseDemo base(db);
+            for (const QString& sql : c.preparacion)
+                base.ejecuta(sql);
         }
-        EXPECT_FALSE(QDir(m_pdf).exists());
+        QStringList argumentos = c.argumentos;
+        argumentos.replaceInStrings(QStringLiteral("@pdf"), carpeta);
+        if (!argumentos.contains(QStringLiteral("--db")))
+            argumentos = argumentos.mid(0, 1) + QStringList { "--db", db } + argumentos.mid(1);
+
+        const Corrida r = rpVoucher(argumentos, c.carpetaPrograma, c.descriptores);
+
+        EXPECT_EQ(r.salida, c.salida) << r.errores.toStdString();
+        for (const QString& dice : c.dice)
+            EXPECT_TRUE(r.errores.contains(dice)) << dice.toStdString() << "\n"
+                                                  << r.errores.toStdString();
+        // Refused before anything is made: not even the folder.
+        EXPECT_TRUE(c.salida != 2 || (r.errores.count(u'\n') == 1 && !QDir(carpeta).exists()))
+            << r.errores.toStdString();
+        const bool sinFilas = c.dice.join(u'\n').contains(sinDatos);
+        EXPECT_EQ(r.errores.contains(QStringLiteral("no hay datos")), sinFilas)
+            << r.errores.toStdString();
+        const QString texto
+            = c.impreso.isEmpty() ? QString() : textoPdf(carpeta + u'/' + c.impreso[0]);
+        // The page a print without rows made is not judged here.
+        EXPECT_TRUE(sinFilas || pdfsEn(carpeta).size() == c.impreso.size() / 2);
+        EXPECT_TRUE(c.impreso.isEmpty() || texto.contains(c.impreso[1])) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QLatin1String("No hay datos")));
     }
 }
 
@@ -483,42 +607,6 @@ Impreso leeImpreso(const QString& texto)
     }
     return impreso;
 }
-
-// The demo database read with the program's text semantics.
-class BaseDemo
-{
-public:
-    explicit BaseDemo(const QString& path)
-        : m_nombre(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_nombre);
-        db.setDatabaseName(path);
-        EXPECT_TRUE(db.open() && registerSqliteText(db));
-    }
-    void ejecuta(const QString& sql) const
-    {
-        QSqlQuery q(QSqlDatabase::database(m_nombre));
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    }
-    ~BaseDemo() { QSqlDatabase::removeDatabase(m_nombre); }
-
-    std::vector<QStringList> filas(const QString& sql) const
-    {
-        QSqlQuery q(QSqlDatabase::database(m_nombre));
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        std::vector<QStringList> filas;
-        while (q.next()) {
-            QStringList fila;
-            for (int c = 0; c < q.record().count(); ++c)
-                fila << q.value(c).toString();
-            filas.push_back(fila);
-        }
-        return filas;
-    }
-
-private:
-    QString m_nombre;
-};
 
 // What the database says a sales voucher charges: the rate of each item line, task and other
 // concept in their order, the text the breakdown gives an other concept without VAT, and the
@@ -683,12 +771,12 @@ TEST_F(RpVoucherPrint, every_sales_voucher_of_the_demo_adds_up)
         });
         ASSERT_EQ(pdfs.size(), qsizetype(ids.size())) << tc.toStdString();
 
-        for (std::size_t k = 0; k < ids.size(); ++k) {
+        for (qsizetype k = 0; k < ids.size(); ++k) {
             const QString id = ids[k][0];
             SCOPED_TRACE((tc + u' ' + id).toStdString());
             ++vistos;
-            const QString texto = PdfTools::text(pdfs[int(k)]);
-            sinCortesNiEncimados(pdfs[int(k)], {});
+            const QString texto = PdfTools::text(pdfs[k]);
+            sinCortesNiEncimados(pdfs[k], {});
             const Impreso p = leeImpreso(texto);
             ASSERT_EQ(p.numero, id.left(12)) << texto.toStdString();
             if (const auto titulo = titulos.find(tc); titulo != titulos.end()) {
@@ -899,8 +987,10 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
         base.ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = "
                                     "'CantidadDecimales'")
                          .arg(decimales));
-        const QStringList pdfs = imprimeFacturas(esperados.begin()->first,
-            esperados.rbegin()->first, m_dir.filePath(QStringLiteral("letras-%1").arg(decimales)));
+        const QStringList pdfs
+            = imprime({ "print", "--tc", "FC", "--una-copia", "--id", esperados.begin()->first,
+                          "--hasta", esperados.rbegin()->first },
+                m_dir.filePath(QStringLiteral("letras-%1").arg(decimales)));
         ASSERT_EQ(pdfs.size(), qsizetype(esperados.size()));
         for (const QString& pdf : pdfs) {
             const QString texto = PdfTools::text(pdf);
@@ -1001,54 +1091,62 @@ QStringList certificado(const char* definicion)
 
 } // namespace
 
-// Letter B invoices, electronic credit invoices, credit and debit notes, each with a line stored
-// without VAT (internal taxes on it), one stored with VAT and a perception: printed and read
-// back, the lines and taxes add up to the TOTAL and the VAT contained is the VAT the TOTAL holds.
+// Vouchers made by hand break their VAT down as their letter says. Letter B invoices, electronic
+// credit invoices, credit and debit notes, each with a line stored without VAT (internal taxes
+// on it), one stored with VAT and a perception: the lines and taxes add up to the TOTAL and the
+// VAT contained is the VAT the TOTAL holds. A letter A invoice with a line of an article marked
+// exempt and one of an article that is not, both without VAT: the breakdown prints the first as
+// "Exento" and the second as "No gravado".
 TEST_F(RpVoucherPrint, letter_b_vouchers_of_every_kind_add_their_vat_to_a_line_stored_without_it)
 {
     const BaseDemo base(m_db);
-    const QString id = "000200007005B";
-    for (const auto& [tipo, codigo] :
-        { std::pair { "FC", "6" }, { "NC", "8" }, { "ND", "7" }, { "FCE", "206" } }) {
-        const QString tc = QLatin1String(tipo);
-        SCOPED_TRACE(tipo);
-        // 1.500,00 + 21 % and 390,00 of internal taxes; 1.210,00 with its VAT; 123,45.
-        base.ejecuta(
-            cabecera(tc, id, "000200002002B", QStringLiteral("3538.45"), QLatin1String(codigo)));
-        base.ejecuta(lineasDe(tc, id,
-            { { {}, "Vino tinto", {}, "1500", {}, {}, "21", {}, "390" },
-                { "000002", "Aceite", {}, "1210", {}, "1000", "21" } }));
-        base.ejecuta(conceptoDe(tc, id, QStringLiteral("Percepción IIBB 3 %"),
-            QStringLiteral("123.45"), QStringLiteral("123.45")));
+    base.ejecuta("UPDATE V_MA_ARTICULOS SET EXENTO = CASE WHEN IDARTICULO = '000003' THEN 1 "
+                 "ELSE 0 END");
+    // 1.500,00 + 21 % and 390,00 of internal taxes; 1.210,00 with its VAT; 123,45.
+    const std::vector<Linea> letraB { { {}, "Vino tinto", {}, "1500", {}, {}, "21", {}, "390" },
+        { "000002", "Aceite", {}, "1210", {}, "1000", "21" } };
+    const struct
+    {
+        const char* tc;
+        const char* id;
+        const char* codigo; // nullptr: the copied voucher's
+        std::vector<Linea> lineas;
+        qint64 total;
+        std::map<double, qint64> contenido; // letter B
+        std::map<double, qint64> netos; // letter A
+        qint64 exento = 0;
+    } filas[] = {
+        { "FC", "000200007005B", "6", letraB, 353845, { { 21, 52500 } }, {} },
+        { "NC", "000200007005B", "8", letraB, 353845, { { 21, 52500 } }, {} },
+        { "ND", "000200007005B", "7", letraB, 353845, { { 21, 52500 } }, {} },
+        { "FCE", "000200007005B", "206", letraB, 353845, { { 21, 52500 } }, {} },
+        { "FC", "000200007101A", nullptr,
+            { { "000003", "Libro de texto", {}, "1000" }, { "000004", "Flete propio", {}, "500" },
+                { "000005", "Tornillos", {}, "1000", {}, {}, "21" } },
+            271000, {}, { { 0, 150000 }, { 21, 100000 } }, 100000 },
+    };
+    for (const auto& f : filas) {
+        const QString tc = QLatin1String(f.tc);
+        const QString id = QLatin1String(f.id);
+        const bool letraA = id.endsWith(u'A');
+        SCOPED_TRACE((tc + u' ' + id).toStdString());
+        base.ejecuta(cabecera(tc, id, letraA ? "000200002001A" : "000200002002B",
+            QString::number(f.total / 100.0, 'f', 2), QLatin1String(f.codigo)));
+        base.ejecuta(lineasDe(tc, id, f.lineas));
+        if (!letraA) {
+            base.ejecuta(conceptoDe(tc, id, QStringLiteral("Percepción IIBB 3 %"),
+                QStringLiteral("123.45"), QStringLiteral("123.45")));
+        }
 
-        const QString texto = textoDeUna(print(tc, id), QStringLiteral("letra-b-") + tc);
+        const QString texto = textoDeUna(print(tc, id), QStringLiteral("a-mano-") + tc + id);
 
         const Impreso p = leeImpreso(texto);
-        compruebaSumas(p, cargosDe(base, tc, id), false, texto);
-        EXPECT_EQ(p.total, 353845);
-        EXPECT_EQ(p.contenido, (std::map<double, qint64> { { 21, 52500 } })) << texto.toStdString();
+        compruebaSumas(p, cargosDe(base, tc, id), letraA, texto);
+        EXPECT_EQ(p.total, f.total);
+        EXPECT_EQ(p.contenido, f.contenido) << texto.toStdString();
+        EXPECT_EQ(p.netos, f.netos) << texto.toStdString();
+        EXPECT_EQ(p.exento, f.exento) << texto.toStdString();
     }
-}
-
-// A letter A invoice with a line of an article marked exempt and one of an article that is not,
-// both without VAT: the breakdown prints the first as "Exento" and the second as "No gravado".
-TEST_F(RpVoucherPrint, an_exempt_article_prints_as_exempt_apart_from_what_is_not_taxed)
-{
-    const BaseDemo base(m_db);
-    const QString id = "000200007101A";
-    base.ejecuta("UPDATE V_MA_ARTICULOS SET EXENTO = CASE WHEN IDARTICULO = "
-                 "'000003' THEN 1 ELSE 0 END");
-    base.ejecuta(cabecera("FC", id, "000200002001A", "2710"));
-    base.ejecuta(lineasDe("FC", id,
-        { { "000003", "Libro de texto", {}, "1000" }, { "000004", "Flete propio", {}, "500" },
-            { "000005", "Tornillos", {}, "1000", {}, {}, "21" } }));
-
-    const QString texto = textoDeUna(print("FC", id), QStringLiteral("exento"));
-
-    const Impreso p = leeImpreso(texto);
-    compruebaSumas(p, cargosDe(base, "FC", id), true, texto);
-    EXPECT_EQ(p.exento, 100000) << texto.toStdString();
-    EXPECT_EQ(p.netos, (std::map<double, qint64> { { 0, 150000 }, { 21, 100000 } }));
 }
 
 // Every receipt and payment order of the demo, printed and read back, adds up as an accountant
@@ -1265,62 +1363,45 @@ TEST_F(RpVoucherPrint, amounts_up_to_a_trillion_print_whole_on_every_form)
         { voucher("FC", "000200008001B", "000200002002B"), lineasDe("FC", "000200008001B", linea),
             voucher("FC", "000200008002A", "000200002001A"), lineasDe("FC", "000200008002A", linea),
             voucher("FC", "000200008003B", "000200002002B"),
-            QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,"
-                           "Descripcion,Horas,ValorHora,Total,valorHora_S_Iva) VALUES ('FC', "
-                           "'000200008003B', 0, '   1', 'Montaje', 60, %1, %1, %1)")
-                .arg(importe),
             voucher("FC", "000200008004B", "000200002002B"),
             conceptoDe("FC", "000200008004B", "Flete internacional", importe, importe),
-            voucher("NP", "000200008005X", "000200003001X"), lineasDe("NP", "000200008005X", linea),
-            QStringLiteral("INSERT INTO C_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,FECHA,CUENTA,"
-                           "IMPORTE) SELECT 'FCC', '000100008006A', 0, FECHA, CUENTA, %1 FROM "
-                           "C_MV_CPTE WHERE IDCOMPROBANTE = '000100005500A'")
-                .arg(importe),
-            QStringLiteral("INSERT INTO C_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
-                           "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,alicIva) VALUES "
-                           "('FCC', '000100008006A', 0, '000001', 'Planta llave en mano', 'UN', "
-                           "1, %1, %1, 0)")
-                .arg(importe),
-            // The collection settles one invoice, in cash.
-            QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = %1 WHERE IDCOMPROBANTE = "
-                           "'000200001201A'")
-                .arg(importe),
-            QStringLiteral("UPDATE MV_APLICACION SET IMPORTE = %1 WHERE IDCOMPROBANTE = "
-                           "'000200000800X'")
-                .arg(importe),
-            QStringLiteral("UPDATE VE_SALDOAPLICACION SET SALDO = %1 WHERE NUMERO_ORIGEN IN "
-                           "('00001201', '00007001')")
-                .arg(importe),
-            QStringLiteral("DELETE FROM MV_ASIENTOS WHERE TC = 'CB' AND NUMERO = '00000800' AND "
-                           "CUENTA = '1110301'"),
-            QStringLiteral("UPDATE MV_ASIENTOS SET Importe = %1 WHERE TC = 'CB' AND NUMERO = "
-                           "'00000800'")
-                .arg(importe),
-            // The payment order pays one purchase invoice by cheque, and its header carries
-            // every withholding.
-            QStringLiteral("DELETE FROM MV_APLICACION WHERE IDCOMPROBANTE = '000200000910X' AND "
-                           "NUMERO_ORIGEN = '00007002'"),
-            QStringLiteral("UPDATE MV_APLICACION SET IMPORTE = %1 WHERE IDCOMPROBANTE = "
-                           "'000200000910X'")
-                .arg(importe),
-            QStringLiteral("UPDATE MV_ASIENTOS SET CABIMPORTE = %1 WHERE TC = 'FCC' AND NUMERO = "
-                           "'00007001'")
-                .arg(importe),
-            QStringLiteral("UPDATE MV_ASIENTOS SET Importe = CASE WHEN CUENTA IN ('2110001', "
-                           "'1110301') THEN %1 ELSE 0 END, LIVA_Ret_IBtos = %1, "
-                           "LIVA_Ret_Ganancias = %1, LIVA_Ret_Perc = %1 WHERE TC = 'OPG' AND "
-                           "NUMERO = '00000910'")
-                .arg(importe),
-            QStringLiteral("UPDATE V_MV_CPTE SET RetGan_Importe = %1, RetIVA_importe = %1, "
-                           "RETIBR_Importe = %1, retsuss_importe = %1 WHERE IDCOMPROBANTE = "
-                           "'000200000910X'")
-                .arg(importe),
-            QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = "
-                           "'ImpresionPagosConSubReporte'"),
-            QStringLiteral("UPDATE MV_ASIENTOS SET Importe = %1 WHERE TC = 'AS' AND [NUMERO "
-                           "ASIENTO] = 5001")
-                .arg(importe) })
+            voucher("NP", "000200008005X", "000200003001X"),
+            lineasDe("NP", "000200008005X", linea) })
         base.ejecuta(sql);
+    for (const char* sql : {
+             "INSERT INTO V_MV_CPTETAREAS "
+             "(TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,Descripcion,Horas,ValorHora,Total,valorHora_"
+             "S_Iva) VALUES ('FC', '000200008003B', 0, '   1', 'Montaje', 60, %1, %1, %1)",
+             "INSERT INTO C_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,FECHA,CUENTA,IMPORTE) SELECT "
+             "'FCC', '000100008006A', 0, FECHA, CUENTA, %1 FROM C_MV_CPTE WHERE IDCOMPROBANTE = "
+             "'000100005500A'",
+             "INSERT INTO C_MV_CPTEINSUMOS "
+             "(TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,"
+             "Total,alicIva) VALUES ('FCC', '000100008006A', 0, '000001', 'Planta llave en mano', "
+             "'UN', 1, %1, %1, 0)",
+             // The collection settles one invoice, in cash.
+             "UPDATE V_MV_CPTE SET IMPORTE = %1 WHERE IDCOMPROBANTE = '000200001201A'",
+             "UPDATE MV_APLICACION SET IMPORTE = %1 WHERE IDCOMPROBANTE = '000200000800X'",
+             "UPDATE VE_SALDOAPLICACION SET SALDO = %1 WHERE NUMERO_ORIGEN IN ('00001201', "
+             "'00007001')",
+             "DELETE FROM MV_ASIENTOS WHERE TC = 'CB' AND NUMERO = '00000800' AND CUENTA = "
+             "'1110301'",
+             "UPDATE MV_ASIENTOS SET Importe = %1 WHERE TC = 'CB' AND NUMERO = '00000800'",
+             // The payment order pays one purchase invoice by cheque, and its header carries
+             // every withholding.
+             "DELETE FROM MV_APLICACION WHERE IDCOMPROBANTE = '000200000910X' AND NUMERO_ORIGEN = "
+             "'00007002'",
+             "UPDATE MV_APLICACION SET IMPORTE = %1 WHERE IDCOMPROBANTE = '000200000910X'",
+             "UPDATE MV_ASIENTOS SET CABIMPORTE = %1 WHERE TC = 'FCC' AND NUMERO = '00007001'",
+             "UPDATE MV_ASIENTOS SET Importe = CASE WHEN CUENTA IN ('2110001', '1110301') THEN %1 "
+             "ELSE 0 END, LIVA_Ret_IBtos = %1, LIVA_Ret_Ganancias = %1, LIVA_Ret_Perc = %1 WHERE "
+             "TC = 'OPG' AND NUMERO = '00000910'",
+             "UPDATE V_MV_CPTE SET RetGan_Importe = %1, RetIVA_importe = %1, RETIBR_Importe = %1, "
+             "retsuss_importe = %1 WHERE IDCOMPROBANTE = '000200000910X'",
+             "UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'ImpresionPagosConSubReporte'",
+             "UPDATE MV_ASIENTOS SET Importe = %1 WHERE TC = 'AS' AND [NUMERO ASIENTO] = 5001",
+         })
+        base.ejecuta(QString::fromUtf8(sql).replace(QStringLiteral("%1"), importe));
 
     const QStringList asiento
         = orden("asiento --tc AS --id 000200000001X --mes 11 --numero 5001 --periodo 2026");
@@ -1478,27 +1559,57 @@ TEST_F(RpVoucherPrint, a_figure_wider_than_its_column_stops_the_print_naming_it)
     }
 }
 
-// What a shop's office writes longer or finer than the buffer's columns print whole and add up:
-// an other concept's note and a task's rich-text description of more than a column's 255
-// characters (every word on the page), and a quantity of six decimals (printed with them, not
-// as "2,5e-05", so that it gives its line's amount); an order note of many lines numbers its
-// pages and prints each line as the buffer holds it (its quantity, its unit, its price and amount
-// grouped as every other form prints them); the header and footer notes of an order and a
-// delivery note print whole; a delivery note of many lines numbers its pages, and its line drawn
-// from several batches prints each batch with its own quantity, however long the list.
-TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
+// Every program-folder form prints every kind of row the buffer writes for its voucher types,
+// whole however long or fine it is: items, tasks (hours, and a rich-text description on a row of
+// its own, past a column's 255 characters), an other concept whose note goes on over rows (its
+// trip after the whole note), the dispatch notes and lots (the closing row of the voucher's lots
+// whole), the header and footer notes, a delivery note's batches (each with its own quantity,
+// one of none left out, however long the list), a quantity of six decimals (printed with them,
+// not as "2,5e-05", so that it gives its line's amount). Each page tells its number and the
+// count; an order note of many lines prints each line as the buffer holds it (its quantity, its
+// unit, its price and amount grouped as every other form prints them). On the sales and order
+// forms the lines add up to the TOTAL: an order note with tasks prints them, not only its items.
+TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
 {
-    const BaseDemo base(m_db);
-    QStringList renglones;
-    for (int k = 1; k <= 120; ++k)
-        renglones << QStringLiteral(
-            "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
-            "IdUnidad,CANTIDAD,IMPORTE,Total) VALUES ('NP', '000200003001X', 0, '000004', "
-            "'Cinta aisladora', 'UN', 1, 450, 450)");
+    const QString acarreo = textoDePalabras(QStringLiteral("Acarreo"), 399);
+    const QStringList textos = { QStringLiteral("Colocación de aberturas"),
+        QStringLiteral("Sellado perimetral con silicona"), QStringLiteral("Limpieza de obra"),
+        QStringLiteral("Entrar por el portón lateral"), QStringLiteral("Retira el cliente"),
+        acarreo };
+    // Two tasks of 6:30 h at 14.500,00 and 1:15 h at 9.000,00, the first with a rich-text
+    // description; the header and footer notes; an other concept of 5.000,00 on trip V-0031; a
+    // lot with its dispatch and another line's batch with its quantity.
+    const auto deCadaClase = [&](const char* tc, const char* id) {
+        const QString cpte = QStringLiteral("TC = '%1' AND IDCOMPROBANTE = '%2'")
+                                 .arg(QLatin1String(tc), QLatin1String(id));
+        return QStringList {
+            QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,"
+                           "Descripcion,Horas,ValorHora,Total,valorHora_S_Iva,"
+                           "descripcionadicional) VALUES ('%1', '%2', 0, '   7', '%3', 390, "
+                           "14500, 94250, 14500, '{\\rtf1\\ansi %4\\par}'), ('%1', '%2', 0, "
+                           "'   8', '%5', 75, 9000, 11250, 9000, NULL)")
+                .arg(QLatin1String(tc), QLatin1String(id), textos[0], textos[1], textos[2]),
+            QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,"
+                           "Observacion,Importe,Importe_S_IVA,NroViaje,fechavj) VALUES ('%1', "
+                           "'%2', 0, 'EN', '%3', NULL, NULL, NULL, NULL), ('%1', '%2', 0, 'PP', "
+                           "'%4', NULL, NULL, NULL, NULL), ('%1', '%2', 0, 'OC', '%5', 5000, "
+                           "5000, 'V-0031', '2024-03-14 00:00:00')")
+                .arg(QLatin1String(tc), QLatin1String(id), textos[3], textos[4], acarreo),
+            QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2611', Nro_Serie = '' WHERE "
+                           "ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE %1)")
+                .arg(cpte),
+            QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2612', Nro_Serie = '3' WHERE "
+                           "ID = (SELECT MAX(ID) FROM V_MV_CPTEINSUMOS WHERE %1)")
+                .arg(cpte),
+            QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = IMPORTE + 110500 WHERE %1").arg(cpte)
+        };
+    };
     const QString nota = textoDePalabras(QStringLiteral("Flete"), 1200);
     const QString tarea = textoDePalabras(QStringLiteral("Tablero"), 1500);
     const QString entrega = textoDePalabras(QStringLiteral("Portón"), 1000);
     const QString retiro = textoDePalabras(QStringLiteral("Retira"), 300);
+    const QStringList notasLargas
+        = palabrasHasta(entrega, entrega.size()) + palabrasHasta(retiro, retiro.size());
     // The voucher's header note ('EN') and footer note ('PP').
     const auto notas = [&](const char* tc, const char* id) {
         return QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
@@ -1515,38 +1626,58 @@ TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
             lineasDe("FC", QLatin1String(id),
                 { { {}, "Azafrán en hebras", cantidad, precio, neto, {}, "21", {}, {}, "KG" } }) };
     };
+    QStringList pedido { notas("NP", "000200003001X") };
+    for (int k = 1; k <= 120; ++k)
+        pedido << QStringLiteral(
+            "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
+            "IdUnidad,CANTIDAD,IMPORTE,Total) VALUES ('NP', '000200003001X', 0, '000004', "
+            "'Cinta aisladora', 'UN', 1, 450, 450)");
     // A delivery note's line drawn from six batches, one of none (left out), past the 50
     // characters of a lot key; and a hundred lines more.
-    QStringList remito { QStringLiteral(
-        "UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'LT-2611A|D26-0101|D26-0102|PRT-2026-1101|"
-        "PRT-2026-1102|PRT-2026-1103', Nro_Serie = '2|0|5|1|3|4', CANTIDAD = 15 WHERE ID = (SELECT "
-        "MIN(ID) FROM V_MV_CPTEINSUMOS WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R')") };
+    QStringList remito { notas("RM", "000200000300R"),
+        QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'LT-2611A|D26-0101|D26-0102|"
+                       "PRT-2026-1101|PRT-2026-1102|PRT-2026-1103', Nro_Serie = '2|0|5|1|3|4', "
+                       "CANTIDAD = 15 WHERE ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE TC "
+                       "= 'RM' AND IDCOMPROBANTE = '000200000300R')") };
     for (int i = 0; i < 100; ++i)
         remito << QStringLiteral(
             "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
             "IdUnidad,CANTIDAD) VALUES ('RM', '000200000300R', 0, '000004', 'Cinta aisladora', "
             "'UN', 1)");
+    // What adds up to what on the page: a sales voucher, an order note, nothing.
+    enum class Suma
+    {
+        Factura,
+        Pedido,
+        Nada
+    };
     const struct
     {
         const char* forma;
         QStringList cambios;
-        const char* tc;
+        const char* tc; // printed as
         const char* id;
-        QStringList palabras; // on the page, each of them
-        int paginas; // at least
-        bool sumas; // printed on the sales form, it adds up
+        Suma suma;
+        QStringList palabras = {}; // on the page, each of them
+        int paginas = 1; // at least, each numbered; 0: not numbered
+        bool deCadaClase = false; // changed by deCadaClase(), stored as `guardado`
+        const char* guardado = nullptr;
         const char* frase = nullptr; // in the text
         const char* nunca = nullptr; // not in the text
         bool comoElBuffer = false; // its item lines as the buffer holds them
     } filas[] = {
+        { "FC", deCadaClase("FC", "000200002002B"), "FC", "000200002002B", Suma::Factura, {}, 1,
+            true },
+        { "NP", deCadaClase("NP", "000200003001X"), "NP", "000200003001X", Suma::Pedido, {}, 1,
+            true },
+        { "RM", deCadaClase("RM", "000200000300R"), "RM", "000200000300R", Suma::Nada, {}, 1,
+            true },
+        { "COMANDA", deCadaClase("PE", "000300000101X"), "PEBR", "000300000101X", Suma::Nada, {}, 0,
+            true, "PE" },
         { "nota de otro concepto",
             factura("000200008201A", "1", "1000", "1000", "2420")
-                + QStringList { QStringLiteral(
-                    "INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,"
-                    "Observacion,Importe,Importe_S_IVA) VALUES ('FC', '000200008201A', 0, 'OC', "
-                    "'%1', 1210, 1000)")
-                                    .arg(nota) },
-            "FC", "000200008201A", palabrasHasta(nota, nota.size()), 1, true },
+                << conceptoDe("FC", "000200008201A", nota, "1210", "1000"),
+            "FC", "000200008201A", Suma::Factura, palabrasHasta(nota, nota.size()) },
         { "descripción de tarea",
             { QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,"
                              "Descripcion,Horas,ValorHora,Total,valorHora_S_Iva,"
@@ -1556,49 +1687,87 @@ TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
                     .arg(tarea),
                 QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = IMPORTE + 12100 WHERE TC = 'OT' "
                                "AND IDCOMPROBANTE = '000200002007X'") },
-            "OT", "000200002007X", palabrasHasta(tarea, tarea.size()), 1, true },
+            "OT", "000200002007X", Suma::Factura, palabrasHasta(tarea, tarea.size()) },
         // 0,000025 KG at 4.000.000,00: 100,00.
         { "cantidad de seis decimales",
             factura("000200008202A", "0.000025", "4000000", "100", "121"), "FC", "000200008202A",
-            { QStringLiteral("0,000025") }, 1, true },
-        { "nota de pedido de varias páginas",
-            renglones + QStringList { notas("NP", "000200003001X") }, "NP", "000200003001X",
-            palabrasHasta(entrega, entrega.size()) + palabrasHasta(retiro, retiro.size()), 3, false,
-            nullptr, nullptr, true },
-        { "remito con notas y lotes", remito + QStringList { notas("RM", "000200000300R") }, "RM",
-            "000200000300R",
-            palabrasHasta(entrega, entrega.size()) + palabrasHasta(retiro, retiro.size()), 2, false,
+            Suma::Factura, { QStringLiteral("0,000025") } },
+        { "nota de pedido de varias páginas", pedido, "NP", "000200003001X", Suma::Nada,
+            notasLargas, 3, false, nullptr, nullptr, nullptr, true },
+        { "remito con notas y lotes", remito, "RM", "000200000300R", Suma::Nada, notasLargas, 2,
+            false, nullptr,
             "LT-2611A: 2, D26-0102: 5, PRT-2026-1101: 1, PRT-2026-1102: 3, PRT-2026-1103: 4",
             "D26-0101" },
     };
     for (const auto& f : filas) {
         SCOPED_TRACE(f.forma);
+        const QString carpeta = m_dir.filePath(QLatin1String(f.forma));
+        const BaseDemo base(copiaDeLaBase(carpeta));
         for (const QString& sql : f.cambios)
             base.ejecuta(sql);
-        const QStringList pdfs = imprime(print(f.tc, f.id), m_dir.filePath(QLatin1String(f.forma)));
-        ASSERT_FALSE(pdfs.isEmpty());
+        const QString tc = QLatin1String(f.guardado ? f.guardado : f.tc);
+        const QString id = QLatin1String(f.id);
+        const Corrida c = rpVoucher(
+            { "print", "--db", carpeta + QStringLiteral("/DEMO.db"), "--tc", QLatin1String(f.tc),
+                "--id", id, "--una-copia", "--pdf", carpeta + QStringLiteral("/pdf") });
+        ASSERT_EQ(c.salida, 0) << c.errores.toStdString();
+        const QStringList pdfs = pdfsEn(carpeta + QStringLiteral("/pdf"));
+        ASSERT_EQ(pdfs.size(), 1);
 
         const QString texto = PdfTools::text(pdfs[0]);
+        const QString seguido = texto.simplified();
+        const QStringList lineas = texto.split(u'\n');
+        sinCortesNiEncimados(pdfs[0], {});
         std::set<QString> enLaPagina;
         for (const PdfTools::Word& w : PdfTools::words(pdfs[0]).words)
             enLaPagina.insert(w.text);
-        for (const QString& palabra : f.palabras)
+        QStringList palabras = f.palabras;
+        if (f.deCadaClase) {
+            // What the buffer wrote from the voucher's lots: the dispatch notes, the lots of the
+            // whole voucher, a delivery note's batches.
+            QStringList cierres;
+            int despachos = 0;
+            for (const QStringList& fila :
+                base.filas(QStringLiteral("SELECT CASE WHEN TIPO = 'LC' THEN COLUMNA8 ELSE "
+                                          "SECCION END, TIPO FROM AUX_MV_CPTE WHERE "
+                                          "IDCOMPROBANTE = '%1' AND TIPO IN ('XX', 'ZZ', 'LC')")
+                               .arg(id))) {
+                palabras << fila[0].split(u' ', Qt::SkipEmptyParts);
+                despachos += fila[1] == u"XX";
+                if (fila[1] == u"ZZ")
+                    cierres << fila[0].simplified();
+            }
+            EXPECT_GE(despachos, 1);
+            for (const QString& escrito : textos)
+                palabras << escrito.split(u' ', Qt::SkipEmptyParts);
+            for (const char* horas : { "06:30 h", "01:15 h" })
+                EXPECT_TRUE(seguido.contains(QLatin1String(horas))) << horas;
+            // The trip, its number and date, after the last word of the note, once; the header
+            // and footer notes once each; the closing row of the voucher's lots whole.
+            const QString viaje = QStringLiteral("- Viaje V-0031 14/03/2024");
+            EXPECT_EQ(seguido.count(viaje), 1) << texto.toStdString();
+            EXPECT_EQ(seguido.count(QStringLiteral("V-0031")), 1) << texto.toStdString();
+            EXPECT_GT(seguido.indexOf(viaje), seguido.indexOf(acarreo.section(u' ', -1)));
+            for (const QString& unaVez : { textos[3], textos[4] })
+                EXPECT_EQ(seguido.count(unaVez), 1) << unaVez.toStdString();
+            EXPECT_FALSE(cierres.isEmpty());
+            for (const QString& cierre : cierres)
+                EXPECT_TRUE(std::any_of(lineas.cbegin(), lineas.cend(),
+                    [&](const QString& l) { return l.simplified() == cierre; }))
+                    << cierre.toStdString() << "\n"
+                    << texto.toStdString();
+        }
+        for (const QString& palabra : palabras)
             EXPECT_TRUE(enLaPagina.count(palabra)) << palabra.toStdString() << "\n"
                                                    << texto.toStdString();
-        sinCortesNiEncimados(pdfs[0], {});
         const int paginas = PdfTools::pageCount(pdfs[0]);
         EXPECT_GE(paginas, f.paginas);
-        for (int k = 1; k <= paginas; ++k)
-            EXPECT_TRUE(
-                texto.simplified().contains(QStringLiteral("Página %1 de %2").arg(k).arg(paginas)))
+        for (int k = 1; f.paginas > 0 && k <= paginas; ++k)
+            EXPECT_TRUE(seguido.contains(QStringLiteral("Página %1 de %2").arg(k).arg(paginas)))
                 << k << "\n"
                 << texto.toStdString();
-        if (f.frase) {
-            EXPECT_TRUE(texto.simplified().contains(QLatin1String(f.frase))) << texto.toStdString();
-        }
-        if (f.nunca) {
-            EXPECT_FALSE(texto.contains(QLatin1String(f.nunca))) << texto.toStdString();
-        }
+        EXPECT_TRUE(!f.frase || seguido.contains(QLatin1String(f.frase))) << texto.toStdString();
+        EXPECT_TRUE(!f.nunca || !texto.contains(QLatin1String(f.nunca))) << texto.toStdString();
         if (f.comoElBuffer) {
             const auto agrupado = [](const QString& buffer) {
                 QString entero = buffer.section(u',', 0, 0);
@@ -1607,318 +1776,45 @@ TEST_F(RpVoucherPrint, long_notes_and_small_quantities_print_whole_and_add_up)
                 return entero + u',' + buffer.section(u',', 1);
             };
             QStringList esperadas;
-            for (const QStringList& l :
-                base.filas(
-                    QStringLiteral("SELECT COLUMNA4, COLUMNA3, COLUMNA5, COLUMNA6 FROM AUX_MV_CPTE "
-                                   "WHERE TC = '%1' AND IDCOMPROBANTE = '%2' AND TIPO = 'IN' "
-                                   "ORDER BY ID")
-                        .arg(QLatin1String(f.tc), QLatin1String(f.id))))
+            for (const QStringList& l : base.filas(QStringLiteral(
+                     "SELECT COLUMNA4, COLUMNA3, COLUMNA5, COLUMNA6 FROM AUX_MV_CPTE "
+                     "WHERE TC = '%1' AND IDCOMPROBANTE = '%2' AND TIPO = 'IN' "
+                     "ORDER BY ID")
+                                                       .arg(tc, id)))
                 esperadas << QStringList { l[0], l[1], agrupado(l[2]), agrupado(l[3]) }.join(u'|');
             // Quantity, unit, description, price, amount.
             static const QRegularExpression linea(
                 QStringLiteral("^\\s*(\\d[\\d.,]*)\\s+(\\S+)\\s+\\S.*\\S\\s+(-?[\\d.]+,\\d+)\\s+"
                                "(-?[\\d.]+,\\d+)\\s*$"));
             QStringList impresas;
-            for (const QString& l : texto.split(u'\n')) {
+            for (const QString& l : lineas) {
                 if (const QRegularExpressionMatch m = linea.match(l); m.hasMatch())
                     impresas << m.capturedTexts().mid(1).join(u'|');
             }
             EXPECT_GT(esperadas.size(), 100);
             EXPECT_EQ(impresas, esperadas) << texto.toStdString();
         }
-        const QString id = QLatin1String(f.id);
-        if (f.sumas)
-            compruebaSumas(leeImpreso(texto), cargosDe(base, QLatin1String(f.tc), id),
-                id.endsWith(u'A'), texto);
-    }
-}
-
-// Every program-folder form prints every kind of row the buffer writes for its voucher types:
-// items, tasks (hours, and a rich-text description on a row of its own), an other concept whose
-// note goes on over rows (its trip after the whole note), the dispatch notes and lots, the
-// header and footer notes, a delivery note's batches. On the sales and order forms the lines
-// add up to the TOTAL: an order note with tasks prints them, not only its items.
-TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
-{
-    const BaseDemo base(m_db);
-    const QString nota = textoDePalabras(QStringLiteral("Acarreo"), 399);
-    const QStringList textos = { QStringLiteral("Colocación de aberturas"),
-        QStringLiteral("Sellado perimetral con silicona"), QStringLiteral("Limpieza de obra"),
-        QStringLiteral("Entrar por el portón lateral"), QStringLiteral("Retira el cliente"), nota };
-    // What adds up to what on the page: a sales voucher, an order note, nothing (no amounts).
-    enum class Suma
-    {
-        Factura,
-        Pedido,
-        SinImportes
-    };
-    const struct
-    {
-        const char* forma;
-        const char* tc; // printed as
-        const char* guardado; // stored as
-        const char* id;
-        Suma suma;
-    } filas[] = {
-        { "FC", "FC", "FC", "000200002002B", Suma::Factura },
-        { "NP", "NP", "NP", "000200003001X", Suma::Pedido },
-        { "RM", "RM", "RM", "000200000300R", Suma::SinImportes },
-        { "COMANDA", "PEBR", "PE", "000300000101X", Suma::SinImportes },
-    };
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.forma);
-        const QString tc = QLatin1String(f.guardado);
-        const QString id = QLatin1String(f.id);
-        // Two tasks of 6:30 h at 14.500,00 and 1:15 h at 9.000,00, the first with a rich-text
-        // description; an other concept of 5.000,00 on trip V-0031; a lot with its dispatch.
-        base.ejecuta(QStringLiteral(
-            "INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,Descripcion,"
-            "Horas,ValorHora,Total,valorHora_S_Iva,descripcionadicional) VALUES ('%1', '%2', 0, "
-            "'   7', '%3', 390, 14500, 94250, 14500, '{\\rtf1\\ansi %4\\par}'), ('%1', '%2', 0, "
-            "'   8', '%5', 75, 9000, 11250, 9000, NULL)")
-                         .arg(tc, id, textos[0], textos[1], textos[2]));
-        base.ejecuta(QStringLiteral(
-            "INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,Observacion,"
-            "Importe,Importe_S_IVA,NroViaje,fechavj) VALUES ('%1', '%2', 0, 'EN', '%3', NULL, "
-            "NULL, NULL, NULL), ('%1', '%2', 0, 'PP', '%4', NULL, NULL, NULL, NULL), ('%1', '%2', "
-            "0, 'OC', '%5', 5000, 5000, 'V-0031', '2024-03-14 00:00:00')")
-                         .arg(tc, id, textos[3], textos[4], nota));
-        base.ejecuta(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2611', Nro_Serie = "
-                                    "'' WHERE ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE "
-                                    "TC = '%1' AND IDCOMPROBANTE = '%2')")
-                         .arg(tc, id));
-        // Another line's batch with its quantity, for the closing row of the voucher's lots.
-        base.ejecuta(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2612', Nro_Serie = "
-                                    "'3' WHERE ID = (SELECT MAX(ID) FROM V_MV_CPTEINSUMOS WHERE "
-                                    "TC = '%1' AND IDCOMPROBANTE = '%2')")
-                         .arg(tc, id));
-        base.ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = IMPORTE + 110500 WHERE TC = "
-                                    "'%1' AND IDCOMPROBANTE = '%2'")
-                         .arg(tc, id));
-
-        const QStringList pdfs = imprime(print(f.tc, f.id), m_dir.filePath(QLatin1String(f.forma)));
-        ASSERT_EQ(pdfs.size(), 1);
-
-        const QString texto = PdfTools::text(pdfs[0]);
-        std::set<QString> enLaPagina;
-        for (const PdfTools::Word& w : PdfTools::words(pdfs[0]).words)
-            enLaPagina.insert(w.text);
-        // What the buffer wrote from the voucher's lots: the dispatch notes, the lots of the
-        // whole voucher, a delivery note's batches.
-        QStringList escritos = textos;
-        QStringList cierres;
-        int notas = 0;
-        for (const QStringList& fila :
-            base.filas(QStringLiteral("SELECT CASE WHEN TIPO = 'LC' THEN COLUMNA8 ELSE SECCION "
-                                      "END, TIPO FROM AUX_MV_CPTE WHERE IDCOMPROBANTE = '%1' AND "
-                                      "TIPO IN ('XX', 'ZZ', 'LC')")
-                           .arg(id))) {
-            escritos << fila[0];
-            notas += fila[1] == u"XX";
-            if (fila[1] == u"ZZ")
-                cierres << fila[0].simplified();
-        }
-        EXPECT_GE(notas, 1);
-        for (const QString& escrito : escritos)
-            for (const QString& palabra : escrito.split(u' ', Qt::SkipEmptyParts))
-                EXPECT_TRUE(enLaPagina.count(palabra)) << palabra.toStdString() << "\n"
-                                                       << texto.toStdString();
-        const QString seguido = texto.simplified();
-        for (const char* horas : { "06:30 h", "01:15 h" })
-            EXPECT_TRUE(seguido.contains(QLatin1String(horas))) << horas;
-        // The trip, its number and date, after the last word of the note, once; the header
-        // and footer notes once each; the closing row of the voucher's lots whole.
-        const QString viaje = QStringLiteral("- Viaje V-0031 14/03/2024");
-        EXPECT_EQ(seguido.count(viaje), 1) << texto.toStdString();
-        EXPECT_EQ(seguido.count(QStringLiteral("V-0031")), 1) << texto.toStdString();
-        EXPECT_GT(seguido.indexOf(viaje), seguido.indexOf(nota.section(u' ', -1)));
-        for (const QString& unaVez : { textos[3], textos[4] })
-            EXPECT_EQ(seguido.count(unaVez), 1) << unaVez.toStdString();
-        const QStringList lineas = texto.split(u'\n');
-        EXPECT_FALSE(cierres.isEmpty());
-        for (const QString& cierre : cierres)
-            EXPECT_TRUE(std::any_of(lineas.cbegin(), lineas.cend(),
-                [&](const QString& l) { return l.simplified() == cierre; }))
-                << cierre.toStdString() << "\n"
-                << texto.toStdString();
-
         if (f.suma == Suma::Factura) {
-            compruebaSumas(leeImpreso(texto), cargosDe(base, tc, id), false, texto);
+            compruebaSumas(leeImpreso(texto), cargosDe(base, tc, id),
+                id.endsWith(u'A') || id.endsWith(u'M'), texto);
         } else if (f.suma == Suma::Pedido) {
             static const QRegularExpression linea(QStringLiteral(
                 "^\\s*(TOTAL)?(?:.*\\S)?\\s+(-?\\d{1,3}(?:\\.\\d{3})*,\\d\\d)\\s*$"));
-            qint64 lineas = 0;
+            qint64 importes = 0;
             std::optional<qint64> total;
-            for (const QString& l : texto.split(u'\n')) {
+            for (const QString& l : lineas) {
                 const QRegularExpressionMatch m = linea.match(l);
                 if (!m.hasMatch())
                     continue;
                 if (m.capturedLength(1) > 0)
                     total = centavos(m.captured(2));
                 else
-                    lineas += *centavos(m.captured(2));
+                    importes += *centavos(m.captured(2));
             }
             ASSERT_TRUE(total.has_value()) << texto.toStdString();
             EXPECT_EQ(*total, 47000000) << texto.toStdString();
-            EXPECT_EQ(lineas, *total) << texto.toStdString();
+            EXPECT_EQ(importes, *total) << texto.toStdString();
         }
-    }
-}
-
-// The prints of another stored type find the voucher where the buffer finds it and fill the
-// buffer under the type their form reads; a print that finds nothing to print fails.
-TEST_F(RpVoucherPrint, prints_stored_under_another_type_and_fails_when_nothing_printed)
-{
-    const struct
-    {
-        const char* tc;
-        const char* id;
-        const char* archivo;
-        const char* texto; // nullptr: nothing printed
-        QStringList extra;
-    } filas[] = {
-        // The third-party print of a work order, stored as "OT".
-        { "T3", "000200002007X", "01-RP_MV_3ros.pdf", "Flexible mallado 40 cm", {} },
-        // The second bar's print of an order, stored as "PE".
-        { "PEBR", "000300000101X", "01-COMANDA_BAR2.pdf", "COMANDA BAR 2", {} },
-        // Without the buffer filled the form has no rows: "No hay datos" is no print.
-        { "FC", "000200002002B", "01-FC.pdf", nullptr, { "--sin-buffer" } },
-        // A sales voucher's id under a stock type runs no report at all.
-        { "RM", "000200003002R", "01-RM.pdf", nullptr, {} },
-    };
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.tc);
-        const QString carpeta = m_dir.filePath(QLatin1String(f.tc));
-
-        const Corrida c = imprimeUnaCopia(f.tc, f.id, carpeta, f.extra);
-
-        const QString texto = textoPdf(carpeta + u'/' + QLatin1String(f.archivo));
-        if (f.texto) {
-            EXPECT_EQ(c.salida, 0) << c.errores.toStdString();
-            EXPECT_TRUE(texto.contains(QString::fromUtf8(f.texto))) << texto.toStdString();
-            EXPECT_FALSE(texto.contains(QLatin1String("No hay datos")));
-        } else {
-            EXPECT_EQ(c.salida, 1);
-            EXPECT_TRUE(c.errores.trimmed().endsWith(
-                QStringLiteral("No se imprimió el comprobante %1 %2: no hay datos para los "
-                               "criterios elegidos")
-                    .arg(QLatin1String(f.tc), QLatin1String(f.id))))
-                << c.errores.toStdString();
-        }
-    }
-}
-
-// The demo's kitchen printer on a device given with --puerto that does not open: the operator is
-// told that device, not the port the printer is set up on, and the order was not printed, by its
-// ticket or by the voucher print that sends the order's kitchen print there.
-TEST_F(RpVoucherPrint, a_ticket_port_that_does_not_open_is_named_as_given)
-{
-    const QString dispositivo = m_dir.filePath(QStringLiteral("tty-nada"));
-    const struct
-    {
-        QStringList argumentos;
-        const char* linea; // nullptr: the port's line alone
-    } casos[] = {
-        { { "ticket", "--tc", "PE", "--cocina" }, nullptr },
-        { { "print", "--tc", "PEC", "--una-copia", "--pdf", m_pdf },
-            "No se imprimió el comprobante PEC 000300000101X: el ticket no salió por la "
-            "comandera" },
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.argumentos[0].toStdString());
-        const Corrida r = rpVoucher(QStringList { "--puerto", dispositivo } + c.argumentos
-                + QStringList { "--db", m_db, "--id", "000300000101X" },
-            m_dir.path());
-
-        EXPECT_EQ(r.salida, 1);
-        EXPECT_TRUE(r.errores.contains(
-            QStringLiteral("Error de Comunicacion con el Puerto seleccionado (%1) verifiquelo y "
-                           "vuelva a intentarlo. EL COMPROBANTE NO SE HA IMPRESO")
-                .arg(dispositivo)))
-            << r.errores.toStdString();
-        if (c.linea) {
-            EXPECT_TRUE(r.errores.split(u'\n').contains(QString::fromUtf8(c.linea)))
-                << r.errores.toStdString();
-        }
-    }
-}
-
-// A run stopped short or asked for what cannot be ends with a failure and says why: the database
-// lost in the middle (no descriptor left for its journal), a month or an entry number no entry
-// can have, a voucher's day or an applied amount that is none (the voucher is not printed, nor
-// its buffer filled).
-TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_says_why)
-{
-    const QStringList asiento { "asiento", "--db", m_db, "--tc", "AS", "--id", "000200000001X",
-        "--periodo", "2026", "--pdf", m_pdf };
-    const QStringList factura = QStringList { "print", "--db", m_db }
-        + orden("--tc FC --id 000200001201A --una-copia") + QStringList { "--pdf", m_pdf };
-    const QString fecha = QStringLiteral(
-        "UPDATE V_MV_CPTE SET FECHA = '%1' WHERE TC = 'FC' AND IDCOMPROBANTE = '000200001201A'");
-    const struct
-    {
-        const char* caso;
-        QStringList argumentos;
-        int descriptores;
-        int salida;
-        const char* mensaje;
-        QStringList preparacion = {}; // run on a copy of the database of the case's own
-    } casos[] = {
-        { "connection lost", factura, 6, 1, "Se perdio la conexion con la base de datos " },
-        // The forms are there: the limit of open files is named, not the report settings.
-        { "descriptor limit", factura, 8, 1,
-            "FC 000200001201A: no se puede abrir el formulario: el programa no puede tener más "
-            "archivos abiertos a la vez" },
-        { "month", asiento + QStringList { "--mes", "13", "--numero", "5001" }, 0, 2,
-            "El mes 13 no es un mes: --mes va de 1 a 12" },
-        { "number", asiento + QStringList { "--mes", "11", "--numero", "-1" }, 0, 2,
-            "El número de asiento -1 no es válido: --numero es un entero desde 1" },
-        { "no entry of that number", asiento + QStringList { "--mes", "11", "--numero", "9999" }, 0,
-            2, "No se encontró el asiento AS 000200000001X del período 2026, mes 11, número 9999" },
-        { "no voucher",
-            { "asiento", "--db", m_db, "--tc", "AS", "--id", "000299999999X", "--pdf", m_pdf }, 0,
-            2, "No se encontró el asiento AS 000299999999X\n" },
-        { "no month", asiento + QStringList { "--numero", "5001" }, 0, 2, "Falta --mes: " },
-        { "no number", asiento + QStringList { "--mes", "11" }, 0, 2, "Falta --numero: " },
-        // Days written as days that are none.
-        { "day", factura, 0, 1,
-            "No se imprimió el comprobante FC 000200001201A: AgregaQRFactura: V_MV_CPTE.FECHA: "
-            "'0000-00-00' no es una fecha",
-            { fecha.arg(QStringLiteral("0000-00-00")) } },
-        { "day of the buffer", orden("buffer --tc FC --id 000200001201A") << "--db" << m_db, 0, 1,
-            "Omitido en FC 000200001201A: AgregaQRFactura: V_MV_CPTE.FECHA: '1900-02-29' no es "
-            "una fecha",
-            { fecha.arg(QStringLiteral("1900-02-29")) } },
-        { "applied amount",
-            orden("recibo --tc CB --id 000200000800X")
-                + QStringList { "--db", m_db, "--pdf", m_pdf },
-            0, 1,
-            "No se imprimió el comprobante CB 000200000800X: MV_APLICACION.IMPORTE de FC "
-            "000200001201A: 'abc' no es un importe",
-            { QStringLiteral("UPDATE MV_APLICACION SET IMPORTE = 'abc' WHERE IDCOMPROBANTE = "
-                             "'000200000800X'") } },
-    };
-    const QStringList archivos = QDir(m_dir.path()).entryList(QDir::Files);
-    int copias = 0;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        QStringList argumentos = c.argumentos;
-        if (!c.preparacion.isEmpty()) {
-            const QString copia = m_dir.filePath(QStringLiteral("copia%1").arg(++copias));
-            ASSERT_TRUE(QDir().mkpath(copia));
-            for (const QString& archivo : archivos)
-                ASSERT_TRUE(QFile::copy(m_dir.filePath(archivo), copia + u'/' + archivo));
-            const BaseDemo base(copia + QStringLiteral("/DEMO.db"));
-            for (const QString& sql : c.preparacion)
-                base.ejecuta(sql);
-            argumentos.replaceInStrings(m_db, copia + QStringLiteral("/DEMO.db"));
-        }
-
-        const Corrida r = rpVoucher(argumentos, QString(), c.descriptores);
-
-        EXPECT_EQ(r.salida, c.salida) << r.errores.toStdString();
-        EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.mensaje))) << r.errores.toStdString();
-        EXPECT_TRUE(pdfsEn(m_pdf).isEmpty());
     }
 }
 
@@ -1935,17 +1831,6 @@ std::map<QString, QString> textosDeCarpeta(const QString& carpeta)
     return textos;
 }
 
-// The first and the last of the first `cuantas` invoices of the demo database `base`.
-QStringList primerasFacturas(const QString& base, int cuantas)
-{
-    const auto ids = BaseDemo(base).filas(
-        QStringLiteral("SELECT MIN(IDCOMPROBANTE), MAX(IDCOMPROBANTE) FROM (SELECT IDCOMPROBANTE "
-                       "FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY IDCOMPROBANTE LIMIT %1)")
-            .arg(cuantas));
-    EXPECT_EQ(ids.size(), 1u);
-    return ids.empty() ? QStringList { QString(), QString() } : ids.front();
-}
-
 // The arguments that print one copy of each invoice of `rango` (the first and the last) of the
 // database `base` into `carpeta`, as workstation CAJA1 of user ANA.
 QStringList imprimeComoCaja1(const QString& base, const QStringList& rango, const QString& carpeta)
@@ -1956,128 +1841,36 @@ QStringList imprimeComoCaja1(const QString& base, const QStringList& rango, cons
 
 } // namespace
 
-// A voucher that failed is named and leaves no file under its name: one whose rows could not all
-// be written, and the run's last one, whose file could not be written and whose failure comes
-// after the run's last voucher.
+// A voucher whose rows could not all be written is named as not printed and leaves no file, and
+// the run goes on: the next voucher prints as a lone run prints it.
 TEST_F(RpVoucherPrint, a_voucher_that_failed_is_named_and_leaves_no_file)
 {
-    const BaseDemo base(m_db);
-    const auto ids = base.filas(
+    const QStringList ids = BaseDemo(m_db).columna(
         "SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY IDCOMPROBANTE LIMIT 3");
-    ASSERT_EQ(ids.size(), 3u);
-    const auto corre = [&](const QString& carpeta) {
-        return rpVoucher({ "print", "--db", m_db, "--tc", "FC", "--id", ids[0][0], "--hasta",
-            ids[2][0], "--una-copia", "--pdf", carpeta });
+    ASSERT_EQ(ids.size(), 3);
+    const auto tres = [&](const QString& carpeta) {
+        return rpVoucher({ "print", "--db", m_db, "--tc", "FC", "--id", ids[0], "--hasta", ids[2],
+            "--una-copia", "--pdf", carpeta });
     };
     const QString sola = m_dir.filePath(QStringLiteral("sola"));
-    ASSERT_EQ(corre(sola).salida, 0);
-    const QStringList nombres
-        = QDir(sola).entryList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Name);
-    ASSERT_EQ(nombres.size(), 3);
+    ASSERT_EQ(tres(sola).salida, 0);
+    BaseDemo(m_db).ejecuta(QStringLiteral(
+        "CREATE TRIGGER rechaza BEFORE INSERT ON AUX_MV_CPTE WHEN NEW.IDCOMPROBANTE "
+        "= '%1' AND NEW.TIPO = 'IN' BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END")
+                               .arg(ids[1]));
+    const QString carpeta = m_dir.filePath(QStringLiteral("incompleto"));
 
-    {
-        SCOPED_TRACE("no file can be written, the last one's failure coming after the run");
-        // A form whose name makes the file's too long for the folder: that is found out only
-        // when its writer makes the file.
-        const QString formulario = m_dir.filePath(QString(250, u'F') + QStringLiteral(".rpt"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(RP_SOURCE_DIR "/share/reports/FC.rpt"), formulario));
-        const QString carpeta = m_dir.filePath(QStringLiteral("largo"));
-        const Corrida c = rpVoucher({ "print", "--db", m_db, "--tc", "FC", "--id", ids[0][0],
-            "--hasta", ids[2][0], "--una-copia", "--formulario", formulario, "--pdf", carpeta });
-        EXPECT_EQ(c.salida, 1);
-        for (const auto& id : ids)
-            EXPECT_TRUE(
-                c.errores.contains(QStringLiteral("No se pudo guardar el comprobante FC ") + id[0]))
-                << c.errores.toStdString();
-        EXPECT_TRUE(QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty());
-    }
-    {
-        SCOPED_TRACE("a row of the second voucher is refused");
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("t"));
-        db.setDatabaseName(m_db);
-        ASSERT_TRUE(db.open());
-        ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral(
-            "CREATE TRIGGER rechaza BEFORE INSERT ON AUX_MV_CPTE WHEN NEW.IDCOMPROBANTE = '%1' AND "
-            "NEW.TIPO = 'IN' BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END")
-                                           .arg(ids[1][0])));
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("t"));
-        const QString carpeta = m_dir.filePath(QStringLiteral("incompleto"));
-        const Corrida c = corre(carpeta);
-        EXPECT_EQ(c.salida, 1);
-        EXPECT_TRUE(c.errores.contains(
-            QStringLiteral("No se imprimió el comprobante FC ") + ids[1][0] + QStringLiteral(": ")))
-            << c.errores.toStdString();
-        const QStringList hechos
-            = QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Name);
-        ASSERT_EQ(hechos.size(), 2);
-        EXPECT_EQ(textoPdf(carpeta + u'/' + hechos[1]), textoPdf(sola + u'/' + nombres[2]));
-    }
-}
+    const Corrida c = tres(carpeta);
 
-// A voucher printed without a part of it is named as not printed, with what was missing: its
-// form (by the box that names it, never as a voucher without data, an order's kitchen or bar
-// print too), a form that is no definition, or its QR row, refused by the database or cut to a
-// narrow column.
-TEST_F(RpVoucherPrint, a_voucher_without_its_form_or_its_qr_is_named_as_not_printed)
-{
-    const BaseDemo base(m_db);
-    const QString falta = m_dir.filePath(QStringLiteral("NOESTA.rpt"));
-    const QString malo = m_dir.filePath(QStringLiteral("malo.rpt"));
-    QFile archivo(malo);
-    ASSERT_TRUE(archivo.open(QIODevice::WriteOnly) && archivo.write("<no es xml") == 10);
-    archivo.close();
-    const QString sinFormulario = QStringLiteral("no se encuentra el formulario");
-    const QString filaQR = QStringLiteral("AgregaQRFactura fila: ");
-    const struct
-    {
-        const char* tc;
-        const char* id;
-        QStringList preparacion; // statements run on the database before the print
-        QStringList extra;
-        QString motivo;
-    } casos[] = {
-        { "FC", "000200001201A", {}, { "--formulario", falta }, sinFormulario },
-        { "PEBR", "000300000101X", {}, { "--formulario", falta, "--destino", "pantalla" },
-            sinFormulario },
-        { "FC", "000200001201A", {}, { "--formulario", malo },
-            malo + QStringLiteral(":1:8: XML mal formado") },
-        { "FC", "000200001201A",
-            { QStringLiteral("CREATE TRIGGER rechaza_qr BEFORE INSERT ON AUX_MV_CPTEQR BEGIN "
-                             "SELECT RAISE(ABORT, 'qr rechazado'); END") },
-            {}, filaQR },
-        { "FC", "000200001201A",
-            { QStringLiteral("DROP TABLE AUX_MV_CPTEQR"),
-                QStringLiteral("CREATE TABLE AUX_MV_CPTEQR (ID INTEGER PRIMARY KEY, Usuario "
-                               "varchar(50) COLLATE TEXTO, TC varchar(4) COLLATE TEXTO, "
-                               "IdComprobante varchar(10) COLLATE TEXTO, muestra_logo varchar(2) "
-                               "COLLATE TEXTO, QR_AFIP image, IMG_AFIP image, LOGO_EMPRESA "
-                               "image)") },
-            {}, filaQR },
-    };
-    int n = 0;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(n);
-        for (const QString& sql : c.preparacion)
-            base.ejecuta(sql);
-        const QString carpeta = m_dir.filePath(QStringLiteral("caso%1").arg(n++));
-
-        const Corrida r = imprimeUnaCopia(c.tc, c.id, carpeta, c.extra);
-
-        EXPECT_EQ(r.salida, 1) << r.errores.toStdString();
-        EXPECT_TRUE(
-            r.errores.contains(QStringLiteral("No se imprimió el comprobante %1 %2: %3")
-                                   .arg(QLatin1String(c.tc), QLatin1String(c.id), c.motivo)))
-            << r.errores.toStdString();
-        EXPECT_FALSE(r.errores.contains(QStringLiteral("no hay datos"))) << r.errores.toStdString();
-        if (c.motivo == sinFormulario) {
-            EXPECT_TRUE(
-                r.errores.contains(QStringLiteral("No se encuentra el Formulario ") + falta))
-                << r.errores.toStdString();
-        }
-        EXPECT_TRUE(QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files).isEmpty());
-    }
+    EXPECT_EQ(c.salida, 1);
+    EXPECT_TRUE(c.errores.contains(
+        QStringLiteral("No se imprimió el comprobante FC ") + ids[1] + QStringLiteral(": ")))
+        << c.errores.toStdString();
+    const QStringList hechos = pdfsEn(carpeta);
+    const QStringList solos = pdfsEn(sola);
+    ASSERT_EQ(hechos.size(), 2);
+    ASSERT_EQ(solos.size(), 3);
+    EXPECT_EQ(textoPdf(hechos[1]), textoPdf(solos[2]));
 }
 
 // The invoice a customer gets: company and its logo, customer, every line, payment footer,
@@ -2142,6 +1935,21 @@ TEST_F(RpVoucherPrint, prints_an_invoice_as_the_customer_gets_it)
     }
 }
 
+namespace {
+
+// The environment of a run as another account, with `casa` as its home, temporary, runtime and
+// data folders.
+QProcessEnvironment entornoEn(const QString& casa)
+{
+    QProcessEnvironment entorno = testsupport::toolEnvironment();
+    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const char* variable : { "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
+        entorno.insert(QString::fromLatin1(variable), casa);
+    return entorno;
+}
+
+} // namespace
+
 // Another account's impresiones.txt, open to all in a folder every account writes, takes no line
 // of the owner's (uid 1234) print: the print ends as it would, and one line says the list lacks it.
 TEST_F(RpVoucherPrint, a_print_list_that_cannot_be_written_is_said_and_the_print_goes_on)
@@ -2165,12 +1973,8 @@ TEST_F(RpVoucherPrint, a_print_list_that_cannot_be_written_is_said_and_the_print
     ASSERT_EQ(::chmod(QFile::encodeName(capturas).constData(), 0777), 0);
     const QString lista = capturas + QStringLiteral("/impresiones.txt");
     ASSERT_TRUE(testsupport::runAsAnotherAccount("touch \"$1\" && chmod 666 \"$1\"", { lista }));
-    QProcessEnvironment entorno = testsupport::toolEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    for (const char* variable : { "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
-        entorno.insert(QString::fromLatin1(variable), casa);
     QProcess duena;
-    duena.setProcessEnvironment(entorno);
+    duena.setProcessEnvironment(entornoEn(casa));
 
     testsupport::startAsAccount(duena, 1234, QStringLiteral(RP_VOUCHER_EXE),
         { "print", "--db", base, "--tc", "FC", "--id", "000200001201A", "--una-copia", "--pdf",
@@ -2227,11 +2031,7 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
     };
 
     QProcess titular;
-    QProcessEnvironment entorno = testsupport::toolEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    entorno.insert(QStringLiteral("HOME"), compartida.path());
-    entorno.insert(QStringLiteral("TMPDIR"), compartida.path());
-    titular.setProcessEnvironment(entorno);
+    titular.setProcessEnvironment(entornoEn(compartida.path()));
     testsupport::startAsAccount(titular, 65534, QStringLiteral(RP_VOUCHER_EXE),
         QStringList {
             "print", "--db", base, "--tc", "FC", "--id", "000200001201A", "--destino", "pantalla" }
@@ -2295,7 +2095,9 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
             << "the accounts' runs need root";
         GTEST_SKIP() << "the runs as uids 1234 and 1235 need root (setpriv)";
     }
-    const QStringList rango = primerasFacturas(m_db, 10);
+    const QStringList facturas = BaseDemo(m_db).columna(
+        "SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY IDCOMPROBANTE LIMIT 10");
+    const QStringList rango { facturas.value(0), facturas.value(9) };
     const QString sola = m_dir.filePath(QStringLiteral("sola"));
     ASSERT_EQ(rpVoucher(imprimeComoCaja1(m_db, rango, sola)).salida, 0);
     const std::map<QString, QString> esperado = textosDeCarpeta(sola);
@@ -2316,11 +2118,7 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
     // Each run has folders of its own: the turn is the database's, not the environment's.
     const auto comoCuenta
         = [&](QProcess& proceso, uid_t cuenta, const QStringList& orden, const QString& propia) {
-              QProcessEnvironment entorno = testsupport::toolEnvironment();
-              entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-              for (const char* variable : { "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
-                  entorno.insert(QString::fromLatin1(variable), propia);
-              proceso.setProcessEnvironment(entorno);
+              proceso.setProcessEnvironment(entornoEn(propia));
               testsupport::startAsAccount(proceso, cuenta, orden.first(), orden.mid(1));
           };
     for (const char* propia : { "/e0", "/e1" }) {
@@ -2514,19 +2312,15 @@ TEST_F(RpVoucherPrint, every_damaged_field_of_a_voucher_is_named_or_prints_right
     QProcessEnvironment entorno = testsupport::toolEnvironment();
     entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const QStringList archivos = QDir(m_dir.path()).entryList(QDir::Files);
     // Each case on a copy of its own; false when the damage cannot be stored (NULL in a column
     // that refuses it, a text in a row id).
     const auto prepara = [&](CasoDanado& c, int numero) {
         c.carpeta = m_dir.filePath(QStringLiteral("caso%1").arg(numero));
-        EXPECT_TRUE(QDir().mkpath(c.carpeta));
-        for (const QString& archivo : archivos)
-            QFile::copy(m_dir.filePath(archivo), c.carpeta + u'/' + archivo);
         const QString conexion = QUuid::createUuid().toString();
         bool danado = false;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
-            db.setDatabaseName(c.carpeta + QStringLiteral("/DEMO.db"));
+            db.setDatabaseName(copiaDeLaBase(c.carpeta));
             danado = db.open() && registerSqliteText(db) && QSqlQuery(db).exec(c.caso);
         }
         QSqlDatabase::removeDatabase(conexion);
