@@ -25,6 +25,7 @@ TEST_F(Dll_DisplayTest, opens_on_top_with_its_caption_and_its_frames_turning)
     ASSERT_NE(cartel, nullptr);
     EXPECT_TRUE(cartel->isVisible());
     EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(cartel->windowTitle(), QStringLiteral("Conectando Base de Datos"));
     EXPECT_EQ(cartel->findChild<QLabel*>(QStringLiteral("LblTitulo"))->text(),
         QStringLiteral("Conectando Base de Datos"));
     EXPECT_TRUE(cartel->Timer1()->isActive());
