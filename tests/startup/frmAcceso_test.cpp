@@ -71,9 +71,10 @@ protected:
     const QList<testsupport::ShownBox>& cajas() const { return testsupport::messages().shown(); }
 };
 
-TEST_F(frmAccesoTest, a_key_in_an_empty_list_empties_the_boxes)
+TEST_F(frmAccesoTest, the_password_is_hidden_and_a_key_in_an_empty_list_empties_the_boxes)
 {
     frmAcceso acceso;
+    EXPECT_EQ(acceso.TxtUserPassword()->echoMode(), QLineEdit::Password);
     acceso.TxtDbName()->setText(QStringLiteral("Ventas"));
     acceso.TxtServidor()->setText(QStringLiteral("SRV"));
     acceso.TxtUserId()->setText(QStringLiteral("ANA"));
