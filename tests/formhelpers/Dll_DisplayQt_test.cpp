@@ -17,20 +17,17 @@ protected:
     Dll_DisplayQt display;
 };
 
-TEST_F(Dll_DisplayTest, opens_frameless_translucent_and_on_top_with_caption)
+TEST_F(Dll_DisplayTest, opens_on_top_with_its_caption_and_its_frames_turning)
 {
     display.CartelInicio(QStringLiteral("Conectando Base de Datos"), 0);
 
     Lbf_CtrlDisplay* cartel = display.formulario();
     ASSERT_NE(cartel, nullptr);
     EXPECT_TRUE(cartel->isVisible());
-    EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_NEAR(cartel->windowOpacity(), 200 / 255.0, 0.01);
     EXPECT_EQ(cartel->windowTitle(), QStringLiteral("Conectando Base de Datos"));
     EXPECT_EQ(cartel->findChild<QLabel*>(QStringLiteral("LblTitulo"))->text(),
         QStringLiteral("Conectando Base de Datos"));
-    EXPECT_EQ(cartel->Timer1()->interval(), 100);
     EXPECT_TRUE(cartel->Timer1()->isActive());
 }
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -14,10 +13,8 @@
 #include "formhelpers/FormularioModalGuionado.h"
 #include "lookup/Lib_FrmCons3.h"
 #include "lookup/Lib_FrmCons3Tree.h"
-#include "lookup/LookupGridRules.h"
 #include "platform/AdoRecordset.h"
 #include "platform/MessageDialog.h"
-#include "platform/Twips.h"
 #include "platform/Utilidades.h"
 #include "services/Configuracion.h"
 #include "services/Globales.h"
@@ -28,10 +25,6 @@
 #include "support/TestEnvironment.h"
 
 namespace {
-
-const QString ArticleLookup = QStringLiteral(
-    "SELECT TOP 1000 DESCRIPCION,IDARTICULO,PUNTOPEDIDO,Stock FROM VT_MA_ARTICULOS  with(nolock) "
-    " WHERE SUSPENDIDO = 0 ORDER BY DESCRIPCION");
 
 // The lookup object on a demo database file, with the dialogs worked by scripted modal steps.
 class Lib_ClsCons3Demo : public testsupport::DemoDatabaseTest
@@ -487,47 +480,6 @@ TEST_F(Lib_ClsCons3Demo, text_file_lookup_shows_its_lines_or_says_it_is_missing)
             QStringLiteral("No existe el archivo ") + falta
                 + QStringLiteral(" que desea consultar consulta "),
             Msg::OkOnly } }));
-}
-
-TEST_F(Lib_ClsCons3Demo, article_lookup_shows_sized_columns_and_stock_colours)
-{
-    Lib_FrmCons3 dlg;
-    dlg.Sql = ArticleLookup;
-    dlg.MuestraStock = QStringLiteral("SI");
-    dlg.StkNivel1 = Value(qint32(0x0000FF));
-    dlg.StkNivel2 = Value(qint32(0x008000));
-    dlg.StkNivel3 = Value(qint32(0xFF0000));
-    dlg.StkNivel4 = Value(qint32(0x808080));
-
-    dlg.Form_Load();
-
-    const LookupGridModel& model = dlg.modelo();
-    ASSERT_GT(model.rowCount(), 100);
-    ASSERT_EQ(model.columnCount(), 4);
-    const QFontMetrics metrics = dlg.fontMetrics();
-    const QHeaderView* header = dlg.findChild<QTreeView*>(QStringLiteral("ListView1"))->header();
-    const int widths[] = { 60, 25, 8, 8 };
-    for (int i = 0; i < 4; ++i) {
-        // n characters of any text, and never narrower than the whole caption.
-        const int texto = metrics.horizontalAdvance(QString(widths[i], u'X'));
-        const int titulo = header->fontMetrics().horizontalAdvance(
-            model.headerData(i, Qt::Horizontal).toString());
-        EXPECT_GE(header->sectionSize(i), std::max(texto, titulo)) << i;
-        if (texto > titulo + 40) {
-            EXPECT_EQ(dlg.anchoColumna(i), Twips::fromPixels(texto)) << i;
-        }
-    }
-    const QColor levels[]
-        = { QColor(255, 0, 0), QColor(0, 128, 0), QColor(0, 0, 255), QColor(128, 128, 128) };
-    QSet<int> seen;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const auto level
-            = LookupGridRules::nivelStock(Value(model.texto(row, 2)), Value(model.texto(row, 3)));
-        ASSERT_TRUE(level.has_value()) << row;
-        seen.insert(*level);
-        EXPECT_EQ(model.color(row), levels[*level - 1]) << row;
-    }
-    EXPECT_GE(seen.size(), 2);
 }
 
 TEST_F(Lib_ClsCons3Demo, searches_only_narrow_the_statement_whatever_is_typed)

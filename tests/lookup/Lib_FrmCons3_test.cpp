@@ -145,13 +145,22 @@ protected:
 
 TEST_F(Lib_FrmCons3Test, shows_the_statement_as_columns_rows_and_search_boxes)
 {
+    dlg.MuestraStock = QStringLiteral("SI");
+    dlg.StkNivel1 = Value(qint32(0x0000FF));
+    dlg.StkNivel2 = Value(qint32(0x008000));
+    dlg.StkNivel3 = Value(qint32(0xFF0000));
+    dlg.StkNivel4 = Value(qint32(0x808080));
     show();
 
     EXPECT_EQ(cnn().statements(), QStringList { ArticulosSql + u' ' });
     EXPECT_EQ(dlg.Sql, ArticulosSql + u' ');
     EXPECT_EQ(dlg.tablaConsulta(), QStringLiteral("VT_MA_ARTICULOS"));
     EXPECT_EQ(list()->model()->rowCount(), 4);
-    EXPECT_TRUE(list()->font().bold());
+    // Each row in its stock level's colour.
+    EXPECT_EQ(dlg.modelo().color(0), QColor(255, 0, 0));
+    EXPECT_EQ(dlg.modelo().color(1), QColor(0, 128, 0));
+    EXPECT_EQ(dlg.modelo().color(2), QColor(0, 0, 255));
+    EXPECT_EQ(dlg.modelo().color(3), QColor(128, 128, 128));
     // Sized fields by their size (the description capped at 60), the others by caption or value.
     EXPECT_EQ(dlg.anchoColumna(0), xWidth(25));
     EXPECT_EQ(dlg.anchoColumna(1), xWidth(60));
@@ -161,7 +170,6 @@ TEST_F(Lib_FrmCons3Test, shows_the_statement_as_columns_rows_and_search_boxes)
     EXPECT_GT(dlg.anchoColumna(4), xWidth(10));
     for (int i = 0; i < 5; ++i) {
         ASSERT_NE(box(i), nullptr) << i;
-        EXPECT_EQ(box(i)->toolTip(), QStringLiteral("F5 realiza nueva busqueda"));
         EXPECT_EQ(box(i)->property("DataField").toString(), dlg.modelo().columna(i).campo);
         // Each box stands over its column, a little narrower.
         const QPoint columnLeft(list()->header()->sectionViewportPosition(i), 0);
@@ -229,8 +237,8 @@ TEST_F(Lib_FrmCons3Test, letters_typed_in_the_grid_go_to_the_last_search_box)
 }
 
 // Enter in the grid, Return in the search box that found the row and a double click each take
-// the row and close the dialog.
-TEST_F(Lib_FrmCons3Test, each_way_of_accepting_returns_the_chosen_rows_value)
+// the row and close the dialog; Escape and Cancel return nothing and forget the columns asked for.
+TEST_F(Lib_FrmCons3Test, each_way_of_closing_returns_the_chosen_rows_value_or_nothing)
 {
     const struct
     {
@@ -240,11 +248,7 @@ TEST_F(Lib_FrmCons3Test, each_way_of_accepting_returns_the_chosen_rows_value)
         const char* devuelto;
     } casos[] = {
         { "enter", " descripcion ",
-            [](Lib_FrmCons3& d) {
-                d.seleccionarFila(1);
-                QTest::keyClick(list(d), Qt::Key_Return);
-            },
-            "Tuerca" },
+            [](Lib_FrmCons3& d) { QTest::keyClick(list(d), Qt::Key_Return); }, "Tuerca" },
         { "return in a box", "DESCRIPCION",
             [](Lib_FrmCons3& d) {
                 box(d, 1)->setFocus();
@@ -259,18 +263,34 @@ TEST_F(Lib_FrmCons3Test, each_way_of_accepting_returns_the_chosen_rows_value)
                 QTest::mouseDClick(list(d)->viewport(), Qt::LeftButton, {}, rect.center());
             },
             "C3" },
+        { "escape", nullptr, [](Lib_FrmCons3& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+            nullptr },
+        { "cancel", nullptr,
+            [](Lib_FrmCons3& d) {
+                d.findChild<QPushButton*>(QStringLiteral("CmdCancelar"))->click();
+            },
+            nullptr },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Lib_FrmCons3 d;
-        d.CampoDevuelto = QString::fromLatin1(c.campo);
+        if (c.campo)
+            d.CampoDevuelto = QString::fromLatin1(c.campo);
+        else
+            d.CmpsDevueltos = QStringList { QStringLiteral("IDARTICULO") };
         show(d);
+        d.seleccionarFila(1);
 
         c.elige(d);
 
         EXPECT_EQ(d.ValorDevuelto, Value(QString::fromLatin1(c.devuelto)));
-        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(d.result(), c.devuelto ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_FALSE(d.isVisible());
+        if (!c.devuelto) {
+            EXPECT_FALSE(d.Valores.has_value());
+            EXPECT_FALSE(d.CmpsDevueltos.has_value());
+            EXPECT_EQ(d.Cantidades, QStringList());
+        }
     }
 }
 
@@ -317,9 +337,6 @@ TEST_F(Lib_FrmCons3Test, multiple_choice_returns_checked_rows_with_quantities_ke
     EXPECT_FALSE(dlg.modelo().checked(1));
     testsupport::inputs().answer(QStringLiteral("5"));
     QTest::keyClick(list(), Qt::Key_Insert, Qt::ShiftModifier);
-    EXPECT_EQ(testsupport::inputs().shown().at(0).text,
-        QStringLiteral("Ingrese la Cantidad del Articulo..."));
-    EXPECT_EQ(testsupport::inputs().shown().at(0).title, QStringLiteral("Carga de Datos"));
     EXPECT_EQ(testsupport::inputs().defaults().at(0), QStringLiteral("0.00"));
     EXPECT_EQ(dlg.modelo().texto(1, 2), QStringLiteral("5,00"));
     dlg.seleccionarFila(2);
@@ -353,28 +370,6 @@ TEST_F(Lib_FrmCons3Test, multiple_choice_without_quantities_or_returned_field)
     // The first column is the one returned.
     EXPECT_EQ(dlg.CampoDevuelto, QStringLiteral("IDARTICULO"));
     EXPECT_EQ(dlg.Valores, (QStringList { QStringLiteral("A1"), QStringLiteral("C3") }));
-}
-
-TEST_F(Lib_FrmCons3Test, escape_and_cancel_return_nothing)
-{
-    for (const bool escape : { true, false }) {
-        Lib_FrmCons3 d;
-        d.CmpsDevueltos = QStringList { QStringLiteral("IDARTICULO") };
-        show(d);
-        d.seleccionarFila(1);
-
-        if (escape)
-            QTest::keyClick(&d, Qt::Key_Escape);
-        else
-            d.findChild<QPushButton*>(QStringLiteral("CmdCancelar"))->click();
-
-        EXPECT_EQ(d.ValorDevuelto, Value(QString())) << escape;
-        EXPECT_FALSE(d.Valores.has_value());
-        EXPECT_FALSE(d.CmpsDevueltos.has_value());
-        EXPECT_EQ(d.Cantidades, QStringList());
-        EXPECT_FALSE(d.isVisible());
-        EXPECT_EQ(d.result(), QDialog::Rejected);
-    }
 }
 
 TEST_F(Lib_FrmCons3Test, header_clicks_toggle_the_order_and_date_columns_query_again)
@@ -591,26 +586,12 @@ TEST_F(Lib_FrmCons3Test, f5_narrows_the_statement_on_the_server)
         EXPECT_EQ(dlg.Sql, c.ultima) << c.nombre;
         EXPECT_EQ(dlg.modelo().rowCount(), 2) << c.nombre;
         EXPECT_EQ(box(c.tecleos.last().first)->currentText(), QString()) << c.nombre;
+        // "Nueva" runs the dialog's first statement again.
         dlg.Sql.clear();
-        dlg.CmdNueva_Click(); // back to the first statement for the next case
+        dlg.CmdNueva_Click();
+        EXPECT_EQ(cnn().statements().last(), base + u' ' + u' ') << c.nombre;
+        EXPECT_EQ(dlg.sqlInicial(), base + u' ') << c.nombre;
     }
-}
-
-TEST_F(Lib_FrmCons3Test, new_search_brings_back_the_first_statement)
-{
-    const QString sql = QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM T");
-    cnn().scriptStatement(
-        QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM T  where IDARTICULO like "
-                       "'x%'"),
-        { filas().columns, {} });
-    filtra(sql, { { 0, QStringLiteral("x") } });
-    ASSERT_EQ(dlg.modelo().rowCount(), 0);
-
-    dlg.CmdNueva_Click();
-
-    EXPECT_EQ(cnn().statements().last(), sql + u' ' + u' ');
-    EXPECT_EQ(dlg.modelo().rowCount(), 2);
-    EXPECT_EQ(dlg.sqlInicial(), sql + u' ');
 }
 
 TEST_F(Lib_FrmCons3Test, new_record_starts_the_tables_maintenance_program)

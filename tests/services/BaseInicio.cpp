@@ -26,11 +26,11 @@ Value BaseInicio::valor(const QString& sql)
     return registro.Fields(0).Value();
 }
 
-QList<QStringList> BaseInicio::filas(const QString& sql)
+QList<QStringList> BaseInicio::filas(const QString& sql, DB_Dll* db)
 {
     QList<QStringList> resultado;
     AdoRecordset registro;
-    if (!registro.Open(sql, &gDB().gCnn(), adOpenStatic, adLockReadOnly)) {
+    if (!registro.Open(sql, &(db ? *db : gDB()).gCnn(), adOpenStatic, adLockReadOnly)) {
         ADD_FAILURE() << registro.LastError().description().toStdString();
         return resultado;
     }

@@ -17,8 +17,8 @@ protected:
     void conecta();
     // The first column of the first row ("<sin filas>" when there is none).
     Value valor(const QString& sql);
-    // Rows of a statement's result, every value as text.
-    QList<QStringList> filas(const QString& sql);
+    // Rows of a statement's result on `db` (gDB() when none), every value as text.
+    QList<QStringList> filas(const QString& sql, DB_Dll* db = nullptr);
     // Replaces the settings table's rows by `claves` (key, value), group "DATOS".
     void configuracion(const QList<QPair<QString, QString>>& claves);
 

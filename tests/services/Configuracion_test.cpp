@@ -1,7 +1,6 @@
 #include "services/Configuracion.h"
 
-#include "platform/AdoRecordset.h"
-#include "support/DemoDatabaseTest.h"
+#include "services/BaseInicio.h"
 #include "support/FakeDialogs.h"
 #include "support/QtPrinters.h"
 
@@ -9,24 +8,19 @@ using namespace Configuracion;
 
 namespace {
 
-class ConfiguracionTest : public testsupport::DemoDatabaseTest
+class ConfiguracionTest : public BaseInicio
 {
 protected:
     // The stored rows of a key: "GRUPO|CLAVE|VALOR|valoraux|PoliticaNegocio".
     QStringList filas(DB_Dll& db, const QString& clave)
     {
-        AdoRecordset rs;
-        QString sql = QStringLiteral("SELECT GRUPO, CLAVE, VALOR, valoraux, PoliticaNegocio FROM "
-                                     "TA_CONFIGURACION WHERE CLAVE = '%1'")
-                          .arg(clave);
-        db.AbrirRecordset(sql, rs);
         QStringList result;
-        for (; !rs.Eof(); rs.MoveNext()) {
-            QStringList fields;
-            for (int i = 0; i < rs.FieldCount(); ++i)
-                fields << rs.Fields(i).Value().toString();
-            result << fields.join(u'|');
-        }
+        for (const QStringList& fila : BaseInicio::filas(
+                 QStringLiteral("SELECT GRUPO, CLAVE, VALOR, valoraux, PoliticaNegocio FROM "
+                                "TA_CONFIGURACION WHERE CLAVE = '%1'")
+                     .arg(clave),
+                 &db))
+            result << fila.join(u'|');
         return result;
     }
 };

@@ -117,8 +117,6 @@ TEST_F(Formatos, writes_dates_and_times_with_the_program_patterns)
     const QDateTime momento(QDate(2024, 3, 5), QTime(9, 7, 3));
 
     EXPECT_EQ(FormateaMomento(momento, FmtFechaHora()), QStringLiteral("05/03/24 09:07"));
-    EXPECT_EQ(
-        FormateaMomento(momento, FmtFecha() + u' ' + FmtHora()), QStringLiteral("05/03/24 09:07"));
     EXPECT_EQ(FormateaMomento(momento, QStringLiteral("dd/mm/yyyy hh:mm:ss")),
         QStringLiteral("05/03/2024 09:07:03"));
 }

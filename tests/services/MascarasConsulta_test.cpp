@@ -19,11 +19,8 @@ TEST(MascarasConsulta, writes_the_eleven_defaults_byte_for_byte)
 
     MascarasConsulta::GeneraMascarasConsultaDefault(ruta);
 
-    const QByteArray escrito = readFile(ruta);
-    EXPECT_EQ(escrito.size(), 13222);
     // The fixture was written by hand from the record layout, not by this code.
-    EXPECT_EQ(escrito, readFile(QStringLiteral(SERVICES_FIXTURES "/consultas.qzk")));
-    EXPECT_EQ(escrito.left(100), QByteArray("ARTICULOS") + QByteArray(91, ' '));
+    EXPECT_EQ(readFile(ruta), readFile(QStringLiteral(SERVICES_FIXTURES "/consultas.qzk")));
 }
 
 TEST(MascarasConsulta, appends_after_the_last_whole_record_of_a_torn_file)

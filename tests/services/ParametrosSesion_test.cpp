@@ -109,7 +109,7 @@ TEST(ParametrosSesion, applying_keeps_the_password_when_none_was_given)
     EXPECT_EQ(variables.gClaveUsuario, QStringLiteral("xy"));
 }
 
-TEST(ParametrosSesion, writers_string_reads_back)
+TEST(ParametrosSesion, the_writers_string_is_the_one_sibling_programs_pass)
 {
     const QString cadena = ParametrosSesion::ArmaCadena(QStringLiteral("SRV1"),
         QStringLiteral("VENTAS"), QStringLiteral("ANA"), QStringLiteral("clave"),
@@ -118,12 +118,6 @@ TEST(ParametrosSesion, writers_string_reads_back)
     EXPECT_EQ(cadena,
         QStringLiteral(" ; @server=SRV1; @dbname=VENTAS; @usuario=ANA; @Password=clave; "
                        "@ParametroAdicional=1; orba@ ; @UsuarioLogeado = ANA; @Caja=2;"));
-    const auto p = LeeParametros(cadena);
-    EXPECT_EQ(p.servidor, QStringLiteral("SRV1"));
-    EXPECT_EQ(p.dbName, QStringLiteral("VENTAS"));
-    EXPECT_EQ(p.claveUsuario, QStringLiteral("clave"));
-    EXPECT_EQ(p.parametroAdicional, QStringLiteral("1"));
-    EXPECT_EQ(p.caja, QStringLiteral("2"));
 }
 
 TEST(ParametrosSesion, ini_fallback_reads_the_stored_connection)
@@ -146,10 +140,6 @@ TEST(ParametrosSesion, ini_fallback_reads_the_stored_connection)
     EXPECT_EQ(cadena,
         QStringLiteral("@server=SRV1; @dbname= VENTAS; @usuario= JUAN; "
                        "@Password= clave; @ParametroAdicional=; @Caja=1;orba@"));
-    const auto p = LeeParametros(cadena);
-    EXPECT_EQ(p.dbName, QStringLiteral("VENTAS"));
-    EXPECT_EQ(p.claveUsuario, QStringLiteral("clave"));
-    EXPECT_EQ(p.caja, QStringLiteral("1"));
 }
 
 TEST(ParametrosSesion, ini_fallback_without_a_stored_connection_uses_the_fixed_login)

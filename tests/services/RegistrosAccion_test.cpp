@@ -99,13 +99,11 @@ TEST_F(RegistrosAccion, each_kind_of_change_has_its_code_and_apostrophes_stay_in
         = this->filas(QStringLiteral("SELECT Tipo_accion, TC, IdComplemento, SYSTEMUSER, Cuenta "
                                      "FROM V_MV_CPTEACCIONES ORDER BY ID"));
     ASSERT_EQ(filas2.size(), 3);
-    EXPECT_EQ(filas2.at(0).at(0), QStringLiteral("B"));
-    EXPECT_EQ(filas2.at(1).at(0), QStringLiteral("ER"));
-    EXPECT_EQ(filas2.at(2).at(0), QStringLiteral("M"));
-    EXPECT_EQ(filas2.at(0).at(1), QStringLiteral("FC"));
-    EXPECT_EQ(filas2.at(0).at(2), QStringLiteral("3"));
-    EXPECT_EQ(filas2.at(0).at(3), (QStringLiteral("D'Angelo ") + QString(300, u'x')).left(255));
-    EXPECT_EQ(filas2.at(0).at(4), QStringLiteral("1.1.01'"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(filas2.at(i),
+            (QStringList { QString::fromUtf16(filas[i].accion), QStringLiteral("FC"),
+                QStringLiteral("3"), (QStringLiteral("D'Angelo ") + QString(300, u'x')).left(255),
+                QStringLiteral("1.1.01'") }));
 }
 
 TEST_F(RegistrosAccion, a_failing_script_rolls_back_logs_and_tells_the_operator)

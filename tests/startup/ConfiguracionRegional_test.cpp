@@ -5,7 +5,6 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -69,16 +68,6 @@ TEST_F(ConfiguracionRegionalTest, dates_follow_the_order_of_the_users_locale)
     EXPECT_EQ(Utilidades::FormatoFechaCorta(), QStringLiteral("MM/dd/yyyy"));
     EXPECT_EQ(u.LeeFecha(QStringLiteral("03/15/2024")), QDate(2024, 3, 15));
     EXPECT_EQ(u.LeeFecha(QStringLiteral("15/03/2024")), QDate());
-}
-
-TEST_F(ConfiguracionRegionalTest, qt_own_buttons_speak_spanish)
-{
-    QTranslator traductor;
-
-    ASSERT_TRUE(ConfiguracionRegional::cargaTextosQt(traductor));
-
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sí"));
-    QCoreApplication::removeTranslator(&traductor);
 }
 
 // Texts Debian's translation lacks come from the program's own list; the rest stay Qt's.

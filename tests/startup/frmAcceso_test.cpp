@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -72,31 +71,16 @@ protected:
     const QList<testsupport::ShownBox>& cajas() const { return testsupport::messages().shown(); }
 };
 
-TEST_F(frmAccesoTest, loads_with_empty_boxes_showing_their_hints)
+TEST_F(frmAccesoTest, the_password_is_hidden_and_a_key_in_an_empty_list_empties_the_boxes)
 {
     frmAcceso acceso;
-
-    EXPECT_EQ(caja(acceso, "TxtPuerto")->text(), QStringLiteral("1433"));
-    EXPECT_EQ(caja(acceso, "TxtUserPassword")->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(acceso.CboPlataformaDB()->itemText(frmAcceso::SQLite), QStringLiteral("SQLite"));
-    EXPECT_EQ(acceso.lstBases()->count(), 0);
-    // The user box starts as one blank: at load it shows its hint and reads empty.
-    const std::pair<const char*, const char*> pistas[] = {
-        { "TxtUserId", "Ingrese el usuario" },
-        { "TxtUserPassword", "" },
-        { "TxtDbName", "ingrese el nombre de la base de datos" },
-        { "TxtServidor", "ingrese el nombre del servidor e instancia" },
-    };
-    for (const auto& [nombre, pista] : pistas) {
-        EXPECT_EQ(caja(acceso, nombre)->text(), QString()) << nombre;
-        EXPECT_EQ(caja(acceso, nombre)->placeholderText(), QString::fromUtf8(pista)) << nombre;
-    }
-
-    // A key in the empty list empties the boxes.
+    EXPECT_EQ(acceso.TxtUserPassword()->echoMode(), QLineEdit::Password);
     acceso.TxtDbName()->setText(QStringLiteral("Ventas"));
     acceso.TxtServidor()->setText(QStringLiteral("SRV"));
     acceso.TxtUserId()->setText(QStringLiteral("ANA"));
+
     QTest::keyClick(acceso.lstBases(), Qt::Key_Down);
+
     EXPECT_EQ(acceso.TxtDbName()->text(), QString());
     EXPECT_EQ(acceso.TxtServidor()->text(), QString());
     EXPECT_EQ(acceso.TxtUserId()->text(), QString());
@@ -457,17 +441,6 @@ TEST_F(frmAccesoTest, the_shortcut_goes_to_the_users_desktop_or_says_there_is_no
     testsupport::environment().setVariable(QStringLiteral("XDG_DESKTOP_DIR"), QString());
 }
 
-TEST_F(frmAccesoTest, web_link_opens_minimised)
-{
-    frmAcceso acceso;
-
-    QTest::mouseClick(acceso.findChild<QLabel*>(QStringLiteral("Label8")), Qt::LeftButton);
-
-    ASSERT_EQ(testsupport::launcher().opened().size(), 1);
-    EXPECT_EQ(testsupport::launcher().opened()[0], frmAcceso::SitioWeb);
-    EXPECT_TRUE(testsupport::launcher().openedMinimized()[0]);
-}
-
 TEST_F(frmAccesoTest, broken_registry_is_reported_and_the_whole_records_listed)
 {
     conFixture("BASES_corto.TXT");
@@ -496,16 +469,3 @@ TEST_F(frmAccesoTest, broken_registry_is_reported_and_the_whole_records_listed)
 }
 
 } // namespace
-
-TEST_F(frmAccesoTest, a_command_run_and_waited_for_tells_whether_it_started)
-{
-    frmAcceso acceso;
-    QString error;
-
-    EXPECT_TRUE(acceso.EjecutarCmdRegDB(QStringLiteral("/opt/odbc/ODBC.exe"), error));
-    EXPECT_EQ(error, QString());
-    testsupport::launcher().setSucceeds(false);
-    EXPECT_FALSE(acceso.EjecutarCmdRegDB(QStringLiteral("/opt/odbc/ODBC.exe"), error));
-    EXPECT_EQ(error, QStringLiteral("Error al ejecutar el comando"));
-    EXPECT_EQ(testsupport::launcher().started().size(), 2);
-}

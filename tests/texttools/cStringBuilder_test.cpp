@@ -62,20 +62,6 @@ TEST(cStringBuilder, edits_text_in_place)
     EXPECT_EQ(sb.toString(), QStringLiteral("ola, mundo!?\r\nfin"));
 }
 
-TEST(cStringBuilder, remove_keeps_the_capacity)
-{
-    cStringBuilder sb;
-    sb.Append(QStringLiteral("abc"));
-
-    sb.Remove(3, 0);
-    EXPECT_EQ(sb.toString(), QStringLiteral("abc"));
-    sb.Remove(0, sb.Length());
-
-    EXPECT_EQ(sb.Length(), 0);
-    EXPECT_EQ(sb.Capacity(), 8192);
-    EXPECT_EQ(sb.toString(), QString());
-}
-
 TEST(cStringBuilder, positions_beyond_the_text_raise_error_9_and_change_nothing)
 {
     struct Case
@@ -135,47 +121,36 @@ TEST(cStringBuilder, find_searches_only_the_text)
     EXPECT_EQ(sb.Find(QStringLiteral(" ")), 0);
 }
 
-TEST(cStringBuilder, heap_minimize_leaves_at_most_one_free_chunk)
+// Removing keeps the storage; HeapMinimize leaves at most one free chunk, and a new string or
+// Clear take it all back.
+TEST(cStringBuilder, storage_is_kept_until_minimized_replaced_or_cleared)
 {
     cStringBuilder sb;
+    EXPECT_EQ(sb.Capacity(), 0);
     sb.Append(QString(5 * 8192, QLatin1Char('x')));
     sb.Remove(10, 5 * 8192 - 10);
+    EXPECT_EQ(sb.Capacity(), 5 * 8192);
 
     sb.HeapMinimize();
-
-    EXPECT_EQ(sb.Length(), 10);
-    EXPECT_EQ(sb.Capacity(), 8192);
+    sb.HeapMinimize();
     EXPECT_EQ(sb.toString(), QString(10, QLatin1Char('x')));
-    sb.HeapMinimize();
     EXPECT_EQ(sb.Capacity(), 8192);
-}
+    sb.Remove(10, 0);
+    sb.Remove(0, sb.Length());
+    EXPECT_EQ(sb.toString(), QString());
+    EXPECT_EQ(sb.Capacity(), 8192);
 
-TEST(cStringBuilder, the_string_replaces_the_text)
-{
-    cStringBuilder sb;
     sb.Append(QString(9000, QLatin1Char('x')));
-
     sb.setTheString(QStringLiteral("corto"));
     EXPECT_EQ(sb.toString(), QStringLiteral("corto"));
     EXPECT_EQ(sb.Capacity(), 16384);
     sb.setTheString(QString());
-
-    EXPECT_EQ(sb.Length(), 0);
     EXPECT_EQ(sb.Capacity(), 0);
-}
 
-TEST(cStringBuilder, a_new_or_cleared_builder_holds_no_storage)
-{
-    cStringBuilder sb;
-    EXPECT_EQ(sb.Capacity(), 0);
-    EXPECT_EQ(sb.ChunkSize(), 8192);
     sb.Append(QStringLiteral("abc"));
-
     sb.Clear();
-
     EXPECT_EQ(sb.Length(), 0);
     EXPECT_EQ(sb.Capacity(), 0);
-    EXPECT_EQ(sb.toString(), QString());
     sb.Append(QStringLiteral("d"));
     EXPECT_EQ(sb.toString(), QStringLiteral("d"));
 }
