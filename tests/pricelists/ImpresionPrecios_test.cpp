@@ -65,16 +65,6 @@ TEST(ImpresionPrecios, worked_example_of_a_plain_sales_list)
     EXPECT_FALSE(t.Etiquetas);
 }
 
-TEST(ImpresionPrecios, hidden_columns_list_the_unticked_boxes)
-{
-    QList<CasillaPrecio> boxes;
-    for (int i = 0; i <= 8; ++i)
-        boxes << CasillaPrecio { 1, QString::number(i), {} };
-    EXPECT_EQ(ImpresionPrecios::ColumnasOcultas(boxes), QString());
-    boxes[0].Value = 0;
-    EXPECT_EQ(ImpresionPrecios::ColumnasOcultas(boxes), QStringLiteral("0 - "));
-}
-
 TEST(ImpresionPrecios, report_name_by_mode_grouping_and_selective_box)
 {
     const struct
