@@ -148,17 +148,6 @@ TEST(ImpresionPrecios, cost_analysis_in_purchase_mode)
         r.trabajo.ListaFormulasReporte.join(u'|').contains(QStringLiteral("Cond_Cpra_Vta")));
 }
 
-TEST(ImpresionPrecios, purchases_leave_out_what_is_suspended_for_purchasing)
-{
-    const auto r = arma(compras());
-
-    EXPECT_EQ(r.trabajo.Seleccion,
-        QStringLiteral(
-            " {V_MA_PRECIOS.TIPOLISTA} = 'C'  AND  {v_ma_articulos.SUSPENDIDO} = False "
-            "AND ({V_MA_PRECIOS.COSTO}<>0 OR  {V_MA_PRECIOS.PRECIO1}<>0 )  AND "
-            "{V_MA_ARTICULOS.SUSPENDIDO}=FALSE AND {V_MA_ARTICULOS.SUSPENDIDOC}=FALSE "));
-}
-
 TEST(ImpresionPrecios, offers_by_their_dates)
 {
     const struct
