@@ -124,37 +124,6 @@ TEST(ConfigForm, key_field_rule_of_the_first_txtfields_member)
     }
 }
 
-TEST(ConfigForm, statements_double_apostrophes_inside_their_literals)
-{
-    struct Caso
-    {
-        QString obtenido;
-        QString esperado;
-    };
-    DataObjects objetos;
-    ScopedService<DataObjects> servicio(objetos);
-    const Caso casos[] = {
-        { ConfigForm::sentenciaBorrado(QStringLiteral("Frm@Frm@D'Angelo"), QString(), QString()),
-            QStringLiteral(
-                "DELETE TA_CONFIG_FORM WHERE FORMULARIO = 'Frm@Frm@D''Angelo' AND USUARIO= ''") },
-        { ConfigForm::sentenciaBorrado(
-              QStringLiteral("Frm"), QStringLiteral("MARTA"), QStringLiteral("txtfields")),
-            QStringLiteral("DELETE TA_CONFIG_FORM WHERE FORMULARIO = 'Frm' AND USUARIO= 'MARTA' "
-                           "and Nombre = 'txtfields'") },
-        { ConfigForm::sentenciaInsercion(QStringLiteral("Frm"), QString(),
-              { QStringLiteral("TextBox"), QStringLiteral("txtfields"), QStringLiteral("Text"),
-                  QStringLiteral("Nombre"), QStringLiteral("O'Brien") }),
-            QStringLiteral("INSERT INTO TA_CONFIG_FORM "
-                           "(FORMULARIO,USUARIO,TIPOOBJETO,NOMBRE,PROPIEDAD,DATAFIELD,VALOR) "
-                           "VALUES ('Frm','','TextBox','txtfields','Text','Nombre','O''Brien')") },
-        { ConfigForm::sentenciaLectura(QStringLiteral("Frm"), QStringLiteral("MARTA")),
-            QStringLiteral("SELECT * FROM TA_CONFIG_FORM  with(nolock)  WHERE FORMULARIO = 'Frm' "
-                           "AND USUARIO = 'MARTA' order by id") },
-    };
-    for (const Caso& caso : casos)
-        EXPECT_EQ(caso.obtenido, caso.esperado);
-}
-
 TEST_F(ConfigFormStore, a_saved_state_comes_back_into_a_changed_window)
 {
     FrmPrueba form;

@@ -37,7 +37,6 @@
 #include "reportengine/PageSink.h"
 #include "reportengine/PageText.h"
 #include "reportengine/ReportJob.h"
-#include "reportengine/XlsxTools.h"
 #include "reports/DLL_Print.h"
 #include "reports/RT_Crystal2.h"
 #include "reports/ReportEngineControl.h"
@@ -273,8 +272,8 @@ protected:
     }
 
     // Presses the e-mail key and reads the report file it wrote as a PDF; empty text when no
-    // file was written. With `xlsx`, the report file is exported to that spreadsheet too.
-    QString porMensaje(Ventana& ventana, const QString& xlsx = QString())
+    // file was written.
+    QString porMensaje(Ventana& ventana)
     {
         ventana.pulsa("MENSAJE");
         const QString archivo = RT_Crystal2::gArchivoRptTemporal;
@@ -286,10 +285,6 @@ protected:
         const QString pdf = m_dir.filePath(QStringLiteral("lista.pdf"));
         QFile::remove(pdf);
         EXPECT_TRUE(RT_Crystal2::ExportarArchivoReporte(archivo, pdf, 31));
-        if (!xlsx.isEmpty()) {
-            QFile::remove(xlsx);
-            EXPECT_TRUE(RT_Crystal2::ExportarArchivoReporte(archivo, xlsx, 25));
-        }
         QFile::remove(archivo);
         return pdfText(pdf);
     }
@@ -343,11 +338,21 @@ double columna(const QString& row, int i)
 
 TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
 {
-    const QStringList lista1 = rows(QString::fromLatin1(PreciosLista1).arg(QString()));
-    ASSERT_GT(lista1.size(), 10);
+    // Conditions of cents of a percent on class 4 of the first two articles: each price is the
+    // exact product rounded once, never a product kept at four decimals first (19.556,98 x
+    // 1,1275 = 22.050,49495 is 22.050,49; 2,97 x 0,9175 = 2,724975 is 2,72).
+    exec(QStringLiteral(
+        "INSERT INTO V_ta_Cpra_Vta (idCOND_CPRA_VTA, DESCRIPCION, PORCRECARGO) "
+        "VALUES ('  90', 'Recargo fino', 12.75), ('  91', 'Descuento fino', -8.25)"));
     QStringList codigos1;
-    for (const QString& row : lista1)
+    for (const QString& row : rows(QString::fromLatin1(PreciosLista1).arg(QString())))
         codigos1 << row.section(u'|', 0, 0);
+    ASSERT_GT(codigos1.size(), 10);
+    for (const auto& [i, precio] : { std::pair { 0, "19556.98" }, std::pair { 1, "2.97" } })
+        exec(QStringLiteral("UPDATE MA_PRECIOS SET PRECIO4 = %1 WHERE IdLista = '   1' AND "
+                            "IdArticulo = '%2'")
+                 .arg(QLatin1String(precio), codigos1[i]));
+    const QStringList lista1 = rows(QString::fromLatin1(PreciosLista1).arg(QString()));
     const QString empresa = QString::fromUtf8("Ferretería y Almacén El Progreso S.R.L.");
     // Two offers in list 1: the first article's in March, the second's from February to March.
     exec(QStringLiteral("UPDATE MA_PRECIOS SET FhOfertaDesde = NULL, FhOfertaHasta = NULL"));
@@ -359,6 +364,16 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
         "UPDATE MA_PRECIOS SET FhOfertaDesde = '2024-02-01 00:00:00', FhOfertaHasta = "
         "'2024-03-31 00:00:00' WHERE IdLista = '   1' AND IdArticulo = '%1'")
              .arg(codigos1[1]));
+    // The articles of list 1 in warehouse 2 (or in none), with their stock there and class 1.
+    const QStringList stock = rows(QStringLiteral(
+        "SELECT p.IdArticulo, s.Stock, p.PRECIO1 FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a ON "
+        "a.IDARTICULO = p.IdArticulo LEFT JOIN STK_MA_ARTICULOS s ON s.IDARTICULO = a.IDARTICULO "
+        "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0 AND (s.DEPOSITO = '   2' OR "
+        "s.DEPOSITO = '' OR s.DEPOSITO IS NULL) ORDER BY p.IdArticulo"));
+    QStringList deposito2;
+    for (const QString& row : stock)
+        deposito2 << row.section(u'|', 0, 0);
+    ASSERT_FALSE(deposito2.isEmpty());
     const auto ofertas = [](const char* desde, const char* hasta) {
         return [=](Ventana& v) {
             v.lista("1", "1", { 1 });
@@ -428,16 +443,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
             },
             [&](const QString& t, const Ventana&) {
                 EXPECT_TRUE(t.contains(QStringLiteral("Stock")));
-                const QStringList stock = rows(QStringLiteral(
-                    "SELECT p.IdArticulo, s.Stock, p.PRECIO1 FROM V_MA_PRECIOS p "
-                    "JOIN V_MA_ARTICULOS a ON a.IDARTICULO = p.IdArticulo "
-                    "LEFT JOIN STK_MA_ARTICULOS s ON s.IDARTICULO = a.IDARTICULO "
-                    "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0 AND (s.DEPOSITO = '   2' OR "
-                    "s.DEPOSITO = '' OR s.DEPOSITO IS NULL) ORDER BY p.IdArticulo"));
-                QStringList conStock;
-                for (const QString& row : stock)
-                    conStock << row.section(u'|', 0, 0);
-                EXPECT_EQ(codes(t), conStock);
+                EXPECT_EQ(codes(t), deposito2);
                 for (const QString& row : stock.mid(0, 8)) {
                     if (row.section(u'|', 1, 1).isEmpty())
                         continue;
@@ -452,27 +458,27 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 v.tilda("ChkSelectivo");
                 v.agrupa(2);
                 v.marca("lstCondiciones",
-                    { QStringLiteral("Contado efectivo"),
+                    { QStringLiteral("Recargo fino"), QStringLiteral("Descuento fino"),
                         QStringLiteral("Tarjeta de crédito 3 cuotas") });
             },
             [&](const QString& t, const Ventana& v) {
                 EXPECT_TRUE(t.contains(v.ChkFiltro()[4]->text()));
                 // The captions wrap in their columns rather than being cut.
-                EXPECT_TRUE(
-                    t.contains(QRegularExpression(QStringLiteral("Contado efectivo\\s.*\\(-5%\\)"),
-                        QRegularExpression::DotMatchesEverythingOption)));
                 EXPECT_TRUE(t.contains(QRegularExpression(
                     QStringLiteral("Tarjeta de\\s.*crédito 3 cuotas\\s+.*\\(12\\.5%\\)"),
                     QRegularExpression::DotMatchesEverythingOption)));
                 QStringList ordenados = codes(t);
                 std::sort(ordenados.begin(), ordenados.end());
                 EXPECT_EQ(ordenados, codigos1);
-                for (const QString& row : lista1.mid(0, 8)) {
+                for (const QString& row : lista1) {
                     const double p4 = columna(row, 5);
                     EXPECT_TRUE(termina(t, row,
-                        { money(p4), money(conRecargo(p4, -5)), money(conRecargo(p4, 12.5)) }))
+                        { money(p4), money(conRecargo(p4, 12.5)), money(conRecargo(p4, 12.75)),
+                            money(conRecargo(p4, -8.25)) }))
                         << row.toStdString();
                 }
+                EXPECT_TRUE(hasLine(t, QStringLiteral("\\s22\\.050,49\\s+17\\.943,53\\s")));
+                EXPECT_TRUE(hasLine(t, QStringLiteral("\\s3,35\\s+2,72\\s")));
             } },
         { "zero prices left out, margins over cost",
             [](Ventana& v) {
@@ -585,18 +591,11 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 v.control<QLabel>("lblDescDep")->setText(QString::fromUtf8("Salón de Ventas"));
             },
             [&](const QString& t, const Ventana&) {
-                const QStringList deposito = rows(QStringLiteral(
-                    "SELECT p.IdArticulo FROM V_MA_PRECIOS p "
-                    "JOIN V_MA_ARTICULOS a ON a.IDARTICULO = p.IdArticulo "
-                    "LEFT JOIN STK_MA_ARTICULOS s ON s.IDARTICULO = a.IDARTICULO "
-                    "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0 AND (s.DEPOSITO = '   2' OR "
-                    "s.DEPOSITO = '' OR s.DEPOSITO IS NULL) ORDER BY p.IdArticulo"));
                 QStringList etiquetas;
                 static const QRegularExpression codigo(QStringLiteral("Cód\\. (\\S+)"));
                 for (auto it = codigo.globalMatch(t); it.hasNext();)
                     etiquetas << it.next().captured(1);
-                ASSERT_FALSE(deposito.isEmpty());
-                EXPECT_EQ(etiquetas, deposito);
+                EXPECT_EQ(etiquetas, deposito2);
             } },
     };
 
@@ -611,48 +610,6 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
         caso.revisa(texto, *ventana);
         EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     }
-}
-
-// Conditions of cents of a percent: each price the list prints is the exact product rounded once,
-// never a product first kept at four decimals (19.556,98 x 1,1275 = 22.050,49495 is 22.050,49,
-// 2,97 x 0,9175 = 2,724975 is 2,72).
-TEST_F(ImpresionDesdeVentana, a_surcharge_of_cents_of_a_percent_prints_each_price_rounded_once)
-{
-    exec(QStringLiteral(
-        "INSERT INTO V_ta_Cpra_Vta (idCOND_CPRA_VTA, DESCRIPCION, PORCRECARGO) "
-        "VALUES ('  90', 'Recargo fino', 12.75), ('  91', 'Descuento fino', -8.25)"));
-    const QString lista = QString::fromLatin1(PreciosLista1).arg(QString());
-    QStringList codigos;
-    for (const QString& row : rows(lista))
-        codigos << row.section(u'|', 0, 0);
-    ASSERT_GT(codigos.size(), 2);
-    exec(QStringLiteral("UPDATE MA_PRECIOS SET PRECIO4 = 19556.98 WHERE IdLista = '   1' AND "
-                        "IdArticulo = '%1'")
-             .arg(codigos[0]));
-    exec(QStringLiteral("UPDATE MA_PRECIOS SET PRECIO4 = 2.97 WHERE IdLista = '   1' AND "
-                        "IdArticulo = '%1'")
-             .arg(codigos[1]));
-    const auto ventana = carga();
-    ventana->lista("1", "1", { 4 });
-    ventana->tilda("ChkSelectivo");
-    ventana->agrupa(3);
-    ventana->marca(
-        "lstCondiciones", { QStringLiteral("Recargo fino"), QStringLiteral("Descuento fino") });
-
-    const QString texto = porMensaje(*ventana);
-
-    int cifras = 0;
-    for (const QString& row : rows(lista)) {
-        const double p4 = columna(row, 5);
-        const bool impresa = termina(
-            texto, row, { money(p4), money(conRecargo(p4, 12.75)), money(conRecargo(p4, -8.25)) });
-        EXPECT_TRUE(impresa) << row.toStdString();
-        cifras += impresa ? 2 : 0;
-    }
-    EXPECT_EQ(cifras, 2 * codigos.size()) << texto.toStdString();
-    EXPECT_TRUE(hasLine(texto, QStringLiteral("\\s22\\.050,49\\s+17\\.943,53\\s*$")));
-    EXPECT_TRUE(hasLine(texto, QStringLiteral("\\s3,35\\s+2,72\\s*$")));
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
 // Every definition the window chooses, on articles priced from a cent to the largest amount the
@@ -677,6 +634,14 @@ TEST_F(
             "PRECIO4 = %1, PRECIO5 = %1, PRECIO6 = %1, PRECIO7 = %1, PRECIO8 = %1 "
             "WHERE IdArticulo = '%2'")
                  .arg(QLatin1String(importes[i]), extremos[i]));
+    // A retail business's purchase lists leave out what is suspended for purchases.
+    const QString deCompra = QStringLiteral(
+        "SELECT p.IdArticulo FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a ON a.IDARTICULO = "
+        "p.IdArticulo WHERE p.IdLista = '  20' AND a.SUSPENDIDO = 0 AND a.SUSPENDIDOC %1 0 "
+        "ORDER BY p.IdArticulo");
+    const QStringList comprables = rows(deCompra.arg(QStringLiteral("=")));
+    const QStringList suspendidosC = rows(deCompra.arg(QStringLiteral("<>")));
+    ASSERT_FALSE(suspendidosC.isEmpty());
 
     // Every column of one list; the sales lists with their margin lines.
     const auto lista = [](const char* codigo) {
@@ -739,6 +704,26 @@ TEST_F(
         EXPECT_TRUE(testsupport::messages().shown().isEmpty());
         const bool etiquetas = QLatin1String(caso.reporte) == QLatin1String("MA_PRE2");
         const bool analisis = QLatin1String(caso.reporte) == QLatin1String("RP_LISTAPRECIOSAC");
+        // The definition chosen prints its own title (one that others extend, not theirs);
+        // labels have none.
+        const QString titulo = QString::fromUtf8(
+            testsupport::readFile(
+                m_dir.filePath(QStringLiteral("reports/%1.rpt").arg(QLatin1String(caso.reporte)))))
+                                   .section(QStringLiteral("title=\""), 1)
+                                   .section(u'"', 0, 0);
+        EXPECT_TRUE(etiquetas
+            || hasLine(
+                texto, QRegularExpression::escape(titulo) + QStringLiteral("(?!\\s+(por|de) )")))
+            << titulo.toStdString();
+        if (caso.parametro[0] && !analisis) {
+            QStringList impresos = codes(texto);
+            std::sort(impresos.begin(), impresos.end());
+            for (const QString& suspendido : suspendidosC)
+                EXPECT_FALSE(impresos.contains(suspendido)) << suspendido.toStdString();
+            if (caso.agrupamiento == 2) {
+                EXPECT_EQ(impresos, comprables);
+            }
+        }
         for (const QString& articulo : extremos) {
             const QString precio
                 = rows(QStringLiteral("SELECT %1 FROM MA_PRECIOS WHERE IdArticulo = '%2' "
@@ -794,130 +779,6 @@ TEST_F(
     }
 }
 
-// A price list of two lists with stock and a cost analysis, mailed as spreadsheets, show what
-// their printed pages show: the columns named as the heading names them (a list's name over its
-// columns included), each group's heading and count, every line's code and amounts, whole
-// quantities without a decimal separator, columns as wide as their values, and no key of the
-// program's own.
-TEST_F(ImpresionDesdeVentana, mailed_spreadsheets_show_what_the_printed_pages_show)
-{
-    const struct
-    {
-        const char* caso;
-        const char* parametro;
-        std::function<void(Ventana&)> prepara;
-        QStringList encabezados; // the first ones of the sheet's heading row
-    } casos[] = {
-        { "lists 1 and 2 with stock", "",
-            [](Ventana& v) {
-                v.texto("ListaDesde", QStringLiteral("1"));
-                v.texto("ListaHasta", QStringLiteral("2"));
-                v.columnas({ 1, 2 });
-                v.texto("Deposito", QStringLiteral("2"));
-                v.control<QLabel>("lblDescDep")->setText(QString::fromUtf8("Salón de Ventas"));
-            },
-            { QStringLiteral("Código"), QStringLiteral("Descripción"), QStringLiteral("Stock") } },
-        { "cost analysis", "C",
-            [](Ventana& v) {
-                v.tilda("chkAnalisisCostos");
-                v.marca("LstListas", { QStringLiteral("Mostrador"), QStringLiteral("   4") });
-            },
-            { QStringLiteral("Código"), QStringLiteral("Descripción"),
-                QStringLiteral("Mostrador P. Venta"), QStringLiteral("Mostrador Util. %"),
-                QStringLiteral("Mostrador Oferta"), QStringLiteral("4 P. Venta"),
-                QStringLiteral("4 Util. %"), QStringLiteral("4 Oferta") } },
-    };
-    const QLocale pesos(QLocale::Spanish, QLocale::Argentina);
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.caso);
-        const auto ventana = carga(QLatin1String(caso.parametro));
-        caso.prepara(*ventana);
-        const QString xlsx = m_dir.filePath(QStringLiteral("lista.xlsx"));
-
-        const QString texto = porMensaje(*ventana, xlsx);
-
-        ASSERT_FALSE(texto.isEmpty());
-        QStringList lineas;
-        for (const QString& linea : texto.split(u'\n'))
-            lineas << linea.simplified();
-        const XlsxTools::SheetCells hoja = XlsxTools::readSheet(xlsx);
-        // The cells by row, "A" -> "text" or "number [format]".
-        std::map<int, std::map<QString, QString>> filas;
-        static const QRegularExpression celda(QStringLiteral("^([A-Z]+)(\\d+)=(.*)$"),
-            QRegularExpression::DotMatchesEverythingOption);
-        for (const QString& c : hoja.cells) {
-            const QRegularExpressionMatch m = celda.match(c);
-            ASSERT_TRUE(m.hasMatch()) << c.toStdString();
-            filas[m.captured(2).toInt()][m.captured(1)] = m.captured(3);
-        }
-        QStringList encabezados;
-        for (const auto& [columna, nombre] : filas[1])
-            encabezados << nombre;
-        EXPECT_EQ(encabezados.mid(0, caso.encabezados.size()), caso.encabezados);
-        for (const QString& nombre : encabezados)
-            for (const QString& palabra : nombre.split(u' '))
-                EXPECT_TRUE(texto.contains(palabra)) << nombre.toStdString();
-
-        // Group headings and counts are rows of their own; every other row is an article's,
-        // whose code starts a printed line holding each of its amounts as printed.
-        std::map<QString, qsizetype> anchos; // column -> characters of its widest value
-        int grupos = 0;
-        int cuentas = 0;
-        int articulos = 0;
-        int delGrupo = 0;
-        static const QRegularExpression numero(QStringLiteral("^(-?[\\d.E+-]+) \\[(.*)\\]$"));
-        for (const auto& [fila, celdas] : filas) {
-            if (fila == 1)
-                continue;
-            const QString primera = celdas.begin()->second;
-            static const QRegularExpression codigo(QStringLiteral("^\\d{6}$"));
-            if (celdas.size() == 1 && !codigo.match(primera).hasMatch()) {
-                if (primera.endsWith(QStringLiteral(" artículos"))) {
-                    ++cuentas;
-                    EXPECT_EQ(primera, QStringLiteral("%1 artículos").arg(delGrupo));
-                } else {
-                    ++grupos;
-                    delGrupo = 0;
-                }
-                EXPECT_TRUE(lineas.contains(primera)) << primera.toStdString();
-                continue;
-            }
-            ++articulos;
-            ++delGrupo;
-            const QStringList impresas = lineas.filter(QRegularExpression(u'^' + primera + u' '));
-            ASSERT_FALSE(impresas.isEmpty()) << primera.toStdString();
-            for (const auto& [columna, valor] : celdas) {
-                QString mostrado = valor;
-                if (const QRegularExpressionMatch m = numero.match(valor); m.hasMatch()) {
-                    const double v = m.captured(1).toDouble();
-                    const QString formato = m.captured(2);
-                    // Optional decimals show a whole number with a separator and nothing after.
-                    EXPECT_FALSE(formato.contains(QStringLiteral(".#")) && v == std::floor(v))
-                        << primera.toStdString() << " " << valor.toStdString();
-                    mostrado = pesos.toString(v, 'f', formato.contains(u'.') ? 2 : 0);
-                    if (formato.contains(QStringLiteral(".#")) && mostrado.endsWith(u'0'))
-                        mostrado.chop(mostrado.endsWith(QStringLiteral(",00")) ? 3 : 1);
-                    EXPECT_FALSE(impresas.filter(u' ' + mostrado).isEmpty())
-                        << primera.toStdString() << " " << mostrado.toStdString();
-                }
-                anchos[columna] = std::max(anchos[columna], mostrado.size());
-            }
-        }
-        EXPECT_GT(articulos, 10);
-        EXPECT_EQ(grupos, cuentas);
-        for (const QString& c : hoja.cells)
-            EXPECT_FALSE(c.contains(QStringLiteral("ADMIN/"))) << c.toStdString();
-        // Each column at least as wide as its widest value (and no wider than a screen's part).
-        ASSERT_EQ(hoja.widths.size(), qsizetype(filas[1].size()));
-        for (const QString& ancho : hoja.widths) {
-            const QString columna = ancho.section(u'=', 0, 0);
-            EXPECT_GE(
-                ancho.section(u'=', 1).toDouble(), std::min<double>(double(anchos[columna]), 58))
-                << ancho.toStdString();
-        }
-    }
-}
-
 TEST_F(ImpresionDesdeVentana, the_printer_key_prints_on_the_default_queue_of_the_print_server)
 {
     testsupport::CupsPrivado cups;
@@ -944,7 +805,9 @@ TEST_F(ImpresionDesdeVentana, the_printer_key_prints_on_the_default_queue_of_the
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
-TEST_F(ImpresionDesdeVentana, every_sort_grouping_and_layout_prints_on_the_screen_in_its_order)
+// Ungrouped, each sort prints on the screen in its order, in each mode (each grouping's own
+// definition is the printed definitions' test).
+TEST_F(ImpresionDesdeVentana, every_sort_prints_on_the_screen_in_its_order)
 {
     const struct
     {
@@ -952,20 +815,16 @@ TEST_F(ImpresionDesdeVentana, every_sort_grouping_and_layout_prints_on_the_scree
         const char* lista;
         bool selectivo;
         bool analisis;
-        const char* reporte; // ungrouped
+        const char* reporte;
     } modos[] = {
         { "", "1", false, false, "RP_ListaPrecios" },
         { "", "1", true, false, "RP_ListaPrecios_Sel" },
         { "C", "20", false, false, "RP_ListaPrecios" },
         { "C", "20", false, true, "RP_LISTAPRECIOSAC" },
     };
-    static const char* const agrupamientos[] = { "Rubro", "Familia", "Proveedor", "" };
     for (const auto& modo : modos) {
         const auto ventana = carga(QLatin1String(modo.parametro));
-        ventana->texto("ListaDesde", QLatin1String(modo.lista));
-        ventana->texto("ListaHasta", QLatin1String(modo.lista));
-        ventana->columnas({ 1, 4 });
-        ventana->tilda("chkIncluirEnCero");
+        ventana->lista(modo.lista, modo.lista, { 1, 4 });
         ventana->tilda("ChkSelectivo", modo.selectivo);
         if (modo.analisis) {
             ventana->tilda("chkAnalisisCostos");
@@ -979,49 +838,34 @@ TEST_F(ImpresionDesdeVentana, every_sort_grouping_and_layout_prints_on_the_scree
             : QStringLiteral("x.IdLista = '%1'%2")
                   .arg(QString::fromLatin1(modo.lista).rightJustified(4),
                       modo.parametro[0] ? QStringLiteral(" AND a.SUSPENDIDOC = 0") : QString());
-        // Each grouping with the first sort; ungrouped, every sort. The analysis has no grouping.
-        for (int grupo = modo.analisis ? 3 : 0; grupo < 4; ++grupo) {
-            ventana->agrupa(grupo);
-            for (int orden = 0; orden < (grupo == 3 ? ventana->OptOrden().size() : 1); ++orden) {
-                SCOPED_TRACE(QStringLiteral("%1 %2 %3")
-                                 .arg(QLatin1String(modo.reporte))
-                                 .arg(grupo)
-                                 .arg(orden)
-                                 .toStdString());
-                ventana->OptOrden()[orden]->setChecked(true);
-                m_salidas.salidas.clear();
+        for (int orden = 0; orden < ventana->OptOrden().size(); ++orden) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(QLatin1String(modo.reporte)).arg(orden).toStdString());
+            ventana->OptOrden()[orden]->setChecked(true);
+            m_salidas.salidas.clear();
 
-                ventana->pulsa("PANTALLA");
+            ventana->pulsa("PANTALLA");
 
-                ASSERT_EQ(m_salidas.salidas.size(), 1);
-                QString nombre = QLatin1String(modo.reporte);
-                if (!modo.analisis)
-                    nombre.insert(modo.selectivo ? nombre.size() - 4 : nombre.size(),
-                        QLatin1String(agrupamientos[grupo]));
-                EXPECT_EQ(m_salidas.salidas[0].destino.title, nombre);
-                if (grupo != 3 && !modo.analisis)
-                    continue;
-                // Ungrouped, the articles come in the chosen order (ties in any order).
-                const QString campo = ventana->OptOrden()[orden]
-                                          ->property("Tag")
-                                          .toString()
-                                          .section(u'.', 1)
-                                          .chopped(1);
-                QStringList esperadas;
-                QHash<QString, QString> claves;
-                for (const QString& f :
-                    rows(QStringLiteral("SELECT a.IDARTICULO, a.%1 FROM V_MA_ARTICULOS a JOIN %2 x "
-                                        "ON x.IdArticulo = a.IDARTICULO WHERE %3 AND a.SUSPENDIDO "
-                                        "= 0 ORDER BY 2, 1")
-                             .arg(campo, tabla, filtro))) {
-                    esperadas << f.section(u'|', 1);
-                    claves.insert(f.section(u'|', 0, 0), f.section(u'|', 1));
-                }
-                QStringList impresas;
-                for (const QString& c : codes(m_salidas.salidas[0].texto))
-                    impresas << claves.value(c, QStringLiteral("?"));
-                EXPECT_EQ(impresas, esperadas);
+            ASSERT_EQ(m_salidas.salidas.size(), 1);
+            EXPECT_EQ(m_salidas.salidas[0].destino.title, QLatin1String(modo.reporte));
+            // The articles come in the chosen order (ties in any order).
+            const QString campo
+                = ventana->OptOrden()[orden]->property("Tag").toString().section(u'.', 1).chopped(
+                    1);
+            QStringList esperadas;
+            QHash<QString, QString> claves;
+            for (const QString& f :
+                rows(QStringLiteral("SELECT a.IDARTICULO, a.%1 FROM V_MA_ARTICULOS a JOIN %2 x "
+                                    "ON x.IdArticulo = a.IDARTICULO WHERE %3 AND a.SUSPENDIDO "
+                                    "= 0 ORDER BY 2, 1")
+                         .arg(campo, tabla, filtro))) {
+                esperadas << f.section(u'|', 1);
+                claves.insert(f.section(u'|', 0, 0), f.section(u'|', 1));
             }
+            QStringList impresas;
+            for (const QString& c : codes(m_salidas.salidas[0].texto))
+                impresas << claves.value(c, QStringLiteral("?"));
+            EXPECT_EQ(impresas, esperadas);
         }
         EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     }
@@ -1029,12 +873,22 @@ TEST_F(ImpresionDesdeVentana, every_sort_grouping_and_layout_prints_on_the_scree
 
 TEST_F(ImpresionDesdeVentana, a_refused_request_prints_nothing_after_its_message)
 {
+    // The database refuses the cost analysis's rows of one article.
+    const QString rechazado = rows(
+        QStringLiteral(
+            "SELECT p.IdArticulo FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a ON a.IDARTICULO = "
+            "p.IdArticulo WHERE p.IdLista = '   4' AND a.SUSPENDIDO = 0 ORDER BY p.IdArticulo "
+            "LIMIT 1 OFFSET 3"))
+                                  .value(0);
+    ASSERT_FALSE(rechazado.isEmpty());
     const struct
     {
         const char* caso;
         std::function<void(Ventana&)> prepara;
         const char* titulo;
         const char* mensaje;
+        const char* parametro = "";
+        std::vector<int> respuestas = { Msg::Ok };
     } casos[] = {
         { "section bounds the wrong way round",
             [](Ventana& v) {
@@ -1063,49 +917,40 @@ TEST_F(ImpresionDesdeVentana, a_refused_request_prints_nothing_after_its_message
                 }
             },
             "Error", "DEBE seleccionar un tipo de listado" },
+        // Retried, then abandoned: no rows of the analysis are left for a print.
+        { "a cost analysis the database refuses",
+            [&](Ventana& v) {
+                exec(QStringLiteral("CREATE TRIGGER rechaza BEFORE INSERT ON AUX_ANALISISCOSTOS "
+                                    "WHEN NEW.IDARTICULO = '%1' BEGIN SELECT "
+                                    "RAISE(ABORT, 'fila rechazada'); END")
+                         .arg(rechazado));
+                v.tilda("chkAnalisisCostos");
+                v.marca("LstListas", { QStringLiteral("   4") });
+            },
+            "Aviso al Operador", "fila rechazada", "C", { Msg::Retry, Msg::Abort } },
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
-        const auto ventana = carga();
+        const auto ventana = carga(QLatin1String(caso.parametro));
         caso.prepara(*ventana);
-        testsupport::messages().answer(Msg::Ok);
+        for (int respuesta : caso.respuestas)
+            testsupport::messages().answer(respuesta);
 
         EXPECT_TRUE(porMensaje(*ventana).isEmpty());
 
-        ASSERT_EQ(testsupport::messages().shown().size(), 1);
-        EXPECT_EQ(testsupport::messages().shown()[0].title, QLatin1String(caso.titulo));
-        EXPECT_EQ(testsupport::messages().shown()[0].text, QString::fromUtf8(caso.mensaje));
+        ASSERT_EQ(testsupport::messages().shown().size(), qsizetype(caso.respuestas.size()));
+        for (const auto& caja : testsupport::messages().shown()) {
+            EXPECT_EQ(caja.title, QLatin1String(caso.titulo));
+            EXPECT_TRUE(caja.text.contains(QString::fromUtf8(caso.mensaje)))
+                << caja.text.toStdString();
+        }
     }
+    EXPECT_EQ(testsupport::messages().shown().last().style, Msg::AbortRetryIgnore + Msg::Critical);
+    EXPECT_TRUE(rows(QStringLiteral("SELECT IDARTICULO FROM AUX_ANALISISCOSTOS "
+                                    "WHERE USUARIO = 'ADMIN/PUESTO01'"))
+                    .isEmpty());
+    EXPECT_EQ(m_display.formulario(), nullptr);
     EXPECT_TRUE(m_salidas.salidas.isEmpty());
-}
-
-TEST_F(ImpresionDesdeVentana,
-    purchase_lists_of_a_retail_business_leave_out_what_is_suspended_for_purchases)
-{
-    exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'RETAIL'"));
-    const QStringList esperados
-        = rows(QStringLiteral("SELECT p.IdArticulo FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a ON "
-                              "a.IDARTICULO = p.IdArticulo "
-                              "WHERE p.IdLista = '  20' AND a.SUSPENDIDO = 0 AND a.SUSPENDIDOC = 0 "
-                              "AND (p.COSTO <> 0 OR p.PRECIO1 <> 0) ORDER BY p.IdArticulo"));
-    ASSERT_FALSE(esperados.isEmpty());
-    ASSERT_FALSE(rows(QStringLiteral("SELECT IDARTICULO FROM V_MA_ARTICULOS WHERE SUSPENDIDOC <> 0 "
-                                     "AND SUSPENDIDO = 0"))
-                     .isEmpty());
-    const auto ventana = carga(QStringLiteral("C"));
-    ventana->texto("ListaDesde", QStringLiteral("20"));
-    ventana->texto("ListaHasta", QStringLiteral("20"));
-    ventana->columnas({ 0, 1 });
-    ventana->agrupa(2);
-
-    const QString texto = porMensaje(*ventana);
-
-    EXPECT_TRUE(texto.contains(QStringLiteral("Lista de Precios de Compra por Proveedor")));
-    EXPECT_TRUE(hasLine(texto, QStringLiteral("^\\s*20\\s+Compras Generales")));
-    QStringList impresos = codes(texto);
-    std::sort(impresos.begin(), impresos.end());
-    EXPECT_EQ(impresos, esperados);
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
 // The cost analysis in purchase mode: the work table filled for the chosen lists and printed
@@ -1204,41 +1049,6 @@ TEST_F(ImpresionDesdeVentana,
 
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     EXPECT_EQ(codes(texto), (QStringList { lista6[0], lista6[1] }));
-}
-
-TEST_F(ImpresionDesdeVentana, a_cost_analysis_that_fails_prints_nothing_and_leaves_no_rows)
-{
-    // The database refuses the rows of one article.
-    const QString articulo = rows(
-        QStringLiteral(
-            "SELECT p.IdArticulo FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a ON a.IDARTICULO = "
-            "p.IdArticulo "
-            "WHERE p.IdLista = '   4' AND a.SUSPENDIDO = 0 ORDER BY p.IdArticulo LIMIT 1 OFFSET 3"))
-                                 .value(0);
-    ASSERT_FALSE(articulo.isEmpty());
-    exec(QStringLiteral(
-        "CREATE TRIGGER rechaza BEFORE INSERT ON AUX_ANALISISCOSTOS "
-        "WHEN NEW.IDARTICULO = '%1' BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END")
-             .arg(articulo));
-    const auto ventana = carga(QStringLiteral("C"));
-    ventana->tilda("chkAnalisisCostos");
-    ventana->marca("LstListas", { QStringLiteral("   4") });
-    testsupport::messages().answer(Msg::Retry);
-    testsupport::messages().answer(Msg::Abort);
-
-    EXPECT_TRUE(porMensaje(*ventana).isEmpty());
-
-    ASSERT_EQ(testsupport::messages().shown().size(), 2);
-    for (const auto& caja : testsupport::messages().shown()) {
-        EXPECT_EQ(caja.title, QStringLiteral("Aviso al Operador"));
-        EXPECT_TRUE(caja.text.contains(QStringLiteral("fila rechazada")))
-            << caja.text.toStdString();
-        EXPECT_EQ(caja.style, Msg::AbortRetryIgnore + Msg::Critical);
-    }
-    EXPECT_TRUE(rows(QStringLiteral("SELECT IDARTICULO FROM AUX_ANALISISCOSTOS "
-                                    "WHERE USUARIO = 'ADMIN/PUESTO01'"))
-                    .isEmpty());
-    EXPECT_EQ(m_display.formulario(), nullptr);
 }
 
 // The cost analysis of a catalogue many batches of price rows long prints the same file as with

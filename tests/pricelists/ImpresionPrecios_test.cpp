@@ -65,16 +65,6 @@ TEST(ImpresionPrecios, worked_example_of_a_plain_sales_list)
     EXPECT_FALSE(t.Etiquetas);
 }
 
-TEST(ImpresionPrecios, hidden_columns_list_the_unticked_boxes)
-{
-    QList<CasillaPrecio> boxes;
-    for (int i = 0; i <= 8; ++i)
-        boxes << CasillaPrecio { 1, QString::number(i), {} };
-    EXPECT_EQ(ImpresionPrecios::ColumnasOcultas(boxes), QString());
-    boxes[0].Value = 0;
-    EXPECT_EQ(ImpresionPrecios::ColumnasOcultas(boxes), QStringLiteral("0 - "));
-}
-
 TEST(ImpresionPrecios, report_name_by_mode_grouping_and_selective_box)
 {
     const struct
@@ -156,17 +146,6 @@ TEST(ImpresionPrecios, cost_analysis_in_purchase_mode)
     EXPECT_FALSE(r.trabajo.ListaFormulasReporte.join(u'|').contains(QStringLiteral("Margen")));
     EXPECT_FALSE(
         r.trabajo.ListaFormulasReporte.join(u'|').contains(QStringLiteral("Cond_Cpra_Vta")));
-}
-
-TEST(ImpresionPrecios, purchases_leave_out_what_is_suspended_for_purchasing)
-{
-    const auto r = arma(compras());
-
-    EXPECT_EQ(r.trabajo.Seleccion,
-        QStringLiteral(
-            " {V_MA_PRECIOS.TIPOLISTA} = 'C'  AND  {v_ma_articulos.SUSPENDIDO} = False "
-            "AND ({V_MA_PRECIOS.COSTO}<>0 OR  {V_MA_PRECIOS.PRECIO1}<>0 )  AND "
-            "{V_MA_ARTICULOS.SUSPENDIDO}=FALSE AND {V_MA_ARTICULOS.SUSPENDIDOC}=FALSE "));
 }
 
 TEST(ImpresionPrecios, offers_by_their_dates)

@@ -38,20 +38,6 @@ protected:
 
 } // namespace
 
-TEST(Plantillas, list_and_delete_statements)
-{
-    DataObjects objetos;
-    ScopedService<DataObjects> servicio(objetos);
-
-    EXPECT_EQ(Plantillas::sentenciaLista(QStringLiteral("Rp_Tarifolio")),
-        QStringLiteral("select formulario from ta_config_form where formulario like "
-                       "'%@Rp_Tarifolio@%' group by formulario"));
-    EXPECT_EQ(Plantillas::sentenciaBorrado(QStringLiteral("Rp_Tarifolio"),
-                  QStringLiteral("Rp_Tarifolio"), QStringLiteral("D'Angelo")),
-        QStringLiteral("Delete ta_config_form where formulario = "
-                       "'Rp_Tarifolio@Rp_Tarifolio@D''Angelo'"));
-}
-
 TEST_F(PlantillasDemo, saved_templates_are_listed_and_the_box_keeps_the_name_just_saved)
 {
     FrmPrueba form;

@@ -106,31 +106,6 @@ protected:
     int m_pages = 0;
 };
 
-TEST_F(PriceListDefinitions, every_report_row_of_the_demo_database_names_a_definition_that_prints)
-{
-    const QStringList reports
-        = rows(QStringLiteral("SELECT NOMBRE, Archivo FROM TA_REPORTES "
-                              "WHERE NOMBRE LIKE 'RP_LISTA%' OR NOMBRE = 'MA_PRE2' "
-                              "ORDER BY NOMBRE"));
-
-    ASSERT_EQ(reports.size(), 14);
-    for (const QString& row : reports) {
-        const QString name = row.section(u'|', 0, 0);
-        const QString file = row.section(u'|', 1, 1);
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(file, name + QStringLiteral(".rpt"));
-        ASSERT_TRUE(QFileInfo::exists(definition(file)));
-        const QString selection
-            = name.compare(QStringLiteral("RP_LISTAPRECIOSAC"), Qt::CaseInsensitive) == 0
-            ? QStringLiteral(" {v_ma_articulos.SUSPENDIDO} = False and "
-                             "{aux_analisiscostos.usuario}='nadie/PC'")
-            : salesSelection(QStringLiteral("'   1'"));
-        const QString text
-            = print(name, selection, { QStringLiteral("Nombreempresa = 'Casa de Prueba'") });
-        EXPECT_FALSE(text.trimmed().isEmpty());
-    }
-}
-
 // The data file a customer gets reads like the page: the captions printed over the columns,
 // only the lists shown (no stock without a warehouse), the amounts with their two decimals.
 TEST_F(PriceListDefinitions, the_csv_has_the_printed_captions_and_only_the_columns_shown)

@@ -73,19 +73,6 @@ enum class Via
     TeclaF3, // the toolbar's hot key typed in the field
 };
 
-const char* nombre(Via via)
-{
-    switch (via) {
-    case Via::ClicDerecho:
-        return "right click";
-    case Via::Boton:
-        return "toolbar button";
-    case Via::TeclaF3:
-        return "F3";
-    }
-    return "";
-}
-
 class Rp_TarifolioCampos : public testsupport::VentanaDemoTest
 {
 protected:
@@ -217,7 +204,7 @@ TEST_F(Rp_TarifolioCampos, grid_lookups_fill_the_field_and_move_on)
         const char* modo; // "@ParametroAdicional"
         QString sql; // the statement, or the table it reads
         const char* columna; // the column whose value comes back
-        int fila;
+        int fila; // -1: cancelled, which empties the field
     } casos[] = {
         { "ListaDesde", Via::ClicDerecho, "", listas.arg(QStringLiteral("V")), "IDLISTA", 1 },
         { "ListaHasta", Via::TeclaF3, "C", listas.arg(QStringLiteral("C")), "IDLISTA", 0 },
@@ -231,6 +218,9 @@ TEST_F(Rp_TarifolioCampos, grid_lookups_fill_the_field_and_move_on)
         { "Deposito", Via::Boton, "", QStringLiteral("FROM V_TA_DEPOSITO"), "iddeposito", 1 },
         { "Deposito", Via::ClicDerecho, "C", QStringLiteral("FROM V_TA_DEPOSITO"), "iddeposito",
             2 },
+        { "ListaDesde", Via::ClicDerecho, "", listas.arg(QStringLiteral("V")), "IDLISTA", -1 },
+        { "Deposito", Via::Boton, "", QStringLiteral("FROM V_TA_DEPOSITO"), "iddeposito", -1 },
+        { "ProveedorHasta", Via::TeclaF3, "", QStringLiteral("FROM VT_PROVEEDORES"), "codigo", -1 },
     };
     carga();
     // The start-up hands the lookup object the query masks; the report folder is the program's.
@@ -240,13 +230,21 @@ TEST_F(Rp_TarifolioCampos, grid_lookups_fill_the_field_and_move_on)
     EnlacesPrograma().CarpetaSistemaInformes(QStringLiteral("/opt/programa/"));
     EXPECT_EQ(reporte.pPathSistema, QStringLiteral("/opt/programa/"));
     for (const auto& caso : casos) {
-        SCOPED_TRACE(std::string(caso.dataField) + " by " + nombre(caso.via) + " " + caso.modo);
+        SCOPED_TRACE(
+            std::string(caso.dataField) + " by " + std::to_string(int(caso.via)) + " " + caso.modo);
         carga(QLatin1String(caso.modo));
         QLineEdit* c = campo(caso.dataField);
         c->setText(QStringLiteral("viejo"));
         QString sql;
         QString valor;
-        eligeEnGrilla(QLatin1String(caso.columna), caso.fila, sql, valor);
+        if (caso.fila < 0) {
+            alMostrar<Lib_FrmCons3>([&sql](Lib_FrmCons3& dlg) {
+                sql = dlg.Sql;
+                dlg.CmdCancelar_Click();
+            });
+        } else {
+            eligeEnGrilla(QLatin1String(caso.columna), caso.fila, sql, valor);
+        }
 
         abre(c, caso.via);
 
@@ -256,6 +254,13 @@ TEST_F(Rp_TarifolioCampos, grid_lookups_fill_the_field_and_move_on)
             EXPECT_EQ(sql.trimmed().toStdString(), caso.sql.toStdString());
         else
             EXPECT_TRUE(sql.contains(caso.sql, Qt::CaseInsensitive)) << sql.toStdString();
+        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+        if (caso.fila < 0) {
+            EXPECT_EQ(c->text(), QString());
+            // An empty warehouse is no warehouse, and nothing to tell.
+            EXPECT_EQ(deposito(), QStringLiteral("..."));
+            continue;
+        }
         EXPECT_FALSE(valor.trimmed().isEmpty());
         EXPECT_EQ(c->text(), valor.trimmed());
         // Enter after the lookup: the focus went on to the next field, which the lookup button
@@ -272,7 +277,6 @@ TEST_F(Rp_TarifolioCampos, grid_lookups_fill_the_field_and_move_on)
             ASSERT_EQ(descripcion.size(), 1);
             EXPECT_EQ(deposito(), descripcion.first());
         }
-        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     }
 }
 
@@ -317,33 +321,6 @@ TEST_F(Rp_TarifolioCampos, a_lookup_opened_with_f3_is_worked_from_the_keyboard)
     EXPECT_EQ(campo("ListaDesde")->text(), tercera);
     EXPECT_NE(tecleada, tercera);
     EXPECT_EQ(campo("ListaHasta")->text(), tecleada);
-}
-
-TEST_F(Rp_TarifolioCampos, a_cancelled_lookup_empties_the_field)
-{
-    const struct
-    {
-        const char* dataField;
-        Via via;
-    } casos[] = {
-        { "ListaDesde", Via::ClicDerecho },
-        { "Deposito", Via::Boton },
-        { "ProveedorHasta", Via::TeclaF3 },
-    };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.dataField);
-        carga();
-        QLineEdit* c = campo(caso.dataField);
-        c->setText(QStringLiteral("   1"));
-        alMostrar<Lib_FrmCons3>([](Lib_FrmCons3& dlg) { dlg.CmdCancelar_Click(); });
-
-        abre(c, caso.via);
-
-        EXPECT_EQ(c->text(), QString());
-        // An empty warehouse is no warehouse, and nothing to tell.
-        EXPECT_EQ(deposito(), QStringLiteral("..."));
-        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-    }
 }
 
 TEST_F(Rp_TarifolioCampos, families_are_picked_in_the_tree_and_become_patterns)
@@ -466,6 +443,7 @@ TEST_F(Rp_TarifolioCampos, enter_moves_on_and_makes_a_family_code_a_pattern)
         { "FamiliaHasta", "0101", "0101*" },
         { "FamiliaDesde", " 12 ", " 12 *" },
         { "FamiliaDesde", "12*", "12*" },
+        { "FamiliaHasta", "*12", "*12" },
         { "FamiliaHasta", "1*2", "1*2" },
         { "FamiliaDesde", "   ", "   " },
         { "FamiliaDesde", "", "" },

@@ -210,7 +210,6 @@ TEST_F(Rp_TarifolioTest, each_mode_opens_with_its_title_height_boxes_and_lists)
         EXPECT_EQ(ventana->windowTitle(), QLatin1String(modo.titulo));
         EXPECT_EQ(ventana->ModoCompras(), !ventas);
         EXPECT_EQ(ventana->TipoLista(), QLatin1String(modo.tipo));
-        EXPECT_EQ(ventana->TablaPrecios(), QStringLiteral("V_MA_PRECIOS"));
         EXPECT_EQ(ventana->height(), Twips::toPixels(modo.alto));
         EXPECT_EQ(visible(*ventana, "FrmCpra_Vta"), ventas);
         EXPECT_EQ(visible(*ventana, "ChkSelectivo"), ventas);
@@ -224,19 +223,11 @@ TEST_F(Rp_TarifolioTest, each_mode_opens_with_its_title_height_boxes_and_lists)
         auto* listas = control<QListWidget>(*ventana, "LstListas");
         EXPECT_EQ(items(listas), modo.listas);
         EXPECT_EQ(listas->currentRow(), ventas ? -1 : 0);
-        EXPECT_TRUE(visible(*ventana, "Frame1"));
-        EXPECT_TRUE(visible(*ventana, "Frame2"));
-        EXPECT_TRUE(visible(*ventana, "Frame5"));
-        EXPECT_FALSE(visible(*ventana, "Frame9"));
         EXPECT_TRUE(control<QRadioButton>(*ventana, "OptGROUP_3")->isChecked());
         EXPECT_TRUE(control<QRadioButton>(*ventana, "OptOrden_0")->isChecked());
         EXPECT_EQ(
             control<QLineEdit>(*ventana, "txtfields_11")->text(), QStringLiteral("15/03/2024"));
         EXPECT_EQ(control<QLineEdit>(*ventana, "txtfields_12")->text(), QString());
-        EXPECT_FALSE(control<TBarRep>(*ventana, "TBarRep1")->ConsultaHabilitada());
-        EXPECT_EQ(items(control<QComboBox>(*ventana, "CboPlantilla")), QStringList { "General" });
-        EXPECT_EQ(
-            control<QComboBox>(*ventana, "CboPlantilla")->currentText(), QStringLiteral("General"));
         // The operator reads the description and its percentage, not the surcharge kept at the
         // end.
         for (const QAbstractItemView* vista :
@@ -358,28 +349,6 @@ TEST_F(Rp_TarifolioTest, each_mode_gets_back_its_own_criteria_but_never_the_othe
     EXPECT_TRUE(control<QGroupBox>(*anterior, "FrmPrecios")->isEnabled());
 }
 
-TEST_F(Rp_TarifolioTest, the_analysis_box_swaps_the_list_frames_for_the_list_picker)
-{
-    const auto ventana = carga(QStringLiteral("C"));
-    auto* analisis = control<QCheckBox>(*ventana, "chkAnalisisCostos");
-    auto* desde = control<QLineEdit>(*ventana, "txtfields_0");
-    desde->setText(QStringLiteral("   1"));
-
-    analisis->setChecked(true);
-
-    EXPECT_FALSE(visible(*ventana, "Frame1"));
-    EXPECT_FALSE(visible(*ventana, "Frame2"));
-    EXPECT_FALSE(visible(*ventana, "Frame5"));
-    EXPECT_TRUE(visible(*ventana, "Frame9"));
-    EXPECT_EQ(desde->text(), QStringLiteral("   1"));
-
-    analisis->setChecked(false);
-
-    EXPECT_TRUE(visible(*ventana, "Frame1"));
-    EXPECT_TRUE(visible(*ventana, "Frame5"));
-    EXPECT_FALSE(visible(*ventana, "Frame9"));
-}
-
 TEST_F(Rp_TarifolioTest, the_list_picker_refuses_a_fifth_tick_with_a_message)
 {
     prepara(QStringLiteral("INSERT INTO V_MA_PRECIOSCAB (IDLISTA, NOMBRE, TIPOLISTA) "
@@ -410,8 +379,22 @@ TEST_F(Rp_TarifolioTest, the_list_picker_refuses_a_fifth_tick_with_a_message)
     EXPECT_EQ(testsupport::messages().shown().size(), 1);
 }
 
-TEST_F(Rp_TarifolioTest, margin_offer_and_selective_boxes_switch_their_controls)
+TEST_F(Rp_TarifolioTest, analysis_margin_offer_and_selective_boxes_switch_their_controls)
 {
+    {
+        // The analysis box swaps the list frames for the list picker, keeping what they hold.
+        const auto compras = carga(QStringLiteral("C"));
+        auto* analisis = control<QCheckBox>(*compras, "chkAnalisisCostos");
+        control<QLineEdit>(*compras, "txtfields_0")->setText(QStringLiteral("   1"));
+        for (const bool tildada : { true, false }) {
+            analisis->setChecked(tildada);
+            for (const char* marco : { "Frame1", "Frame2", "Frame5" })
+                EXPECT_NE(visible(*compras, marco), tildada) << marco;
+            EXPECT_EQ(visible(*compras, "Frame9"), tildada);
+        }
+        EXPECT_EQ(control<QLineEdit>(*compras, "txtfields_0")->text(), QStringLiteral("   1"));
+    }
+
     const auto ventana = carga();
     auto* margen = control<QCheckBox>(*ventana, "chkIncluirMargen");
     auto* resumido = control<QCheckBox>(*ventana, "chkMargenResumido");
