@@ -87,17 +87,15 @@ TEST_F(AuxiliarRecibo, body_pairs_documents_with_printed_lines_the_longer_list_l
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        exec(QStringLiteral("DELETE FROM MV_APLICACION"));
-        exec(QStringLiteral("DELETE FROM MV_ASIENTOS"));
+        exec("DELETE FROM MV_APLICACION");
+        exec("DELETE FROM MV_ASIENTOS");
         for (const Documento& d : caso.documentos)
-            aplica(QStringLiteral("CB"), QLatin1String(d.tco), QLatin1String(d.id),
-                QLatin1String(d.importe));
+            aplica("CB", d.tco, d.id, d.importe);
         for (const Linea& l : caso.lineas)
-            asiento(QStringLiteral("CB"), QString::fromUtf8(l.cuenta), QLatin1String(l.importe),
-                QLatin1String(l.debeHaber));
+            asiento("CB", l.cuenta, l.importe, l.debeHaber);
 
         QStringList formulas;
-        EXPECT_TRUE(genera(QStringLiteral("CB"), formulas, QStringLiteral("C001")));
+        EXPECT_TRUE(genera("CB", formulas, "C001"));
 
         EXPECT_EQ(filas({ "COLUMNA2", "COLUMNA3", "COLUMNA4", "COLUMNA8" }), caso.esperado);
     }
@@ -106,30 +104,26 @@ TEST_F(AuxiliarRecibo, body_pairs_documents_with_printed_lines_the_longer_list_l
 TEST_F(AuxiliarRecibo, document_date_and_amount_come_from_the_table_the_leading_list_chooses)
 {
     // FCC is a purchase document of the demo's voucher types.
-    documento(QStringLiteral("C_MV_CPTE"), QStringLiteral("FCC"), QStringLiteral("099900000055B"),
-        QStringLiteral("2024-02-10"), QStringLiteral("1500"));
-    exec(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "
-                        "FECHASUBDIARIO, CABIMPORTE, CUENTA, Importe) VALUES ('FCC', '0999', "
-                        "'00000055', 'B', '2024-02-01', '2024-02-05', 1499, 'C001', 0)"));
-    exec(QStringLiteral("INSERT INTO VE_SALDOAPLICACION (TCO_ORIGEN, SUCURSAL_ORIGEN, "
-                        "NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA, SALDO) VALUES ('FCC', '0999', "
-                        "'00000055', 'B', 'C001', 250)"));
-    aplica(QStringLiteral("OPG"), QStringLiteral("FCC"), QStringLiteral("099900000055B"),
-        QStringLiteral("1250"));
-    asiento(QStringLiteral("OPG"), QStringLiteral("1.1.01"), QStringLiteral("1250"),
-        QStringLiteral("H"));
+    documento("C_MV_CPTE", "FCC", "099900000055B", "2024-02-10", "1500");
+    exec("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "
+         "FECHASUBDIARIO, CABIMPORTE, CUENTA, Importe) VALUES ('FCC', '0999', "
+         "'00000055', 'B', '2024-02-01', '2024-02-05', 1499, 'C001', 0)");
+    exec("INSERT INTO VE_SALDOAPLICACION (TCO_ORIGEN, SUCURSAL_ORIGEN, "
+         "NUMERO_ORIGEN, LETRA_ORIGEN, CUENTA, SALDO) VALUES ('FCC', '0999', "
+         "'00000055', 'B', 'C001', 250)");
+    aplica("OPG", "FCC", "099900000055B", "1250");
+    asiento("OPG", "1.1.01", "1250", "H");
     const QStringList columnas { "COLUMNA1", "COLUMNA9", "COLUMNA11" };
 
-    genera(QStringLiteral("OPG"));
+    genera("OPG");
     const QStringList documentosLideran = filas(columnas);
-    asiento(
-        QStringLiteral("OPG"), QStringLiteral("1.1.02"), QStringLiteral("1"), QStringLiteral("H"));
-    genera(QStringLiteral("OPG"));
+    asiento("OPG", "1.1.02", "1", "H");
+    genera("OPG");
     const QStringList asientosLideran = filas(columnas);
 
-    EXPECT_EQ(documentosLideran.value(0), QStringLiteral("10/02/2024|1500,00|250,00"));
+    EXPECT_EQ(documentosLideran.value(0), "10/02/2024|1500,00|250,00");
     // Journal lines leading look in the sales headers, then in the journal's own header columns.
-    EXPECT_EQ(asientosLideran.value(0), QStringLiteral("05/02/2024|1499,00|250,00"));
+    EXPECT_EQ(asientosLideran.value(0), "05/02/2024|1499,00|250,00");
 }
 
 // A purchase invoice whose entry the site did not book, on an order its journal lines lead: read
@@ -137,44 +131,37 @@ TEST_F(AuxiliarRecibo, document_date_and_amount_come_from_the_table_the_leading_
 // total 0; once the entry is booked, the entry's header still decides.
 TEST_F(AuxiliarRecibo, a_purchase_invoice_without_its_entry_prints_from_its_header)
 {
-    documento(QStringLiteral("C_MV_CPTE"), QStringLiteral("FCC"), QStringLiteral("099900000056B"),
-        QStringLiteral("2024-02-12"), QStringLiteral("3057500"));
-    aplica(QStringLiteral("OPG"), QStringLiteral("FCC"), QStringLiteral("099900000056B"),
-        QStringLiteral("3057500"));
-    asiento(QStringLiteral("OPG"), QStringLiteral("1.1.01"), QStringLiteral("3000000"),
-        QStringLiteral("H"));
-    asiento(QStringLiteral("OPG"), QStringLiteral("1.1.02"), QStringLiteral("57500"),
-        QStringLiteral("H"));
+    documento("C_MV_CPTE", "FCC", "099900000056B", "2024-02-12", "3057500");
+    aplica("OPG", "FCC", "099900000056B", "3057500");
+    asiento("OPG", "1.1.01", "3000000", "H");
+    asiento("OPG", "1.1.02", "57500", "H");
     const QStringList columnas { "COLUMNA1", "COLUMNA9" };
 
     QStringList sinAsiento;
-    genera(QStringLiteral("OPG"), sinAsiento);
+    genera("OPG", sinAsiento);
     const QStringList filasSinAsiento = filas(columnas);
-    exec(QStringLiteral("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "
-                        "FECHASUBDIARIO, CABIMPORTE, CUENTA, Importe) VALUES ('FCC', '0999', "
-                        "'00000056', 'B', '2024-02-12', '2024-02-14', 3057500, 'C001', 0)"));
+    exec("INSERT INTO MV_ASIENTOS (TC, SUCURSAL, NUMERO, LETRA, FECHA, "
+         "FECHASUBDIARIO, CABIMPORTE, CUENTA, Importe) VALUES ('FCC', '0999', "
+         "'00000056', 'B', '2024-02-12', '2024-02-14', 3057500, 'C001', 0)");
     QStringList conAsiento;
-    genera(QStringLiteral("OPG"), conAsiento);
+    genera("OPG", conAsiento);
 
-    EXPECT_EQ(filasSinAsiento.value(0), QStringLiteral("12/02/2024|3057500,00"));
-    EXPECT_EQ(sinAsiento.filter(QStringLiteral("Prm_ImporteCpte")),
-        QStringList { QStringLiteral("Prm_ImporteCpte = '3.057.500,00'") });
-    EXPECT_EQ(filas(columnas).value(0), QStringLiteral("14/02/2024|3057500,00"));
-    EXPECT_EQ(conAsiento.filter(QStringLiteral("Prm_ImporteCpte")),
-        QStringList { QStringLiteral("Prm_ImporteCpte = '3.057.500,00'") });
+    EXPECT_EQ(filasSinAsiento.value(0), "12/02/2024|3057500,00");
+    EXPECT_EQ(
+        sinAsiento.filter("Prm_ImporteCpte"), QStringList { "Prm_ImporteCpte = '3.057.500,00'" });
+    EXPECT_EQ(filas(columnas).value(0), "14/02/2024|3057500,00");
+    EXPECT_EQ(
+        conAsiento.filter("Prm_ImporteCpte"), QStringList { "Prm_ImporteCpte = '3.057.500,00'" });
 }
 
 TEST_F(AuxiliarRecibo, a_document_without_balance_row_shows_zero)
 {
-    documento(QStringLiteral("V_MV_CPTE"), QStringLiteral("FC"), QStringLiteral("099900000011A"),
-        QStringLiteral("2024-03-01"), QStringLiteral("80"));
-    aplica(QStringLiteral("CB"), QStringLiteral("FC"), QStringLiteral("099900000011A"),
-        QStringLiteral("80"));
+    documento("V_MV_CPTE", "FC", "099900000011A", "2024-03-01", "80");
+    aplica("CB", "FC", "099900000011A", "80");
 
-    genera(QStringLiteral("CB"));
+    genera("CB");
 
-    EXPECT_EQ(filas({ "COLUMNA1", "COLUMNA9", "COLUMNA11" }),
-        QStringList { QStringLiteral("01/03/2024|80,00|0") });
+    EXPECT_EQ(filas({ "COLUMNA1", "COLUMNA9", "COLUMNA11" }), QStringList { "01/03/2024|80,00|0" });
 }
 
 // An applied amount money cannot hold, or a text that is no amount, stops the receipt and the
@@ -209,20 +196,18 @@ TEST_F(AuxiliarRecibo, an_applied_amount_that_is_no_amount_stops_the_receipt)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.importe);
-        exec(QStringLiteral("DELETE FROM MV_APLICACION"));
-        exec(QStringLiteral("DELETE FROM MV_ASIENTOS"));
-        aplica(QLatin1String(c.tc), QStringLiteral("FC"), QStringLiteral("099900000011A"),
-            QLatin1String(c.importe));
-        asiento(QLatin1String(c.tc), QStringLiteral("1.1.01"), QStringLiteral("10"),
-            QStringLiteral("D"));
+        exec("DELETE FROM MV_APLICACION");
+        exec("DELETE FROM MV_ASIENTOS");
+        aplica(c.tc, "FC", "099900000011A", c.importe);
+        asiento(c.tc, "1.1.01", "10", "D");
         QStringList formulas;
         InformeRecibo informe;
 
-        const bool escrito = genera(QLatin1String(c.tc), formulas, QString(), 1, -1, &informe);
+        const bool escrito = genera(c.tc, formulas, QString(), 1, -1, &informe);
 
         if (!c.motivo) {
             EXPECT_TRUE(escrito);
-            EXPECT_EQ(filas({ "COLUMNA3" }).value(0), QLatin1String(c.aplicado));
+            EXPECT_EQ(filas({ "COLUMNA3" }).value(0), c.aplicado);
             continue;
         }
         EXPECT_FALSE(escrito);
@@ -298,19 +283,18 @@ TEST_F(AuxiliarRecibo, media_columns_by_kind_and_leading_list_under_both_separat
         const bool punto = locale.decimalPoint() == QLatin1String(".");
         for (const Caso& caso : casos) {
             SCOPED_TRACE(std::string(caso.nombre) + (punto ? " (.)" : " (,)"));
-            exec(QStringLiteral("DELETE FROM MV_APLICACION"));
-            exec(QStringLiteral("DELETE FROM MV_ASIENTOS"));
-            configura(QStringLiteral("IncluirCuitLibrador"), QStringLiteral("si"));
+            exec("DELETE FROM MV_APLICACION");
+            exec("DELETE FROM MV_ASIENTOS");
+            configura("IncluirCuitLibrador", "si");
             if (caso.documentoDelante)
-                aplica(QLatin1String(caso.tc), QStringLiteral("FC"),
-                    QStringLiteral("099900000011A"), QStringLiteral("1"));
-            asiento(QLatin1String(caso.tc), QLatin1String(caso.linea.cuenta),
-                QLatin1String(caso.linea.importe), QLatin1String(caso.linea.debeHaber), caso.extra);
+                aplica(caso.tc, "FC", "099900000011A", "1");
+            asiento(
+                caso.tc, caso.linea.cuenta, caso.linea.importe, caso.linea.debeHaber, caso.extra);
             QString esperado = QString::fromUtf8(caso.esperado);
             if (punto)
                 esperado.replace(u',', u'.');
 
-            genera(QLatin1String(caso.tc));
+            genera(caso.tc);
 
             EXPECT_EQ(filas({ "COLUMNA4", "COLUMNA5", "COLUMNA6", "COLUMNA7", "COLUMNA8",
                                 "COLUMNA10", "COLUMNA12", "COLUMNA13" })
@@ -323,13 +307,10 @@ TEST_F(AuxiliarRecibo, media_columns_by_kind_and_leading_list_under_both_separat
 
 TEST_F(AuxiliarRecibo, other_vouchers_blank_rows_and_copies_stay_within_this_workstation)
 {
-    aplica(QStringLiteral("CB"), QStringLiteral("FC"), QStringLiteral("099900000011A"),
-        QStringLiteral("100"));
-    aplica(QStringLiteral("CB"), QStringLiteral("FC"), QStringLiteral("099900000012A"),
-        QStringLiteral("50"));
+    aplica("CB", "FC", "099900000011A", "100");
+    aplica("CB", "FC", "099900000012A", "50");
     notaDeCreditoListada();
-    asiento(
-        QStringLiteral("CB"), QStringLiteral("1.1.01"), QStringLiteral("120"), QStringLiteral("D"));
+    asiento("CB", "1.1.01", "120", "D");
     exec(QStringLiteral("INSERT INTO AUX_MV_CPTE (TC, USUARIO, TIPO, IDCOMPROBANTE, COLUMNA4) "
                         "VALUES ('CB', 'OTRO|PUESTO', '1', '%1', 'ajeno')")
              .arg(QLatin1String(Id)));
@@ -338,7 +319,7 @@ TEST_F(AuxiliarRecibo, other_vouchers_blank_rows_and_copies_stay_within_this_wor
              .arg(QLatin1String(Puesto)));
     QStringList formulas;
 
-    genera(QStringLiteral("CB"), formulas, QString(), 3, 10);
+    genera("CB", formulas, QString(), 3, 10);
 
     const QStringList todas
         = filas({ "TIPO", "COLUMNA4", "COLUMNA6", "COLUMNA8", "COLUMNA10", "COLUMNA13" });
@@ -348,12 +329,12 @@ TEST_F(AuxiliarRecibo, other_vouchers_blank_rows_and_copies_stay_within_this_wor
         "1|  ||||", "1|  ||||" };
     for (int copia = 1; copia <= 3; ++copia) {
         QStringList esperado = primera;
-        esperado.replaceInStrings(QRegularExpression(QStringLiteral("^1")), QString::number(copia));
+        esperado.replaceInStrings(QRegularExpression("^1"), QString::number(copia));
         EXPECT_EQ(todas.mid((copia - 1) * 10, 10), esperado) << copia;
     }
-    EXPECT_EQ(filas({ "COLUMNA4" }, QStringLiteral("OTRO|PUESTO")), QStringList { "ajeno" });
+    EXPECT_EQ(filas({ "COLUMNA4" }, "OTRO|PUESTO"), QStringList { "ajeno" });
     // The other voucher counts as a payment medium.
-    EXPECT_EQ(formulas.value(5), QStringLiteral("Prm_ImporteMP = '150,00'"));
+    EXPECT_EQ(formulas.value(5), "Prm_ImporteMP = '150,00'");
 }
 
 TEST_F(AuxiliarRecibo, formulas_fill_entries_1_to_12_and_keep_entry_0)
@@ -395,26 +376,24 @@ TEST_F(AuxiliarRecibo, formulas_fill_entries_1_to_12_and_keep_entry_0)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        exec(QStringLiteral("DELETE FROM MV_APLICACION"));
-        exec(QStringLiteral("DELETE FROM MV_ASIENTOS"));
+        exec("DELETE FROM MV_APLICACION");
+        exec("DELETE FROM MV_ASIENTOS");
         for (const Documento& d : caso.documentos)
-            aplica(QLatin1String(caso.tc), QLatin1String(d.tco), QLatin1String(d.id),
-                QLatin1String(d.importe));
+            aplica(caso.tc, d.tco, d.id, d.importe);
         bool primera = true;
         for (const Linea& l : caso.lineas) {
             // The concept is the first text among the lines, whatever their kind.
-            asiento(QLatin1String(caso.tc), QLatin1String(l.cuenta), QLatin1String(l.importe),
-                QLatin1String(l.debeHaber),
+            asiento(caso.tc, l.cuenta, l.importe, l.debeHaber,
                 { primera ? QStringLiteral("Detalle=''")
                           : QStringLiteral("Detalle=' Cobro de D''Angelo '") });
             primera = false;
         }
-        QStringList formulas(21, QStringLiteral("x"));
+        QStringList formulas(21, "x");
         formulas[0] = QStringLiteral("propia = 'si'");
 
-        genera(QLatin1String(caso.tc), formulas);
+        genera(caso.tc, formulas);
 
-        EXPECT_EQ(formulas.value(0), QStringLiteral("propia = 'si'"));
+        EXPECT_EQ(formulas.value(0), "propia = 'si'");
         EXPECT_EQ(formulas.mid(1), caso.esperado);
     }
 }
@@ -425,11 +404,10 @@ TEST_F(AuxiliarRecibo, a_receipt_without_lines_takes_its_withholdings_from_the_h
                         "RetIVA_importe, RETIBR_Importe, ImpDescuento1, retsuss_importe) VALUES "
                         "('CB', '%1', 1, 2, 3, 4, 5)")
              .arg(QLatin1String(Id)));
-    aplica(QStringLiteral("CB"), QStringLiteral("FC"), QStringLiteral("099900000011A"),
-        QStringLiteral("15"));
+    aplica("CB", "FC", "099900000011A", "15");
     QStringList formulas;
 
-    genera(QStringLiteral("CB"), formulas);
+    genera("CB", formulas);
 
     EXPECT_EQ(formulas.mid(6, 5),
         (QStringList { "Prm_RetGanancias = '1,00'", "Prm_RetIVA = '2,00'", "Prm_RetIBrtos = '3,00'",
@@ -441,28 +419,27 @@ TEST_F(AuxiliarRecibo, a_receipt_with_nothing_to_print_clears_the_buffer_and_say
     exec(QStringLiteral("INSERT INTO AUX_MV_CPTE (TC, USUARIO, IDCOMPROBANTE) VALUES ('FC', "
                         "'%1', 'x')")
              .arg(QLatin1String(Puesto)));
-    QStringList formulas { QStringLiteral("a") };
+    QStringList formulas { "a" };
     InformeRecibo informe;
 
-    EXPECT_TRUE(genera(QStringLiteral("CB"), formulas, QString(), 2, 10, &informe));
+    EXPECT_TRUE(genera("CB", formulas, QString(), 2, 10, &informe));
 
     EXPECT_TRUE(informe.sinMovimientos);
     EXPECT_TRUE(filas({ "TC" }).isEmpty());
-    EXPECT_EQ(formulas, QStringList { QStringLiteral("a") });
+    EXPECT_EQ(formulas, QStringList { "a" });
 }
 
 TEST_F(AuxiliarRecibo, a_rejected_statement_is_passed_over_with_a_log_line)
 {
-    aplica(QStringLiteral("CB"), QStringLiteral("FC"), QStringLiteral("099900000011A"),
-        QStringLiteral("15"));
-    exec(QStringLiteral("ALTER TABLE VE_SALDOAPLICACION RENAME COLUMN SALDO TO OTRO"));
+    aplica("CB", "FC", "099900000011A", "15");
+    exec("ALTER TABLE VE_SALDOAPLICACION RENAME COLUMN SALDO TO OTRO");
     InformeRecibo informe;
     QStringList formulas;
 
-    EXPECT_TRUE(genera(QStringLiteral("CB"), formulas, QString(), 1, -1, &informe));
+    EXPECT_TRUE(genera("CB", formulas, QString(), 1, -1, &informe));
 
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-    EXPECT_EQ(filas({ "COLUMNA3", "COLUMNA11" }), QStringList { QStringLiteral("15,00|") });
+    EXPECT_EQ(filas({ "COLUMNA3", "COLUMNA11" }), QStringList { "15,00|" });
     EXPECT_EQ(informe.erroresOmitidos.size(), 1);
     const QByteArray log = testsupport::readFile(
         QDir(temporaryFolder()).filePath(QString::fromLatin1(ErrorLog::FileName)));
@@ -485,10 +462,9 @@ TEST_F(AuxiliarRecibo, other_errors_are_answered_by_the_operator)
         { "retry runs the same insert again, abort leaves", { Msg::Retry, Msg::Abort }, false, 2,
             0 },
     };
-    aplica(QStringLiteral("CB"), QStringLiteral("FC"), QStringLiteral("099900000011A"),
-        QStringLiteral("15"));
+    aplica("CB", "FC", "099900000011A", "15");
     // The second blank row and every later one break a unique key.
-    exec(QStringLiteral("CREATE UNIQUE INDEX UX_BLANCOS ON AUX_MV_CPTE (USUARIO, COLUMNA4)"));
+    exec("CREATE UNIQUE INDEX UX_BLANCOS ON AUX_MV_CPTE (USUARIO, COLUMNA4)");
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         testsupport::messages().clear();
@@ -496,11 +472,11 @@ TEST_F(AuxiliarRecibo, other_errors_are_answered_by_the_operator)
             testsupport::messages().answer(respuesta);
         QStringList formulas;
 
-        EXPECT_EQ(genera(QStringLiteral("CB"), formulas, QString(), 1, 4), caso.completo);
+        EXPECT_EQ(genera("CB", formulas, QString(), 1, 4), caso.completo);
 
         EXPECT_EQ(testsupport::messages().shown().size(), caso.respuestas.size());
         EXPECT_TRUE(testsupport::messages().shown().value(0).title.contains(
-            QStringLiteral("GeneraAuxiliarRecibo_PagoCobranza")));
+            "GeneraAuxiliarRecibo_PagoCobranza"));
         EXPECT_EQ(filas({ "TC" }).size(), caso.filasEsperadas);
         EXPECT_EQ(formulas.size(), caso.formulasEsperadas);
     }
@@ -510,18 +486,16 @@ TEST_F(AuxiliarRecibo, other_errors_are_answered_by_the_operator)
 // its type, as the suite's server compares.
 TEST_F(AuxiliarRecibo, the_type_in_any_letter_case_leaves_out_the_receipts_own_applications)
 {
-    aplica(QStringLiteral("CB"), QStringLiteral("FC"), QStringLiteral("099900000011A"),
-        QStringLiteral("100"));
-    asiento(
-        QStringLiteral("CB"), QStringLiteral("1.1.01"), QStringLiteral("100"), QStringLiteral("D"));
+    aplica("CB", "FC", "099900000011A", "100");
+    asiento("CB", "1.1.01", "100", "D");
     for (const char* tc : { "cb", "Cb", "CB" }) {
         SCOPED_TRACE(tc);
         QStringList formulas;
 
-        ASSERT_TRUE(genera(QLatin1String(tc), formulas));
+        ASSERT_TRUE(genera(tc, formulas));
 
-        EXPECT_EQ(formulas.value(5), QStringLiteral("Prm_ImporteMP = '100,00'"));
-        EXPECT_EQ(formulas.value(12), QStringLiteral("TOTAL =  '0,00'"));
+        EXPECT_EQ(formulas.value(5), "Prm_ImporteMP = '100,00'");
+        EXPECT_EQ(formulas.value(12), "TOTAL =  '0,00'");
     }
 }
 
@@ -529,45 +503,39 @@ TEST_F(AuxiliarRecibo, the_type_in_any_letter_case_leaves_out_the_receipts_own_a
 // amount counted once.
 TEST_F(AuxiliarRecibo, retry_stores_the_failed_row_once_and_counts_its_amount_once)
 {
-    aplica(QStringLiteral("CB"), QStringLiteral("FC"), QStringLiteral("099900000011A"),
-        QStringLiteral("100"));
+    aplica("CB", "FC", "099900000011A", "100");
     notaDeCreditoListada();
-    asiento(
-        QStringLiteral("CB"), QStringLiteral("1.1.01"), QStringLiteral("70"), QStringLiteral("D"));
+    asiento("CB", "1.1.01", "70", "D");
     // The other voucher's row is refused until the operator answers.
-    exec(QStringLiteral("CREATE TABLE RECHAZO (X int)"));
-    exec(QStringLiteral("INSERT INTO RECHAZO (X) VALUES (1)"));
+    exec("CREATE TABLE RECHAZO (X int)");
+    exec("INSERT INTO RECHAZO (X) VALUES (1)");
     {
-        QSqlDatabase directa
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("disparador"));
+        QSqlDatabase directa = QSqlDatabase::addDatabase("QSQLITE", "disparador");
         directa.setDatabaseName(m_file);
         ASSERT_TRUE(directa.open());
-        ASSERT_TRUE(QSqlQuery(directa).exec(QStringLiteral(
+        ASSERT_TRUE(QSqlQuery(directa).exec(
             "CREATE TRIGGER rechaza BEFORE INSERT ON AUX_MV_CPTE WHEN NEW.COLUMNA4 = 'NC' AND "
-            "EXISTS (SELECT 1 FROM RECHAZO) BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END")));
+            "EXISTS (SELECT 1 FROM RECHAZO) BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("disparador"));
+    QSqlDatabase::removeDatabase("disparador");
     testsupport::messages().answer(Msg::Retry);
-    testsupport::messages().onShow = [&] { exec(QStringLiteral("DELETE FROM RECHAZO")); };
+    testsupport::messages().onShow = [&] { exec("DELETE FROM RECHAZO"); };
     QStringList formulas;
 
-    EXPECT_TRUE(genera(QStringLiteral("CB"), formulas));
+    EXPECT_TRUE(genera("CB", formulas));
 
     testsupport::messages().onShow = nullptr;
     EXPECT_EQ(testsupport::messages().shown().size(), 1);
-    EXPECT_EQ(filas({ "COLUMNA4", "COLUMNA8" }).filter(QStringLiteral("NC|")),
-        QStringList { QStringLiteral("NC|30,00") });
-    EXPECT_EQ(formulas.value(5), QStringLiteral("Prm_ImporteMP = '100,00'"));
+    EXPECT_EQ(filas({ "COLUMNA4", "COLUMNA8" }).filter("NC|"), QStringList { "NC|30,00" });
+    EXPECT_EQ(formulas.value(5), "Prm_ImporteMP = '100,00'");
 }
 
 TEST_F(AuxiliarRecibo, a_database_another_process_holds_stops_the_run_at_the_first_wait)
 {
-    aplica(QStringLiteral("CB"), QStringLiteral("FC"), QStringLiteral("099900000011A"),
-        QStringLiteral("100"));
-    asiento(
-        QStringLiteral("CB"), QStringLiteral("1.1.01"), QStringLiteral("100"), QStringLiteral("D"));
+    aplica("CB", "FC", "099900000011A", "100");
+    asiento("CB", "1.1.01", "100", "D");
     QStringList formulas;
-    ASSERT_TRUE(genera(QStringLiteral("CB"), formulas));
+    ASSERT_TRUE(genera("CB", formulas));
     const QStringList antes = filas({ "TIPO", "COLUMNA2", "COLUMNA3" });
     testsupport::EsperaCorta espera(m_dir.path(), m_file);
     testsupport::messages().clear();
@@ -576,7 +544,7 @@ TEST_F(AuxiliarRecibo, a_database_another_process_holds_stops_the_run_at_the_fir
         const testsupport::OtroProceso otro(m_file, "BEGIN IMMEDIATE");
         ASSERT_TRUE(otro.holds());
 
-        EXPECT_FALSE(genera(QStringLiteral("CB"), formulas, QString(), 2, 10, &informe));
+        EXPECT_FALSE(genera("CB", formulas, QString(), 2, 10, &informe));
     }
     EXPECT_EQ(informe.bloqueo,
         QStringLiteral("La base de datos %1 está bloqueada por otro proceso: se esperó 30 s y no "
@@ -604,16 +572,15 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         QList<AdoColumn> buffer;
         for (const char* c : { "ID", "USUARIO", "TC", "IDCOMPROBANTE", "IDCOMPLEMENTO", "TIPO" })
-            buffer.append({ QString::fromLatin1(c), adVarChar, 50 });
+            buffer.append({ c, adVarChar, 50 });
         for (int i = 1; i <= 13; ++i)
             buffer.append({ QStringLiteral("COLUMNA%1").arg(i), adVarChar, 100 });
-        cnn().script(QStringLiteral("SELECT TOP 1 * FROM AUX_MV_CPTE"),
-            { buffer, {}, 0, QStringLiteral("AUX_MV_CPTE") });
+        cnn().script("SELECT TOP 1 * FROM AUX_MV_CPTE", { buffer, {}, 0, "AUX_MV_CPTE" });
         QList<AdoColumn> aplicaciones;
         for (const char* c : { "CUENTA", "TCO_ORIGEN", "IDCOMPROBANTE_ORIGEN", "TC_PRINT",
                  "IDCOMPROBANTE_PRINT", "SUCURSAL_ORIGEN", "NUMERO_ORIGEN", "LETRA_ORIGEN" })
-            aplicaciones.append({ QString::fromLatin1(c), adVarChar, 20 });
-        aplicaciones.append({ QStringLiteral("IMPORTE"), adCurrency, 8 });
+            aplicaciones.append({ c, adVarChar, 20 });
+        aplicaciones.append({ "IMPORTE", adCurrency, 8 });
         const auto aplicacion = [](const char* numero, int importe) {
             const QString n = QString::fromLatin1(numero);
             return QList<Value> { Value(QStringLiteral("C001")), Value(QStringLiteral("FC")),
@@ -621,7 +588,7 @@ protected:
                 Value(QStringLiteral("000100000099X")), Value(QStringLiteral("0999")), Value(n),
                 Value(QStringLiteral("A")), Value(Currency::fromInteger(importe)) };
         };
-        cnn().script(QStringLiteral("GROUP BY CUENTA, TCO_ORIGEN"),
+        cnn().script("GROUP BY CUENTA, TCO_ORIGEN",
             { aplicaciones, { aplicacion("00000011", 100), aplicacion("00000012", 50) } });
         m_servidor.globales.gCantidadDecimales = QStringLiteral("2");
     }
@@ -644,19 +611,19 @@ TEST_F(AuxiliarReciboGuion, a_lock_met_after_the_first_rows_rolls_them_back)
     InformeRecibo informe;
     QStringList formulas;
 
-    EXPECT_FALSE(GeneraAuxiliarRecibo_PagoCobranza(QStringLiteral("CB"), QStringLiteral("0001"),
-        QStringLiteral("00000099"), QStringLiteral("X"), QString(), formulas, 1, -1, &informe));
+    EXPECT_FALSE(GeneraAuxiliarRecibo_PagoCobranza(
+        "CB", "0001", "00000099", "X", QString(), formulas, 1, -1, &informe));
 
     cnn().onCommand = nullptr;
     QStringList transaccion = cnn().log();
-    transaccion.erase(transaccion.begin(),
-        std::find(transaccion.begin(), transaccion.end(), QStringLiteral("BeginTrans")));
-    transaccion = transaccion.filter(QRegularExpression(QStringLiteral("^(Insert|\\w+Trans)")));
+    transaccion.erase(
+        transaccion.begin(), std::find(transaccion.begin(), transaccion.end(), "BeginTrans"));
+    transaccion = transaccion.filter(QRegularExpression("^(Insert|\\w+Trans)"));
     ASSERT_EQ(transaccion.size(), 4) << transaccion.join(u'\n').toStdString();
-    EXPECT_EQ(transaccion[0], QStringLiteral("BeginTrans"));
+    EXPECT_EQ(transaccion[0], "BeginTrans");
     EXPECT_TRUE(transaccion[1].contains(QLatin1String("COLUMNA2=FC-099900000011A")));
     EXPECT_TRUE(transaccion[2].contains(QLatin1String("COLUMNA2=FC-099900000012A")));
-    EXPECT_EQ(transaccion[3], QStringLiteral("RollbackTrans"));
+    EXPECT_EQ(transaccion[3], "RollbackTrans");
     EXPECT_TRUE(informe.bloqueo.startsWith(QLatin1String("La base de datos")))
         << informe.bloqueo.toStdString();
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());

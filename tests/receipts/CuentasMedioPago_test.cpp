@@ -15,9 +15,8 @@ using CuentasMedioPagoTest = ReciboPrueba;
 
 TEST_F(CuentasMedioPagoTest, account_checks_find_by_code_or_alternative_code_and_test_the_medium)
 {
-    exec(
-        QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion, "
-                       "MedioDePago, TipoVista) VALUES ('9.9', 'ALT', ' Cheques x ', 'ch', 'XX')"));
+    exec("INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion, "
+         "MedioDePago, TipoVista) VALUES ('9.9', 'ALT', ' Cheques x ', 'ch', 'XX')");
     enum class Chequeo
     {
         Efectivo,
@@ -90,24 +89,24 @@ TEST_F(CuentasMedioPagoTest, account_checks_find_by_code_or_alternative_code_and
         }
 
         EXPECT_EQ(acepta, caso.acepta);
-        EXPECT_EQ(descripcion, QLatin1String(caso.descripcion));
+        EXPECT_EQ(descripcion, caso.descripcion);
         if (caso.chequeo == Chequeo::Banco || caso.chequeo == Chequeo::DB
             || caso.chequeo == Chequeo::DC) {
-            EXPECT_EQ(codigo, QLatin1String(caso.codigoDevuelto));
+            EXPECT_EQ(codigo, caso.codigoDevuelto);
         }
     }
 }
 
 TEST_F(CuentasMedioPagoTest, withholding_tests_give_back_the_code_of_their_medium_only)
 {
-    EXPECT_EQ(CuentaRetencionIVA(QStringLiteral("2.1.01")), QStringLiteral("2.1.01"));
-    EXPECT_EQ(CuentaRetencionGanancias(QStringLiteral("2.1.02")), QStringLiteral("2.1.02"));
-    EXPECT_EQ(CuentaRetencionIBrutos(QStringLiteral("2.1.03")), QStringLiteral("2.1.03"));
-    EXPECT_EQ(CuentaRetencionOtras(QStringLiteral("2.1.04")), QStringLiteral("2.1.04"));
-    EXPECT_EQ(CuentaRetencionIVA(QStringLiteral("2.1.02")), QString());
+    EXPECT_EQ(CuentaRetencionIVA("2.1.01"), "2.1.01");
+    EXPECT_EQ(CuentaRetencionGanancias("2.1.02"), "2.1.02");
+    EXPECT_EQ(CuentaRetencionIBrutos("2.1.03"), "2.1.03");
+    EXPECT_EQ(CuentaRetencionOtras("2.1.04"), "2.1.04");
+    EXPECT_EQ(CuentaRetencionIVA("2.1.02"), QString());
     EXPECT_EQ(CuentaRetencionOtras(QString()), QString());
     // An apostrophe in a code is matched as part of the code, not read as the statement's quote.
-    EXPECT_EQ(CuentaRetencionIVA(QStringLiteral("2.1'01")), QString());
+    EXPECT_EQ(CuentaRetencionIVA("2.1'01"), QString());
 }
 
 TEST_F(CuentasMedioPagoTest, withholding_and_discount_accounts_by_direction_with_fallbacks)
@@ -131,11 +130,11 @@ TEST_F(CuentasMedioPagoTest, withholding_and_discount_accounts_by_direction_with
             "|||otorgado" },
         { "an empty table for a payment", nullptr, false, "|||obtenido" },
     };
-    configura(QStringLiteral("CuentaDesCuentosOtorgados"), QStringLiteral("otorgado"));
-    configura(QStringLiteral("CuentaDesCuentosObtenidos"), QStringLiteral("obtenido"));
+    configura("CuentaDesCuentosOtorgados", "otorgado");
+    configura("CuentaDesCuentosObtenidos", "obtenido");
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        exec(QStringLiteral("DELETE FROM TA_CUENTASIVA"));
+        exec("DELETE FROM TA_CUENTASIVA");
         if (caso.fila)
             exec(QStringLiteral("INSERT INTO TA_CUENTASIVA VALUES (%1)")
                      .arg(QLatin1String(caso.fila)));
@@ -143,7 +142,6 @@ TEST_F(CuentasMedioPagoTest, withholding_and_discount_accounts_by_direction_with
 
         CuentaIVADF(iva, iibb, ganancias, descuento, caso.cobranza);
 
-        EXPECT_EQ(QStringList({ iva, iibb, ganancias, descuento }).join(u'|'),
-            QLatin1String(caso.esperado));
+        EXPECT_EQ(QStringList({ iva, iibb, ganancias, descuento }).join(u'|'), caso.esperado);
     }
 }

@@ -56,17 +56,16 @@ TEST_F(ImprimeAsientoTest, selects_the_voucher_or_one_entry_of_a_period)
             "{MV_ASIENTOS.NUMERO ASIENTO} = 5001" },
     };
     for (const auto& f : filas)
-        EXPECT_EQ(SeleccionAsiento(QString::fromLatin1(f.tc), QStringLiteral(" 0002"),
-                      QStringLiteral("00000001 "), QStringLiteral("X"), QStringLiteral(" 11"),
-                      QStringLiteral(" 5001 "), QString::fromLatin1(f.periodo)),
+        EXPECT_EQ(SeleccionAsiento(QString::fromLatin1(f.tc), " 0002", "00000001 ", "X", " 11",
+                      " 5001 ", QString::fromLatin1(f.periodo)),
             QString::fromUtf8(f.esperado));
 }
 
 // The company name is a text of the report's formula language: its apostrophes are doubled.
 TEST_F(ImprimeAsientoTest, chooses_the_layout_and_hands_company_and_currency)
 {
-    exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'D''Angelo Hnos.' WHERE CLAVE = "
-                        "'NOMBRE'"));
+    exec("UPDATE TA_CONFIGURACION SET VALOR = 'D''Angelo Hnos.' WHERE CLAVE = "
+         "'NOMBRE'");
     const struct
     {
         bool centroCosto;
@@ -83,18 +82,16 @@ TEST_F(ImprimeAsientoTest, chooses_the_layout_and_hands_company_and_currency)
     for (const auto& f : filas) {
         m_control.log.clear();
 
-        ImprimeAsiento(QStringLiteral("AS"), QStringLiteral("0002"), QStringLiteral("00000001"),
-            QStringLiteral("X"), QStringLiteral("11"), QStringLiteral("5001"), QStringLiteral("0"),
-            f.centroCosto, f.enPantalla, f.en80mm);
+        ImprimeAsiento("AS", "0002", "00000001", "X", "11", "5001", "0", f.centroCosto,
+            f.enPantalla, f.en80mm);
 
         EXPECT_TRUE(m_control.log.contains(
             QStringLiteral("3=/programa/reports/%1.rpt").arg(QLatin1String(f.reporte))));
-        EXPECT_TRUE(m_control.log.contains(QStringLiteral("29(0)=EMPRESA = 'D''Angelo Hnos.'")));
-        EXPECT_TRUE(m_control.log.contains(QStringLiteral("29(1)=ENQUEMONEDA = '1'")));
-        EXPECT_FALSE(m_control.log.contains(QStringLiteral("29(2)=")));
-        EXPECT_EQ(
-            m_control.log.contains(QStringLiteral("108=AsientoSueldosCC")), *f.subreporte != '\0');
-        EXPECT_EQ(m_control.log.last(), QStringLiteral("fin"));
+        EXPECT_TRUE(m_control.log.contains("29(0)=EMPRESA = 'D''Angelo Hnos.'"));
+        EXPECT_TRUE(m_control.log.contains("29(1)=ENQUEMONEDA = '1'"));
+        EXPECT_FALSE(m_control.log.contains("29(2)="));
+        EXPECT_EQ(m_control.log.contains("108=AsientoSueldosCC"), *f.subreporte != '\0');
+        EXPECT_EQ(m_control.log.last(), "fin");
         EXPECT_EQ(m_reporte.DestinoImpresion(), f.destino);
         EXPECT_TRUE(m_reporte.OpcionEspecial);
     }
@@ -110,7 +107,7 @@ protected:
         abrePrincipal();
         m_reporte.pPathSistema = QStringLiteral(RP_SHARE_DIR "/");
         m_globales.gCadenaODBC = QStringLiteral("DSN=%1; UID=; PWD=").arg(m_file);
-        m_capturas = m_dir.filePath(QStringLiteral("capturas"));
+        m_capturas = m_dir.filePath("capturas");
         QDir().mkpath(m_capturas);
         m_control.capturaEn(m_capturas);
     }
@@ -157,15 +154,14 @@ TEST_F(AsientoImpresoTest, every_page_is_headed_and_full_and_the_totals_are_the_
         { 5101, 500, "500", "249500", "Totales 249.500,00 249.500,00" },
         { 5103, 2, "777.77", "0", "Totales 777,77 0,00" },
     };
-    static const QRegularExpression renglon(QStringLiteral("Renglón \\d+"));
+    static const QRegularExpression renglon("Renglón \\d+");
     int numero = 0;
     for (const auto& f : filas) {
         SCOPED_TRACE(f.lineas);
         escribeAsiento(f.asiento, f.lineas, f.debe, f.haber);
 
-        ImprimeAsiento(QStringLiteral("AS"), QStringLiteral("0002"), QStringLiteral("00000001"),
-            QStringLiteral("X"), QStringLiteral("11"), QString::number(f.asiento),
-            QStringLiteral("2026"), false, true, false);
+        ImprimeAsiento("AS", "0002", "00000001", "X", "11", QString::number(f.asiento), "2026",
+            false, true, false);
 
         const QString pdf = QStringLiteral("%1/%2-Asientos.pdf")
                                 .arg(m_capturas)
@@ -177,12 +173,12 @@ TEST_F(AsientoImpresoTest, every_page_is_headed_and_full_and_the_totals_are_the_
         for (int n = 1; n <= paginas.size(); ++n) {
             SCOPED_TRACE(n);
             const QString pagina = paginas.at(n - 1).simplified();
-            for (const QString& esperado : { QStringLiteral("Comprobante AS 0002-00000001 X"),
+            for (const QString& esperado : QStringList { "Comprobante AS 0002-00000001 X",
                      QStringLiteral("Período 2026 Mes 11 Asiento Nº %1").arg(f.asiento),
-                     QStringLiteral("Cuenta Descripción Detalle Debe Haber"),
+                     "Cuenta Descripción Detalle Debe Haber",
                      QStringLiteral("Página %1 de %2").arg(n).arg(paginas.size()) })
                 EXPECT_TRUE(pagina.contains(esperado)) << esperado.toStdString();
-            EXPECT_EQ(pagina.contains(QStringLiteral("(continuación)")), n > 1);
+            EXPECT_EQ(pagina.contains("(continuación)"), n > 1);
             const int enPagina = int(pagina.count(renglon));
             if (n < paginas.size()) {
                 EXPECT_EQ(enPagina, porPagina);
@@ -190,7 +186,7 @@ TEST_F(AsientoImpresoTest, every_page_is_headed_and_full_and_the_totals_are_the_
             lineas += enPagina;
         }
         EXPECT_EQ(lineas, f.lineas);
-        EXPECT_TRUE(paginas.last().simplified().contains(QString::fromLatin1(f.totales)))
+        EXPECT_TRUE(paginas.last().simplified().contains(f.totales))
             << paginas.last().toStdString();
     }
 }

@@ -44,7 +44,7 @@ protected:
             tc, id.left(4), id.mid(4, 8), id.mid(12), QString(), formulas, copias, 10));
         m_pdf = m_dir.filePath(id + QStringLiteral(".pdf"));
         m_reporte.DestinoImpresion(DLL_Print::DestinoArchivo);
-        m_reporte.AsignaPropiedad(QStringLiteral("PrintFileName"), m_pdf);
+        m_reporte.AsignaPropiedad("PrintFileName", m_pdf);
         m_reporte.AsignaPropiedad(QStringLiteral("PrintFileType"), Value(qint32(31)));
         m_reporte.AsignaFormulas(formulas + QStringList { QString() });
         m_reporte.Imprimir(QStringLiteral(RP_SHARE_DIR "/reports/") + definicion, {}, seleccion,
@@ -87,11 +87,9 @@ TEST_F(ReciboImpreso, a_collection_and_a_payment_order_print_whole)
     Configuracion::GrabaDfg(
         QStringLiteral("ImpresionPagosConSubReporte"), Value(QStringLiteral("SI")));
 
-    const QString recibo = imprime(
-        QStringLiteral("CB"), QStringLiteral("000200000820X"), QStringLiteral("CB.rpt"), 2);
+    const QString recibo = imprime("CB", "000200000820X", "CB.rpt", 2);
     const int paginas = PdfTools::pageCount(m_pdf);
-    const QString orden = imprime(
-        QStringLiteral("OPG"), QStringLiteral("000200000910X"), QStringLiteral("LiqOPG.rpt"), 1);
+    const QString orden = imprime("OPG", "000200000910X", "LiqOPG.rpt", 1);
 
     EXPECT_EQ(paginas, 1);
     contiene(recibo,
@@ -101,7 +99,7 @@ TEST_F(ReciboImpreso, a_collection_and_a_payment_order_print_whole)
                 "AB3301", "Socio: 4455", "000300000046", "189.500,00", "20.000,00",
                 "Total aplicado $ 211.500,00", "Ciento Ochenta Y Nueve Mil Quinientos Pesos",
                 "Firma y aclaración" });
-    EXPECT_EQ(recibo.count(QStringLiteral("Recibimos la suma de")), 2);
+    EXPECT_EQ(recibo.count("Recibimos la suma de"), 2);
     contiene(orden,
         { "ORDEN DE PAGO", "Pagamos a:", "Distribuidora Ferretera del Centro S.A.",
             "FCC-000300007001A", "250.000,00", "(Propio)", "30708451239", "Cant: 50", "8.000,00",
@@ -113,9 +111,8 @@ TEST_F(ReciboImpreso, a_collection_and_a_payment_order_print_whole)
 // A receipt longer than a page repeats its heading on every page and numbers the pages.
 TEST_F(ReciboImpreso, a_long_receipt_repeats_its_heading_on_every_page)
 {
-    const QStringList texto = imprime(
-        QStringLiteral("CB"), QStringLiteral("000200000899X"), QStringLiteral("CB.rpt"), 1)
-                                  .split(u'\f', Qt::SkipEmptyParts);
+    const QStringList texto
+        = imprime("CB", "000200000899X", "CB.rpt", 1).split(u'\f', Qt::SkipEmptyParts);
 
     const int paginas = PdfTools::pageCount(m_pdf);
     ASSERT_GT(paginas, 1);
@@ -138,14 +135,14 @@ TEST_F(ReciboImpreso, a_long_receipt_repeats_its_heading_on_every_page)
 TEST_F(ReciboImpreso, documents_add_in_the_receipt_s_currency_marked_and_signed_as_the_total)
 {
     // Dollar (2) and euro (3) captures; the 06/11 capture holds 0 for the dollar, which is no rate.
-    exec(QStringLiteral("DELETE FROM TA_COTIZACION"));
+    exec("DELETE FROM TA_COTIZACION");
     for (const char* captura :
         { "'2026-11-05 10:00:00', 1500, 1600", "'2026-11-05 23:00:00', 1530.5, NULL",
             "'2026-11-06 12:00:00', 0, 1650", "'2026-11-20 10:00:00', 1600, 1700" })
         exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES (%1)")
                  .arg(QLatin1String(captura)));
-    exec(QStringLiteral("INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES ('NCC', "
-                        "'Nota de Crédito de Compra', 'COMPRAS')"));
+    exec("INSERT INTO V_TA_CPTE (Codigo, Descripcion, SISTEMA) VALUES ('NCC', "
+         "'Nota de Crédito de Compra', 'COMPRAS')");
     struct Documento
     {
         const char* tc;
@@ -263,14 +260,14 @@ TEST_F(ReciboImpreso, documents_add_in_the_receipt_s_currency_marked_and_signed_
         if (c.aviso)
             testsupport::messages().answer(Msg::Ok);
 
-        const QString texto = imprime(QLatin1String(c.tc), id,
-            QLatin1String(c.tc[0] == 'C' ? "CB.rpt" : "LiqOPG.rpt"), 1, c.aviso ? 1 : 0)
+        const QString texto = imprime(
+            c.tc, id, QLatin1String(c.tc[0] == 'C' ? "CB.rpt" : "LiqOPG.rpt"), 1, c.aviso ? 1 : 0)
                                   .simplified();
 
         // The rows' applied amounts, as an accountant adds them.
-        static const QRegularExpression fila(QStringLiteral(
+        static const QRegularExpression fila(
             "\\d\\d/\\d\\d/\\d{4} [A-Z]+-\\d{12}[A-Z] (?:[^\\d\\s-]\\S* )?-?[\\d.]+,\\d\\d "
-            "(-?[\\d.]+,\\d\\d)"));
+            "(-?[\\d.]+,\\d\\d)");
         qint64 suma = 0;
         for (auto m = fila.globalMatch(texto); m.hasNext();)
             suma
@@ -285,6 +282,6 @@ TEST_F(ReciboImpreso, documents_add_in_the_receipt_s_currency_marked_and_signed_
                         + QLocale(QLocale::Spanish, QLocale::Argentina)
                               .toString(aplicado / 100.0, 'f', 2) });
         const QList<testsupport::ShownBox>& cajas = testsupport::messages().shown();
-        EXPECT_EQ(cajas.isEmpty() ? QString() : cajas.at(0).text, QString::fromUtf8(c.aviso));
+        EXPECT_EQ(cajas.isEmpty() ? QString() : cajas.at(0).text, c.aviso);
     }
 }

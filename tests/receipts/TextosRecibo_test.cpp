@@ -38,8 +38,8 @@ TEST(TextosRecibo, media_amounts_round_half_away_from_zero_with_two_decimals)
 
 TEST(TextosRecibo, rates_keep_fifteen_significant_digits_and_never_an_exponent)
 {
-    EXPECT_EQ(numeroTexto(1.0 / 3), QStringLiteral("0,333333333333333"));
-    EXPECT_EQ(numeroTexto(1e-7), QStringLiteral("0,0000001"));
-    EXPECT_EQ(numeroTexto(2e20), QStringLiteral("200000000000000000000"));
+    EXPECT_EQ(numeroTexto(1.0 / 3), "0,333333333333333");
+    EXPECT_EQ(numeroTexto(1e-7), "0,0000001");
+    EXPECT_EQ(numeroTexto(2e20), "200000000000000000000");
     EXPECT_EQ(numeroTexto(Value::null()), QString());
 }

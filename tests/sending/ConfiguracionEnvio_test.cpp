@@ -24,7 +24,7 @@ TEST_F(ConfiguracionEnvioArchivo, is_written_for_its_owner_only_with_the_passwor
     EXPECT_EQ(QFile(ruta).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
         QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_FALSE(testsupport::readFile(ruta).contains("Clave#1"));
-    EXPECT_EQ(ConfiguracionEnvio::lee().cuentaClave, QStringLiteral("Clave#1"));
+    EXPECT_EQ(ConfiguracionEnvio::lee().cuentaClave, "Clave#1");
 }
 
 TEST_F(ConfiguracionEnvioArchivo, a_copy_others_can_read_is_used_and_logged_once)
@@ -38,7 +38,7 @@ TEST_F(ConfiguracionEnvioArchivo, a_copy_others_can_read_is_used_and_logged_once
     ConfiguracionEnvio::lee();
     const ConfiguracionEnvio leida = ConfiguracionEnvio::lee();
 
-    EXPECT_EQ(leida.cuentaDireccion, QStringLiteral("envios@sitio.example"));
+    EXPECT_EQ(leida.cuentaDireccion, "envios@sitio.example");
     EXPECT_EQ(
         testsupport::readFile(archivoErroresPrograma()).count("puede ser leido por otros"), 1);
 }
@@ -51,7 +51,7 @@ TEST_F(ConfiguracionEnvioArchivo, certificates_are_checked_when_the_file_does_no
 
     const ConfiguracionEnvio leida = ConfiguracionEnvio::lee();
 
-    EXPECT_EQ(leida.cuentaDireccion, QStringLiteral("envios@sitio.example"));
+    EXPECT_EQ(leida.cuentaDireccion, "envios@sitio.example");
     EXPECT_TRUE(leida.seguridad().verificarCertificados);
     EXPECT_TRUE(leida.seguridadHttp().verificarCertificados);
 }

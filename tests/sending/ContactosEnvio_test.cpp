@@ -12,10 +12,10 @@ protected:
     void SetUp() override
     {
         CorreoTest::SetUp();
-        exec(QStringLiteral("INSERT INTO MA_CONTACTOS (IdContacto, Nombre_y_Apellido, Cargo, "
-                            "Telefono, CELULAR, email) VALUES "
-                            "(9001, 'Ana Paz', 'Compras', '4455-1122', '', 'ana@paz.example'), "
-                            "(9003, 'Sin Correo', 'X', '1', '2', '')"));
+        exec("INSERT INTO MA_CONTACTOS (IdContacto, Nombre_y_Apellido, Cargo, "
+             "Telefono, CELULAR, email) VALUES "
+             "(9001, 'Ana Paz', 'Compras', '4455-1122', '', 'ana@paz.example'), "
+             "(9003, 'Sin Correo', 'X', '1', '2', '')");
     }
 
     QString fila(const QString& email)
@@ -25,7 +25,7 @@ protected:
                                             "r.CUENTA FROM MA_CONTACTOS m LEFT JOIN "
                                             "MA_CONTACTOS_CUENTAS r ON r.IDCONTACTO = "
                                             "m.IdContacto WHERE m.email = '")
-                + QString(email).replace(u'\'', QStringLiteral("''")) + u'\'',
+                + QString(email).replace(u'\'', "''") + u'\'',
             rs);
         QStringList filas;
         while (!rs.Eof()) {
@@ -44,17 +44,15 @@ protected:
 // one finds nothing.
 TEST_F(ContactosEnvioTest, finds_and_keeps_contacts_by_address)
 {
-    const std::optional<ContactosEnvio::Datos> ana
-        = ContactosEnvio::busca(QStringLiteral("ana@paz.example"));
+    const std::optional<ContactosEnvio::Datos> ana = ContactosEnvio::busca("ana@paz.example");
     ASSERT_TRUE(ana.has_value());
-    EXPECT_EQ(ana->nombre + u'|' + ana->cargo + u'|' + ana->celular,
-        QStringLiteral("Ana Paz|Compras|4455-1122"));
-    EXPECT_FALSE(ContactosEnvio::busca(QStringLiteral("o'brien@x.example")).has_value());
+    EXPECT_EQ(ana->nombre + u'|' + ana->cargo + u'|' + ana->celular, "Ana Paz|Compras|4455-1122");
+    EXPECT_FALSE(ContactosEnvio::busca("o'brien@x.example").has_value());
     EXPECT_EQ(ContactosEnvio::idContacto(QString(), QString()), 0);
-    EXPECT_EQ(ContactosEnvio::idContacto(QString(), QStringLiteral("ana@paz.example")), 9001);
+    EXPECT_EQ(ContactosEnvio::idContacto(QString(), "ana@paz.example"), 9001);
     // A known user gives an address, empty or not; an unknown one none.
-    EXPECT_TRUE(ContactosEnvio::direccionUsuario(QStringLiteral("ADMIN")).has_value());
-    EXPECT_FALSE(ContactosEnvio::direccionUsuario(QStringLiteral("NADIE")).has_value());
+    EXPECT_TRUE(ContactosEnvio::direccionUsuario("ADMIN").has_value());
+    EXPECT_FALSE(ContactosEnvio::direccionUsuario("NADIE").has_value());
 
     Steps pasos = Steps::silent();
     const struct
@@ -66,16 +64,14 @@ TEST_F(ContactosEnvioTest, finds_and_keeps_contacts_by_address)
         ContactosEnvio::Datos datos;
         QString despues; // the row of the address: name|position|mobile|account
     } casos[] = {
-        { "new, linked", QStringLiteral("o'brien@x.example"), QString(), QStringLiteral("C7"),
-            { QStringLiteral("Pat"), QString(), QStringLiteral("11") },
-            QStringLiteral("Pat||11|C7") },
-        { "known, no account name: unchanged", QStringLiteral("x"),
-            QStringLiteral(" ana@paz.example "), QString(),
-            { QStringLiteral("Otro"), QString(), QString() }, QStringLiteral("Ana Paz|Compras||") },
-        { "several recipients", ContactosEnvio::SeleccionMultiple, QStringLiteral("b@x.example"),
-            QString(), { QStringLiteral("B"), QString(), QString() }, QString() },
-        { "not an address", QStringLiteral("a@x.example;b@x.example"), QString(), QString(),
-            { QStringLiteral("AB"), QString(), QString() }, QString() },
+        { "new, linked", "o'brien@x.example", QString(), "C7", { "Pat", QString(), "11" },
+            "Pat||11|C7" },
+        { "known, no account name: unchanged", "x", " ana@paz.example ", QString(),
+            { "Otro", QString(), QString() }, "Ana Paz|Compras||" },
+        { "several recipients", ContactosEnvio::SeleccionMultiple, "b@x.example", QString(),
+            { "B", QString(), QString() }, QString() },
+        { "not an address", "a@x.example;b@x.example", QString(), QString(),
+            { "AB", QString(), QString() }, QString() },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -48,16 +48,16 @@ protected:
         abrePrincipal();
         m_inicio.gUsuarioLogeado = QStringLiteral("ADMIN");
         m_objects.gDB.gUsuario = QStringLiteral("ADMIN");
-        QDir(m_dir.path()).mkdir(QStringLiteral("tmp"));
-        testsupport::environment().setVariable(QStringLiteral("TEMP"), temporal());
+        QDir(m_dir.path()).mkdir("tmp");
+        testsupport::environment().setVariable("TEMP", temporal());
         ConfiguracionEnvio::olvidaAvisos();
         eMailAux::gResultadoEnvio = 0;
         eMailAux::gDestinatarios.clear();
         // The demo's own account, pointed at the loopback.
-        exec(QStringLiteral("UPDATE TA_USUARIOS SET email_ServerOtro = '127.0.0.1'"));
+        exec("UPDATE TA_USUARIOS SET email_ServerOtro = '127.0.0.1'");
     }
 
-    QString temporal() const { return m_dir.filePath(QStringLiteral("tmp")); }
+    QString temporal() const { return m_dir.filePath("tmp"); }
 
     // Sets a configuration key (group DATOS).
     void config(const QString& clave, const QString& valor)
@@ -74,7 +74,7 @@ protected:
     {
         QStringList filas;
         AdoRecordset rs;
-        gDB().AbrirRecordset(QStringLiteral("select * from v_ma_emailmov order by ID"), rs);
+        gDB().AbrirRecordset("select * from v_ma_emailmov order by ID", rs);
         while (!rs.Eof()) {
             QStringList f;
             for (const char* c : { "Status", "CuentaEmail", "Tipo", "Para" })
@@ -121,8 +121,7 @@ protected:
     {
         CorreoTest::SetUp();
         abreEstadisticas();
-        testsupport::environment().setVariable(
-            QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("datos")));
+        testsupport::environment().setVariable("XDG_DATA_HOME", m_dir.filePath("datos"));
     }
 
     // `nombre` in the program's data folder.

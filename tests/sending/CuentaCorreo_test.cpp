@@ -25,20 +25,16 @@ TEST_F(CuentaCorreoDemo, account_host_and_port_follow_user_settings_and_built_in
     };
     const QString demo = QStringLiteral("ventas@elprogreso.example");
     const Caso casos[] = {
-        { "user row Otro, setting 25", QStringLiteral("ADMIN"), QStringLiteral("Otro"),
-            QStringLiteral("25"), false, demo, QStringLiteral("127.0.0.1"), 25 },
-        { "Gmail without port", QStringLiteral("ADMIN"), QStringLiteral("gmail"), QString(), false,
-            demo, QStringLiteral("smtp.gmail.com"), 465 },
-        { "Gmail with 587", QStringLiteral("ADMIN"), QStringLiteral("Gmail"), QStringLiteral("587"),
-            false, demo, QStringLiteral("smtp.gmail.com"), 587 },
+        { "user row Otro, setting 25", "ADMIN", "Otro", "25", false, demo, "127.0.0.1", 25 },
+        { "Gmail without port", "ADMIN", "gmail", QString(), false, demo, "smtp.gmail.com", 465 },
+        { "Gmail with 587", "ADMIN", "Gmail", "587", false, demo, "smtp.gmail.com", 587 },
         // A zero setting keeps the port chosen at load.
-        { "Hotmail with 0", QStringLiteral("ADMIN"), QStringLiteral(" Hotmail"),
-            QStringLiteral("0"), false, demo, QStringLiteral("smtp-mail.outlook.com"), 25 },
-        { "no user row: company settings", QStringLiteral("NADIE"), QString(),
-            QStringLiteral("2525"), false, demo, QStringLiteral("localhost"), 2525 },
+        { "Hotmail with 0", "ADMIN", " Hotmail", "0", false, demo, "smtp-mail.outlook.com", 25 },
+        { "no user row: company settings", "NADIE", QString(), "2525", false, demo, "localhost",
+            2525 },
         // The built-in account always goes out on its own port.
-        { "built-in account", QStringLiteral("NADIE"), QString(), QStringLiteral("587"), true,
-            QStringLiteral("envios@sitio.example"), QStringLiteral("smtp.sitio.example"), 465 },
+        { "built-in account", "NADIE", QString(), "587", true, "envios@sitio.example",
+            "smtp.sitio.example", 465 },
     };
     ConfiguracionEnvio envio;
     envio.cuentaDireccion = QStringLiteral("envios@sitio.example");
@@ -47,9 +43,9 @@ TEST_F(CuentaCorreoDemo, account_host_and_port_follow_user_settings_and_built_in
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         exec(QStringLiteral("UPDATE TA_USUARIOS SET eMail_Server = '") + c.tipo + u'\'');
-        config(QStringLiteral("email_puerto"), c.puertoCfg);
+        config("email_puerto", c.puertoCfg);
         if (c.sinEmailCfg)
-            exec(QStringLiteral("DELETE FROM ta_configuracion WHERE CLAVE = 'EMAIL_USUARIO'"));
+            exec("DELETE FROM ta_configuracion WHERE CLAVE = 'EMAIL_USUARIO'");
         CuentaCorreo cuenta;
 
         cuenta.CargarCuentaCorreo(c.usuario, envio);
@@ -63,10 +59,10 @@ TEST_F(CuentaCorreoDemo, account_host_and_port_follow_user_settings_and_built_in
 
 TEST_F(CuentaCorreoDemo, no_account_anywhere_is_empty)
 {
-    exec(QStringLiteral("DELETE FROM ta_configuracion WHERE CLAVE = 'EMAIL_USUARIO'"));
+    exec("DELETE FROM ta_configuracion WHERE CLAVE = 'EMAIL_USUARIO'");
     CuentaCorreo cuenta;
 
-    cuenta.CargarCuentaCorreo(QStringLiteral("NADIE"), ConfiguracionEnvio());
+    cuenta.CargarCuentaCorreo("NADIE", ConfiguracionEnvio());
 
     EXPECT_TRUE(cuenta.vacia());
 }

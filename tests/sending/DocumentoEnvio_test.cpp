@@ -84,13 +84,12 @@ TEST_F(DocumentoEnvioTest, renders_each_kind_of_document_into_its_files)
     };
     for (const auto& f : filas) {
         SCOPED_TRACE(std::string(f.tc) + " " + f.id + " " + f.formato);
-        config(QStringLiteral("eMail_formatoadjunto"), QString::fromLatin1(f.formato));
-        Steps pasos = reportAs(QStringLiteral("VerificaeMail"));
+        config("eMail_formatoadjunto", f.formato);
+        Steps pasos = reportAs("VerificaeMail");
         DocumentoEnvio documento(pasos);
         QString cuenta = QString::fromLatin1(f.cuenta);
 
-        const DocumentoEnvio::Resultado resultado
-            = documento.genera(cuenta, QString::fromLatin1(f.tc), QString::fromLatin1(f.id), false);
+        const DocumentoEnvio::Resultado resultado = documento.genera(cuenta, f.tc, f.id, false);
 
         EXPECT_EQ(resultado, DocumentoEnvio::Resultado::Hecho);
         const QString carpeta = documento.carpeta();
@@ -110,7 +109,7 @@ TEST_F(DocumentoEnvioTest, renders_each_kind_of_document_into_its_files)
                                                      : QString());
             contiene(texto, a.dice);
         }
-        EXPECT_EQ(QFileInfo(documento.cuerpoHtml()).fileName(), QString::fromLatin1(f.cuerpo));
+        EXPECT_EQ(QFileInfo(documento.cuerpoHtml()).fileName(), f.cuerpo);
         if (*f.cuerpo) {
             EXPECT_TRUE(QFile::exists(documento.cuerpoHtml()));
         }
@@ -123,40 +122,37 @@ TEST_F(DocumentoEnvioTest, renders_each_kind_of_document_into_its_files)
 // account takes the voucher id in the files' names.
 TEST_F(DocumentoEnvioTest, refuses_a_missing_voucher_and_names_files_by_id_without_account)
 {
-    Steps pasos = reportAs(QStringLiteral("VerificaeMail"));
+    Steps pasos = reportAs("VerificaeMail");
     DocumentoEnvio faltante(pasos);
     DocumentoEnvio sinCuenta(pasos);
     QString cuenta = QStringLiteral("1120002");
     QString vacia;
 
-    const auto r1
-        = faltante.genera(cuenta, QStringLiteral("FC"), QStringLiteral("000299999999A"), false);
-    const auto r2
-        = sinCuenta.genera(vacia, QStringLiteral("FC"), QStringLiteral("000200001201A"), false);
+    const auto r1 = faltante.genera(cuenta, "FC", "000299999999A", false);
+    const auto r2 = sinCuenta.genera(vacia, "FC", "000200001201A", false);
 
     EXPECT_EQ(r1, DocumentoEnvio::Resultado::SinComprobante);
     EXPECT_TRUE(faltante.carpeta().isEmpty());
-    EXPECT_EQ(
-        DocumentoEnvio::textoSinComprobante(QStringLiteral("FC"), QStringLiteral("000299999999A")),
-        QStringLiteral("No se encontró el comprobante FC 000299999999A"));
+    EXPECT_EQ(DocumentoEnvio::textoSinComprobante("FC", "000299999999A"),
+        "No se encontró el comprobante FC 000299999999A");
     EXPECT_EQ(r2, DocumentoEnvio::Resultado::Hecho);
-    EXPECT_EQ(vacia, QStringLiteral("000200001201A"));
+    EXPECT_EQ(vacia, "000200001201A");
     EXPECT_EQ(nombres(sinCuenta.adjuntos(), sinCuenta.carpeta()),
-        QStringList { QStringLiteral("000200001201A_FC1.PDF") });
+        QStringList { "000200001201A_FC1.PDF" });
 }
 
 // On the screen both prints go to the preview and nothing is converted: no "not found" box for a
 // report file that was never meant to be written.
 TEST_F(DocumentoEnvioTest, screen_rendering_previews_and_converts_nothing)
 {
-    const QString capturas = m_dir.filePath(QStringLiteral("capturas"));
+    const QString capturas = m_dir.filePath("capturas");
     QDir().mkpath(capturas);
     m_control.capturaEn(capturas);
-    Steps pasos = reportAs(QStringLiteral("VerificaeMail"));
+    Steps pasos = reportAs("VerificaeMail");
     DocumentoEnvio documento(pasos);
     QString cuenta = QStringLiteral("1120002");
 
-    documento.genera(cuenta, QStringLiteral("FC"), QStringLiteral("000200001201A"), true);
+    documento.genera(cuenta, "FC", "000200001201A", true);
 
     ASSERT_EQ(m_control.capturas().size(), 2);
     EXPECT_TRUE(m_control.capturas().at(1).contains(QLatin1String("\tPantalla")));

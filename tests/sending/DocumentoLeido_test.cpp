@@ -22,15 +22,15 @@ protected:
     {
         DocumentoTest::SetUp();
         // The demo names no form for credit notes: the site's is the invoice's.
-        const QString reportes = m_dir.filePath(QStringLiteral("reports/"));
+        const QString reportes = m_dir.filePath("reports/");
         QFile::copy(reportes + QStringLiteral("FC.rpt"), reportes + QStringLiteral("NC.RPT"));
     }
 
     // The voucher rendered for mail in the attachment format `formato`: its one file.
     QString adjunto(const char* tc, const char* id, const char* cuenta, const char* formato)
     {
-        config(QStringLiteral("eMail_formatoadjunto"), QString::fromLatin1(formato));
-        Steps pasos = reportAs(QStringLiteral("VerificaeMail"));
+        config("eMail_formatoadjunto", formato);
+        Steps pasos = reportAs("VerificaeMail");
         DocumentoEnvio documento(pasos);
         QString deQuien = QString::fromLatin1(cuenta);
         EXPECT_EQ(
@@ -71,7 +71,7 @@ TEST_F(DocumentoLeidoTest, a_voucher_s_spreadsheet_holds_its_identity_and_totals
         // Cell "B3" -> (type, value), and the texts.
         std::map<std::pair<int, QString>, std::pair<QString, QString>> hoja;
         QStringList textos;
-        const QRegularExpression celda(QStringLiteral("^[^!]+!([A-Z]+)(\\d+)\\t(\\w)\\t(.*)$"));
+        const QRegularExpression celda("^[^!]+!([A-Z]+)(\\d+)\\t(\\w)\\t(.*)$");
         for (const QString& c : celdas) {
             const QRegularExpressionMatch m = celda.match(c);
             ASSERT_TRUE(m.hasMatch()) << c.toStdString();
@@ -89,18 +89,18 @@ TEST_F(DocumentoLeidoTest, a_voucher_s_spreadsheet_holds_its_identity_and_totals
             EXPECT_TRUE(textos.contains(visto)) << visto.toStdString() << "\n"
                                                 << celdas.join(u'\n').toStdString();
         };
-        dice(QStringLiteral("NOTA DE CRÉDITO|FACTURA"));
-        dice(QStringLiteral("Nº \\d{4}-\\d{8}"));
-        dice(QStringLiteral("Fecha: \\d\\d/\\d\\d/\\d{4}"));
-        dice(QStringLiteral("1120002 - Constructora Los Álamos S.R.L."));
-        dice(QStringLiteral("CUIT: \\d\\d-\\d{8}-\\d"));
-        dice(QStringLiteral("CAE Nº: \\d+"), false);
-        dice(QStringLiteral("Vencimiento CAE: \\d\\d/\\d\\d/\\d{4}"), false);
+        dice("NOTA DE CRÉDITO|FACTURA");
+        dice("Nº \\d{4}-\\d{8}");
+        dice("Fecha: \\d\\d/\\d\\d/\\d{4}");
+        dice("1120002 - Constructora Los Álamos S.R.L.");
+        dice("CUIT: \\d\\d-\\d{8}-\\d");
+        dice("CAE Nº: \\d+", false);
+        dice("Vencimiento CAE: \\d\\d/\\d\\d/\\d{4}", false);
 
         // Each total of the PDF: its text, and the number in the next cell.
         const QRegularExpression total(
-            QStringLiteral("(Neto gravado [\\d,]+ %|IVA [\\d,]+ %|IVA contenido [\\d,]+ %|"
-                           "Exento|No gravado|Impuestos internos|TOTAL)\\s+(-?[\\d.]+,\\d\\d)"));
+            "(Neto gravado [\\d,]+ %|IVA [\\d,]+ %|IVA contenido [\\d,]+ %|"
+            "Exento|No gravado|Impuestos internos|TOTAL)\\s+(-?[\\d.]+,\\d\\d)");
         int totales = 0;
         for (auto it = total.globalMatch(pdf); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
@@ -128,17 +128,14 @@ TEST_F(DocumentoLeidoTest, a_voucher_s_spreadsheet_holds_its_identity_and_totals
         int cifras = 0;
         for (const auto& [donde, valor] : hoja) {
             if (valor.first != u's'
-                || !QStringList { QStringLiteral("Cantidad"), QStringLiteral("Precio"),
-                    QStringLiteral("Total") }
-                        .contains(valor.second))
+                || !QStringList { "Cantidad", "Precio", "Total" }.contains(valor.second))
                 continue;
             for (int fila = donde.first + 1; filas.count(fila); ++fila) {
                 const auto cifra = hoja.find({ fila, donde.second });
                 if (cifra == hoja.end())
                     continue;
-                EXPECT_EQ(cifra->second.first, QStringLiteral("n"))
-                    << donde.second.toStdString() << fila << " "
-                    << cifra->second.second.toStdString();
+                EXPECT_EQ(cifra->second.first, "n") << donde.second.toStdString() << fila << " "
+                                                    << cifra->second.second.toStdString();
                 ++cifras;
             }
         }
@@ -162,8 +159,7 @@ TEST_F(DocumentoLeidoTest, a_voucher_s_rtf_reads_in_a_word_processor_as_its_pdf)
         const QString pdf = PdfTools::text(adjunto(f.tc, f.id, f.cuenta, "PDF"));
         const QString rtf = adjunto(f.tc, f.id, f.cuenta, "RTF");
         // As Writer lays it out: a text squeezed into a cell too narrow breaks into letters.
-        const QString impreso
-            = testsupport::officeConvert(rtf, QStringLiteral("pdf"), m_dir.path());
+        const QString impreso = testsupport::officeConvert(rtf, "pdf", m_dir.path());
         ASSERT_FALSE(impreso.isEmpty());
         const QString writer = PdfTools::text(impreso);
         const std::map<QString, int> enWriter = palabras(writer);
@@ -187,12 +183,12 @@ TEST_F(DocumentoLeidoTest, a_receipt_s_spreadsheet_has_a_row_per_heading_line_an
     for (const auto& [tc, id, cuenta] : { std::tuple { "CB", "000200000820X", "1120003" },
              std::tuple { "PG", "000200000932X", "2110001" } }) {
         SCOPED_TRACE(std::string(tc) + " " + id);
-        config(QStringLiteral("ImpresionPagosConSubReporte"), QStringLiteral("SI"));
+        config("ImpresionPagosConSubReporte", "SI");
         const QString pdf = PdfTools::text(adjunto(tc, id, cuenta, "PDF")).simplified();
         const QString xlsx = adjunto(tc, id, cuenta, "XLS");
         // Each row's cells, left to right, as openpyxl reads them: "s:texto" or "n:123.5".
         std::map<int, QStringList> filas;
-        const QRegularExpression celda(QStringLiteral("^[^!]+!([A-Z]+)(\\d+)\\t(\\w)\\t(.*)$"));
+        const QRegularExpression celda("^[^!]+!([A-Z]+)(\\d+)\\t(\\w)\\t(.*)$");
         for (const QString& c : testsupport::workbookCells(xlsx)) {
             const QRegularExpressionMatch m = celda.match(c);
             ASSERT_TRUE(m.hasMatch()) << c.toStdString();
@@ -211,10 +207,10 @@ TEST_F(DocumentoLeidoTest, a_receipt_s_spreadsheet_has_a_row_per_heading_line_an
         };
         // The heading's lines: the company and the title, the number, the date, the copy.
         const bool recibo = tc[0] == 'C';
-        EXPECT_EQ(fila(QStringLiteral("s:Ferretería y Almacén El Progreso S.R.L.")).value(1),
+        EXPECT_EQ(fila("s:Ferretería y Almacén El Progreso S.R.L.").value(1),
             recibo ? QStringLiteral("s:RECIBO") : QStringLiteral("s:ORDEN DE PAGO"))
             << hoja;
-        EXPECT_EQ(fila(QStringLiteral("s:Av. San Martín 1450 - Villa María")).value(1),
+        EXPECT_EQ(fila("s:Av. San Martín 1450 - Villa María").value(1),
             QStringLiteral("s:Nº %1-%2 %3")
                 .arg(QLatin1String(id).left(4), QLatin1String(id).mid(4, 8),
                     QLatin1String(id).right(1)))
@@ -232,19 +228,18 @@ TEST_F(DocumentoLeidoTest, a_receipt_s_spreadsheet_has_a_row_per_heading_line_an
         };
         const int aplicado = numeroDeFila(
             recibo ? QStringLiteral("s:Total aplicado") : QStringLiteral("s:Total pagado"));
-        EXPECT_GT(aplicado, numeroDeFila(QStringLiteral("s:Total comprobantes"))) << hoja;
+        EXPECT_GT(aplicado, numeroDeFila("s:Total comprobantes")) << hoja;
         if (!recibo) {
-            EXPECT_GT(numeroDeFila(QStringLiteral("s:Retenciones de la cabecera")), aplicado)
-                << hoja;
+            EXPECT_GT(numeroDeFila("s:Retenciones de la cabecera"), aplicado) << hoja;
         }
 
         // Each total: its text, the currency, and the number the PDF prints.
-        const QRegularExpression total(QStringLiteral(
+        const QRegularExpression total(
             "(Total comprobantes|Total aplicado|Total pagado|Saldo de los comprobantes|Total "
             "medios de pago|Retenciones de IVA y otras|Retenciones de Ganancias|Retenciones de "
             "Ingresos Brutos|Retenciones SUSS|Descuentos otorgados|Impuesto a las Ganancias|IVA "
             "y otras|Ingresos Brutos|SUSS|Descuentos obtenidos|Anticipo|Diferencia) \\$ "
-            "(-?[\\d.]+,\\d\\d)"));
+            "(-?[\\d.]+,\\d\\d)");
         QStringList vistos;
         for (auto it = total.globalMatch(pdf); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
@@ -264,8 +259,7 @@ TEST_F(DocumentoLeidoTest, a_receipt_s_spreadsheet_has_a_row_per_heading_line_an
 
         // Calc reads the same figures as numbers: its CSV of the values, not of how they show.
         const QString csv = testsupport::officeConvert(xlsx,
-            QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false"),
-            m_dir.path());
+            "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false", m_dir.path());
         QFile leido(csv);
         ASSERT_TRUE(leido.open(QIODevice::ReadOnly));
         const QString calc = QString::fromUtf8(leido.readAll());

@@ -23,9 +23,9 @@ protected:
         CorreoTest::SetUp();
         m_globales.gCantidadDecimales = QStringLiteral("2");
         m_globales.gCadenaODBC = QStringLiteral("DSN=%1; UID=; PWD=").arg(m_file);
-        const QString reportes = m_dir.filePath(QStringLiteral("reports"));
+        const QString reportes = m_dir.filePath("reports");
         QDir().mkpath(reportes);
-        QDirIterator it(QStringLiteral(RP_SHARE_DIR "/reports"), { QStringLiteral("*.rpt") });
+        QDirIterator it(QStringLiteral(RP_SHARE_DIR "/reports"), { "*.rpt" });
         while (it.hasNext()) {
             it.next();
             QFile::copy(it.filePath(), reportes + u'/' + it.fileName());

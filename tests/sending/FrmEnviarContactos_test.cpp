@@ -30,14 +30,14 @@ protected:
     void SetUp() override
     {
         CorreoTest::SetUp();
-        exec(QStringLiteral("INSERT INTO MA_CONTACTOS (IdContacto, Nombre_y_Apellido, Cargo, "
-                            "Telefono, CELULAR, email) VALUES "
-                            "(9001, 'Ana Paz', 'Compras', '4455-1122', '11 5555 0001', "
-                            "'ana@paz.example'), "
-                            "(9002, 'Luis Mar', '', '4455-3344', '  ', 'luis@mar.example'), "
-                            "(9003, 'Sin Correo', 'X', '1', '2', '')"));
-        exec(QStringLiteral("INSERT INTO MA_CONTACTOS_CUENTAS (IDCONTACTO, CUENTA) VALUES "
-                            "(9001, 'C9'), (9002, 'C9')"));
+        exec("INSERT INTO MA_CONTACTOS (IdContacto, Nombre_y_Apellido, Cargo, "
+             "Telefono, CELULAR, email) VALUES "
+             "(9001, 'Ana Paz', 'Compras', '4455-1122', '11 5555 0001', "
+             "'ana@paz.example'), "
+             "(9002, 'Luis Mar', '', '4455-3344', '  ', 'luis@mar.example'), "
+             "(9003, 'Sin Correo', 'X', '1', '2', '')");
+        exec("INSERT INTO MA_CONTACTOS_CUENTAS (IDCONTACTO, CUENTA) VALUES "
+             "(9001, 'C9'), (9002, 'C9')");
     }
 
     QLineEdit* campo(FrmEnviar& f, const char* nombre) { return f.control<QLineEdit>(nombre); }
@@ -86,20 +86,17 @@ TEST_F(FrmEnviarContactos, leaving_para_shows_the_contact_with_grey_placeholders
         QString para;
         QString contacto;
     } casos[] = {
-        { QStringLiteral(" ana@paz.example "), QStringLiteral("Ana Paz|Compras|4455-1122") },
-        { QStringLiteral("luis@mar.example"),
-            QStringLiteral("Luis Mar|Ingrese el Cargo*|4455-3344") },
+        { " ana@paz.example ", "Ana Paz|Compras|4455-1122" },
+        { "luis@mar.example", "Luis Mar|Ingrese el Cargo*|4455-3344" },
         // Unknown: the name empty and ready to be typed, the rest grey.
-        { QStringLiteral("nadie@x.example"),
-            QStringLiteral("|Ingrese el Cargo*|Ingrese el Celular*") },
-        { QStringLiteral("o'brien@x.example"),
-            QStringLiteral("|Ingrese el Cargo*|Ingrese el Celular*") },
-        { QString(), QStringLiteral("|Ingrese el Cargo*|Ingrese el Celular*") },
+        { "nadie@x.example", "|Ingrese el Cargo*|Ingrese el Celular*" },
+        { "o'brien@x.example", "|Ingrese el Cargo*|Ingrese el Celular*" },
+        { QString(), "|Ingrese el Cargo*|Ingrese el Celular*" },
     };
     FrmEnviar f;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.para.toStdString());
-        f.setTexto(QStringLiteral("Para"), c.para);
+        f.setTexto("Para", c.para);
 
         dejaCampo(f.txtfields(1));
 
@@ -136,13 +133,13 @@ TEST_F(FrmEnviarContactos, an_unknown_recipient_moves_on_to_the_name_only_when_l
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
         QWidget* para = f.txtfields(1);
         para->setFocus();
-        QTest::keyClicks(para, QStringLiteral("nuevo@x.example"));
+        QTest::keyClicks(para, "nuevo@x.example");
 
         c.deja(para, f.txtfields(2));
 
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.foco);
-        EXPECT_EQ(contacto(f), QStringLiteral("|Ingrese el Cargo*|Ingrese el Celular*"));
+        EXPECT_EQ(contacto(f), "|Ingrese el Cargo*|Ingrese el Celular*");
     }
 }
 
@@ -159,15 +156,15 @@ TEST_F(FrmEnviarContactos, placeholders_clear_on_entry_come_back_when_left_empty
     dejaCampo(cargo);
     const QString alSalirVacio = contacto(f);
     QApplication::sendEvent(celular, &entrada);
-    celular->setText(QStringLiteral("  "));
+    celular->setText("  ");
     dejaCampo(celular);
     celular->setFocus();
     QTest::keyClick(celular, Qt::Key_Up);
 
-    EXPECT_EQ(alEntrar, QStringLiteral("||Ingrese el Celular*"));
-    EXPECT_EQ(alSalirVacio, QStringLiteral("|Ingrese el Cargo*|Ingrese el Celular*"));
+    EXPECT_EQ(alEntrar, "||Ingrese el Celular*");
+    EXPECT_EQ(alSalirVacio, "|Ingrese el Cargo*|Ingrese el Celular*");
     // Blanks are a value: they stay.
-    EXPECT_EQ(celular->text(), QStringLiteral("  "));
+    EXPECT_EQ(celular->text(), "  ");
     EXPECT_EQ(QApplication::focusWidget(), cargo);
 }
 
@@ -175,15 +172,15 @@ TEST_F(FrmEnviarContactos, test_mail_parameter_replaces_subject_and_message)
 {
     m_inicio.gParametroAdicional = QStringLiteral("email_prueba");
     FrmEnviar f;
-    f.setTexto(QStringLiteral("Asunto"), QStringLiteral("Lista"));
+    f.setTexto("Asunto", "Lista");
 
     f.VerificarContacto();
 
-    EXPECT_EQ(f.texto(QStringLiteral("Asunto")), QStringLiteral("MENSAJE DE PRUEBA ORBA LIS"));
-    EXPECT_EQ(f.texto(QStringLiteral("Mensaje")),
-        QStringLiteral("Este es un mensaje de prueba para ajustar el envio de e-mail, si lo "
-                       "recibe le agradecira responder. \r\nMuchas gracias\r\n\r\nADMIN\r\n"
-                       "Progracion Orba Lis"));
+    EXPECT_EQ(f.texto("Asunto"), "MENSAJE DE PRUEBA ORBA LIS");
+    EXPECT_EQ(f.texto("Mensaje"),
+        "Este es un mensaje de prueba para ajustar el envio de e-mail, si lo "
+        "recibe le agradecira responder. \r\nMuchas gracias\r\n\r\nADMIN\r\n"
+        "Progracion Orba Lis");
 }
 
 TEST_F(FrmEnviarContactos, lookups_fill_para_recipients_and_the_whatsapp_number)
@@ -197,25 +194,21 @@ TEST_F(FrmEnviarContactos, lookups_fill_para_recipients_and_the_whatsapp_number)
         QStringList destinatarios;
     };
     const Caso casos[] = {
-        { "one address", false, { QStringLiteral("ana@paz.example") },
-            QStringLiteral("ana@paz.example"), { QString(), QStringLiteral("ana@paz.example") } },
-        { "two addresses", false,
-            { QStringLiteral("ana@paz.example"), QStringLiteral("luis@mar.example") },
-            QStringLiteral("Seleccion Multiple"),
-            { QString(), QStringLiteral("ana@paz.example"), QStringLiteral("luis@mar.example") } },
+        { "one address", false, { "ana@paz.example" }, "ana@paz.example",
+            { QString(), "ana@paz.example" } },
+        { "two addresses", false, { "ana@paz.example", "luis@mar.example" }, "Seleccion Multiple",
+            { QString(), "ana@paz.example", "luis@mar.example" } },
         // The recipients of the last choice stay.
-        { "cancelled", false, {}, QString(),
-            { QString(), QStringLiteral("ana@paz.example"), QStringLiteral("luis@mar.example") } },
-        { "mobile", true, { QStringLiteral("Ana Paz") }, QStringLiteral("11 5555 0001"), {} },
-        { "blank mobile gives the telephone", true, { QStringLiteral("Luis Mar") },
-            QStringLiteral("4455-3344"), {} },
+        { "cancelled", false, {}, QString(), { QString(), "ana@paz.example", "luis@mar.example" } },
+        { "mobile", true, { "Ana Paz" }, "11 5555 0001", {} },
+        { "blank mobile gives the telephone", true, { "Luis Mar" }, "4455-3344", {} },
         { "cancelled number", true, {}, QString(), {} },
     };
     FrmEnviar f;
     f.Cuenta = QStringLiteral("C9");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        f.setTexto(QStringLiteral("Para"), QStringLiteral("antes@x.example"));
+        f.setTexto("Para", "antes@x.example");
         m_modales.paso = [&](QDialog& d) {
             auto& dlg = dynamic_cast<Lib_FrmCons3&>(d);
             LookupGridModel& m = dlg.modelo();
@@ -244,7 +237,7 @@ TEST_F(FrmEnviarContactos, lookups_fill_para_recipients_and_the_whatsapp_number)
         if (c.whatsapp) {
             EXPECT_EQ(f.control<QLineEdit>("txtParaWhatsapp")->text(), c.resultado);
         } else {
-            EXPECT_EQ(f.texto(QStringLiteral("Para")), c.resultado);
+            EXPECT_EQ(f.texto("Para"), c.resultado);
             EXPECT_EQ(eMailAux::gDestinatarios, c.destinatarios);
         }
     }
@@ -265,45 +258,36 @@ TEST_F(FrmEnviarContactos, recipients_are_kept_as_contacts)
     };
     // The cases run in order on one database: a later one may find what an earlier one kept.
     const Caso casos[] = {
-        { "new address with only the name typed", QStringLiteral("nuevo@x.example"),
-            QStringLiteral("Nuevo Uno"), QString(), QString(),
-            { QStringLiteral("Nuevo Uno|||nuevo@x.example") }, {}, 1 },
-        { "known address, no account name: nothing", QStringLiteral("ana@paz.example"),
-            QStringLiteral("Otro Nombre"), QString(), QString(),
-            { QStringLiteral("Ana Paz|Compras|11 5555 0001|ana@paz.example") },
-            { QStringLiteral("C9") }, 0 },
-        { "known address with an account name is updated", QStringLiteral("luis@mar.example"),
-            QString(), QString(), QStringLiteral("Mar SA"),
-            { QStringLiteral("Luis Mar||4455-3344|luis@mar.example") }, { QStringLiteral("C9") },
-            0 },
+        { "new address with only the name typed", "nuevo@x.example", "Nuevo Uno", QString(),
+            QString(), { "Nuevo Uno|||nuevo@x.example" }, {}, 1 },
+        { "known address, no account name: nothing", "ana@paz.example", "Otro Nombre", QString(),
+            QString(), { "Ana Paz|Compras|11 5555 0001|ana@paz.example" }, { "C9" }, 0 },
+        { "known address with an account name is updated", "luis@mar.example", QString(), QString(),
+            "Mar SA", { "Luis Mar||4455-3344|luis@mar.example" }, { "C9" }, 0 },
         // The name loses its apostrophe; the address keeps it, so it is found the next time.
-        { "address with an apostrophe, linked", QStringLiteral("o'brien@x.example"),
-            QStringLiteral("Pat O'Brien"), QStringLiteral(" C7 "), QString(),
-            { QStringLiteral("Pat OBrien|||o'brien@x.example") }, { QStringLiteral("C7") }, 1 },
-        { "the same address again", QStringLiteral("o'brien@x.example"),
-            QStringLiteral("Pat O'Brien"), QStringLiteral("C7"), QString(),
-            { QStringLiteral("Pat OBrien|||o'brien@x.example") }, { QStringLiteral("C7") }, 0 },
-        { "the same address without an account", QStringLiteral("o'brien@x.example"), QString(),
-            QString(), QString(), { QStringLiteral("Pat OBrien|||o'brien@x.example") },
-            { QStringLiteral("C7") }, 0 },
+        { "address with an apostrophe, linked", "o'brien@x.example", "Pat O'Brien", " C7 ",
+            QString(), { "Pat OBrien|||o'brien@x.example" }, { "C7" }, 1 },
+        { "the same address again", "o'brien@x.example", "Pat O'Brien", "C7", QString(),
+            { "Pat OBrien|||o'brien@x.example" }, { "C7" }, 0 },
+        { "the same address without an account", "o'brien@x.example", QString(), QString(),
+            QString(), { "Pat OBrien|||o'brien@x.example" }, { "C7" }, 0 },
         // The contact stored without an address is left as it was.
-        { "empty recipient", QString(), QStringLiteral("Nadie"), QString(), QString(),
-            { QStringLiteral("Sin Correo|X|2|") }, {}, 0 },
-        { "multiple choice", QStringLiteral("Seleccion Multiple"), QStringLiteral("Varios"),
-            QString(), QString(), {}, {}, 0 },
+        { "empty recipient", QString(), "Nadie", QString(), QString(), { "Sin Correo|X|2|" }, {},
+            0 },
+        { "multiple choice", "Seleccion Multiple", "Varios", QString(), QString(), {}, {}, 0 },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         FrmEnviar f;
-        f.setTexto(QStringLiteral("Para"), c.para);
+        f.setTexto("Para", c.para);
         f.VerificarContacto();
         if (!c.nombreTipeado.isEmpty())
             campo(f, "TxtNombre")->setText(c.nombreTipeado);
-        const int antes = filas(QStringLiteral("SELECT IdContacto FROM MA_CONTACTOS")).size();
+        const int antes = filas("SELECT IdContacto FROM MA_CONTACTOS").size();
 
         f.GrabarContacto(QString(), c.cuenta, c.nombreCuenta);
 
-        const QString direccion = QString(c.para).replace(u'\'', QStringLiteral("''"));
+        const QString direccion = QString(c.para).replace(u'\'', "''");
         const QString donde = QStringLiteral(" WHERE m.email = '") + direccion + u'\'';
         EXPECT_EQ(filas(QStringLiteral("SELECT Nombre_y_Apellido, Cargo, CELULAR, email FROM "
                                        "MA_CONTACTOS m")
@@ -313,8 +297,7 @@ TEST_F(FrmEnviarContactos, recipients_are_kept_as_contacts)
                                        "MA_CONTACTOS m ON m.IdContacto = r.IDCONTACTO")
                       + donde),
             c.enlaces);
-        EXPECT_EQ(
-            filas(QStringLiteral("SELECT IdContacto FROM MA_CONTACTOS")).size(), antes + c.nuevos);
+        EXPECT_EQ(filas("SELECT IdContacto FROM MA_CONTACTOS").size(), antes + c.nuevos);
     }
     EXPECT_TRUE(messages().shown().isEmpty());
 }
@@ -325,23 +308,22 @@ TEST_F(FrmEnviarContactos, only_checked_recipients_are_kept_one_row_each)
 {
     SmtpPeer peer({});
     ASSERT_TRUE(peer.iniciado());
-    config(QStringLiteral("email_puerto"), QString::number(peer.puerto()));
+    config("email_puerto", QString::number(peer.puerto()));
     const struct
     {
         QString para;
         int mensajes;
         QStringList contactos; // MA_CONTACTOS rows of these addresses afterwards
     } casos[] = {
-        { QStringLiteral("no es direccion"), 0, {} },
-        { QStringLiteral("a@example.com;b@example.com"), 1,
-            { QStringLiteral("a@example.com"), QStringLiteral("b@example.com") } },
+        { "no es direccion", 0, {} },
+        { "a@example.com;b@example.com", 1, { "a@example.com", "b@example.com" } },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.para.toStdString());
         messages().clear();
         FrmEnviar f;
-        f.setTexto(QStringLiteral("Para"), c.para);
-        f.setTexto(QStringLiteral("Asunto"), QStringLiteral("Lista"));
+        f.setTexto("Para", c.para);
+        f.setTexto("Asunto", "Lista");
         if (c.mensajes == 0)
             messages().answer(Msg::Ok);
         const qsizetype antes = peer.mensajes().size();
@@ -349,9 +331,9 @@ TEST_F(FrmEnviarContactos, only_checked_recipients_are_kept_one_row_each)
         f.cmdSend_Click();
 
         EXPECT_EQ(peer.mensajes().size() - antes, c.mensajes);
-        EXPECT_EQ(filas(QStringLiteral("SELECT email FROM MA_CONTACTOS WHERE email IN ('no es "
-                                       "direccion', 'a@example.com', 'b@example.com', "
-                                       "'a@example.com;b@example.com') ORDER BY email")),
+        EXPECT_EQ(filas("SELECT email FROM MA_CONTACTOS WHERE email IN ('no es "
+                        "direccion', 'a@example.com', 'b@example.com', "
+                        "'a@example.com;b@example.com') ORDER BY email"),
             c.contactos);
     }
 }
@@ -360,24 +342,23 @@ TEST_F(FrmEnviarContactos, multiple_choice_mails_each_chosen_address)
 {
     SmtpPeer peer({});
     ASSERT_TRUE(peer.iniciado());
-    config(QStringLiteral("email_puerto"), QString::number(peer.puerto()));
+    config("email_puerto", QString::number(peer.puerto()));
     FrmEnviar f;
-    f.setTexto(QStringLiteral("Para"), QStringLiteral("Seleccion Multiple"));
-    f.setTexto(QStringLiteral("Asunto"), QStringLiteral("Lista"));
-    eMailAux::gDestinatarios
-        = { QString(), QStringLiteral("ana@paz.example"), QStringLiteral("luis@mar.example") };
+    f.setTexto("Para", "Seleccion Multiple");
+    f.setTexto("Asunto", "Lista");
+    eMailAux::gDestinatarios = { QString(), "ana@paz.example", "luis@mar.example" };
 
     f.cmdSend_Click();
 
     ASSERT_EQ(peer.mensajes().size(), 1);
     const QStringList sobre = SmtpPeer::sobre(peer.mensajes()[0]);
-    EXPECT_TRUE(sobre.contains(QStringLiteral("RCPT TO:ana@paz.example")));
-    EXPECT_TRUE(sobre.contains(QStringLiteral("RCPT TO:luis@mar.example")));
-    EXPECT_EQ(eMailAux::gEmailPara, QStringLiteral("ana@paz.example;luis@mar.example"));
+    EXPECT_TRUE(sobre.contains("RCPT TO:ana@paz.example"));
+    EXPECT_TRUE(sobre.contains("RCPT TO:luis@mar.example"));
+    EXPECT_EQ(eMailAux::gEmailPara, "ana@paz.example;luis@mar.example");
     ASSERT_EQ(registro().size(), 1);
-    EXPECT_TRUE(registro()[0].endsWith(QStringLiteral("|ana@paz.example;luis@mar.example")));
-    EXPECT_EQ(filas(QStringLiteral("SELECT IdContacto FROM MA_CONTACTOS WHERE email LIKE "
-                                   "'%Seleccion%'")),
+    EXPECT_TRUE(registro()[0].endsWith("|ana@paz.example;luis@mar.example"));
+    EXPECT_EQ(filas("SELECT IdContacto FROM MA_CONTACTOS WHERE email LIKE "
+                    "'%Seleccion%'"),
         QStringList());
 }
 

@@ -66,13 +66,10 @@ TEST_F(FrmEnviarImagenes, chosen_picture_is_reduced_uploaded_and_linked)
         QString archivo;
         QString cabecera; // of the thumbnail uploaded; empty: nothing written nor uploaded
     } casos[] = {
-        { "bitmap", imagen(QStringLiteral("grande.bmp"), 2000, 1000, "BMP"),
-            QStringLiteral("BM 24 1100x550") },
-        { "jpeg", imagen(QStringLiteral("alta.jpg"), 1000, 2000, "JPEG"),
-            QStringLiteral("BM 24 475x950") },
-        { "metafile", archivo(QStringLiteral("rect.wmf"), Metarchivo),
-            QStringLiteral("BM 24 150x75") },
-        { "not a picture", archivo(QStringLiteral("texto.jpg"), "hola"), QString() },
+        { "bitmap", imagen("grande.bmp", 2000, 1000, "BMP"), "BM 24 1100x550" },
+        { "jpeg", imagen("alta.jpg", 1000, 2000, "JPEG"), "BM 24 475x950" },
+        { "metafile", archivo("rect.wmf", Metarchivo), "BM 24 150x75" },
+        { "not a picture", archivo("texto.jpg", "hola"), QString() },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -92,14 +89,14 @@ TEST_F(FrmEnviarImagenes, chosen_picture_is_reduced_uploaded_and_linked)
         if (c.cabecera.isEmpty()) {
             EXPECT_TRUE(peticiones.isEmpty());
             ASSERT_EQ(messages().shown().size(), 1);
-            EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Imagen no válida"));
+            EXPECT_EQ(messages().shown()[0].text, "Imagen no válida");
             EXPECT_EQ(mensaje, QString());
             continue;
         }
         ASSERT_EQ(peticiones.size(), 1);
-        const QString miniatura = f.texto(QStringLiteral("RutaImagen"));
+        const QString miniatura = f.texto("RutaImagen");
         const QString sello = QFileInfo(miniatura).baseName();
-        EXPECT_EQ(miniatura, datos(QStringLiteral("IMAGENES/thumbs5/")) + sello + ".bmp");
+        EXPECT_EQ(miniatura, datos("IMAGENES/thumbs5/") + sello + ".bmp");
         const QByteArray bmp = testsupport::readFile(miniatura);
         EXPECT_EQ(cabeceraBmp(bmp), c.cabecera);
         EXPECT_TRUE(peticiones[0].cuerpo.contains(bmp));
@@ -107,8 +104,8 @@ TEST_F(FrmEnviarImagenes, chosen_picture_is_reduced_uploaded_and_linked)
             QStringLiteral("\nLink del documento : https://") + peer.servidor()
                 + QStringLiteral("/Clientes/DEMO0001/202403/DOCUMENTO_IMAGEN_") + sello
                 + QStringLiteral(".bmp"));
-        EXPECT_FALSE(QFile::exists(datos(QStringLiteral("IMAGENES/TMP_")) + sello + ".jpg"));
-        EXPECT_TRUE(QFile::exists(datos(QStringLiteral("IMAGENES/")) + sello + ".jpg"));
+        EXPECT_FALSE(QFile::exists(datos("IMAGENES/TMP_") + sello + ".jpg"));
+        EXPECT_TRUE(QFile::exists(datos("IMAGENES/") + sello + ".jpg"));
         EXPECT_TRUE(messages().shown().isEmpty());
     }
 }
@@ -124,25 +121,25 @@ TEST_F(FrmEnviarImagenes, pasted_picture_is_uploaded_and_an_empty_clipboard_says
     QGuiApplication::clipboard()->setImage(pegada);
 
     f.control<QPushButton>("cmdPegar")->click();
-    const QString miniatura = f.texto(QStringLiteral("RutaImagen"));
-    QGuiApplication::clipboard()->setText(QStringLiteral("sin imagen"));
+    const QString miniatura = f.texto("RutaImagen");
+    QGuiApplication::clipboard()->setText("sin imagen");
     messages().answer(Msg::Ok);
     f.control<QPushButton>("cmdPegar")->click();
 
-    EXPECT_EQ(cabeceraBmp(testsupport::readFile(miniatura)), QStringLiteral("BM 24 800x600"));
+    EXPECT_EQ(cabeceraBmp(testsupport::readFile(miniatura)), "BM 24 800x600");
     EXPECT_EQ(peer.peticiones(false).size(), 1);
     ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown()[0].title, QStringLiteral("Aviso"));
-    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Imagen no válida"));
+    EXPECT_EQ(messages().shown()[0].title, "Aviso");
+    EXPECT_EQ(messages().shown()[0].text, "Imagen no válida");
     EXPECT_FALSE(f.control<QWidget>("frmEspera")->isVisible());
 }
 
 TEST_F(FrmEnviarImagenes, viewer_shows_the_picture_of_a_relative_path)
 {
-    QDir().mkpath(datos(QStringLiteral("IMAGENES/thumbs5")));
+    QDir().mkpath(datos("IMAGENES/thumbs5"));
     QImage i(40, 30, QImage::Format_RGB32);
     i.fill(Qt::blue);
-    ASSERT_TRUE(i.save(datos(QStringLiteral("IMAGENES/thumbs5/7.bmp")), "BMP"));
+    ASSERT_TRUE(i.save(datos("IMAGENES/thumbs5/7.bmp"), "BMP"));
     FrmEnviar f;
     QString titulo;
     QSize tamano;
@@ -154,11 +151,11 @@ TEST_F(FrmEnviarImagenes, viewer_shows_the_picture_of_a_relative_path)
 
     f.control<QPushButton>("cmdAbrirImg")->click();
     const QString sinImagen = titulo;
-    f.setTexto(QStringLiteral("RutaImagen"), QStringLiteral("IMAGENES\\thumbs5\\7.bmp"));
+    f.setTexto("RutaImagen", "IMAGENES\\thumbs5\\7.bmp");
     f.control<QPushButton>("cmdAbrirImg")->click();
 
     EXPECT_EQ(sinImagen, QString());
-    EXPECT_EQ(titulo, QStringLiteral("IMAGENES\\thumbs5\\7.bmp"));
+    EXPECT_EQ(titulo, "IMAGENES\\thumbs5\\7.bmp");
     EXPECT_EQ(tamano, QSize(40, 30));
 }
 

@@ -104,9 +104,9 @@ TEST_F(FrmEnviarWhatsapp, no_second_send_or_upload_starts_while_a_send_is_under_
     CorreoRetenido correo;
     const ScopedService<MailFactory> correoService(correo);
     FrmEnviar f;
-    f.setTexto(QStringLiteral("Para"), QStringLiteral("uno@example.com"));
-    f.setTexto(QStringLiteral("Asunto"), QStringLiteral("Lista"));
-    f.control<QLineEdit>("txtAttach")->setText(archivo(QStringLiteral("a.pdf"), "1"));
+    f.setTexto("Para", "uno@example.com");
+    f.setTexto("Asunto", "Lista");
+    f.control<QLineEdit>("txtAttach")->setText(archivo("a.pdf", "1"));
     f.show();
     // While the connection waits, the operator picks WhatsApp, goes back to e-mail and sends.
     correo.ventana = &f;
@@ -128,21 +128,21 @@ TEST_F(FrmEnviarWhatsapp, no_second_send_or_upload_starts_while_a_send_is_under_
 TEST_F(FrmEnviarWhatsapp, three_attachments_are_uploaded_linked_last_first_opened_and_logged)
 {
     HttpsPeer peer;
-    apunta(peer, QStringLiteral("wa.example"));
+    apunta(peer, "wa.example");
     XdgOpenGrabador xdg;
     FrmEnviar f;
-    f.setTexto(QStringLiteral("Asunto"), QStringLiteral("Lista"));
-    f.setTexto(QStringLiteral("Mensaje"), QStringLiteral("Hola"));
+    f.setTexto("Asunto", "Lista");
+    f.setTexto("Mensaje", "Hola");
     f.control<QLineEdit>("txtAttach")
-        ->setText(archivo(QStringLiteral("a.pdf"), "1") + u';'
-            + archivo(QStringLiteral("b.pdf"), "2") + u';' + archivo(QStringLiteral("c.pdf"), "3"));
+        ->setText(
+            archivo("a.pdf", "1") + u';' + archivo("b.pdf", "2") + u';' + archivo("c.pdf", "3"));
     f.show();
 
     // Chosen by its picture: the attachments go up once, not once for the picture and once for
     // the option it selects.
     f.control<QToolButton>("Image1")->click();
     const QString texto = f.control<QPlainTextEdit>("txtMensajeWhatsapp")->toPlainText();
-    f.control<QLineEdit>("txtParaWhatsapp")->setText(QStringLiteral("11 5555-0001"));
+    f.control<QLineEdit>("txtParaWhatsapp")->setText("11 5555-0001");
     f.control<QPushButton>("cmdEnviarWhatsapp")->click();
 
     ASSERT_EQ(peer.peticiones().size(), 3);
@@ -150,17 +150,17 @@ TEST_F(FrmEnviarWhatsapp, three_attachments_are_uploaded_linked_last_first_opene
         + QStringLiteral("/Clientes/DEMO0001/202403/20240315_");
     const qsizetype tercero = texto.indexOf(carpeta + u'2');
     const qsizetype primero = texto.indexOf(carpeta + u'0');
-    EXPECT_TRUE(texto.startsWith(QStringLiteral("Hola\n \n\nLista\n\nLink del documento : ")))
+    EXPECT_TRUE(texto.startsWith("Hola\n \n\nLista\n\nLink del documento : "))
         << texto.toStdString();
     EXPECT_GT(tercero, 0);
     EXPECT_GT(texto.indexOf(carpeta + u'1'), tercero);
     EXPECT_GT(primero, texto.indexOf(carpeta + u'1'));
     const QStringList abiertos = xdg.abiertos(1);
     ASSERT_EQ(abiertos.size(), 1);
-    EXPECT_TRUE(abiertos[0].startsWith(QStringLiteral(
-        "https://wa.example/send?phone=+5491155550001&text=Hola%0A%20%0A%0ALista%0A%0ALink")))
+    EXPECT_TRUE(abiertos[0].startsWith(
+        "https://wa.example/send?phone=+5491155550001&text=Hola%0A%20%0A%0ALista%0A%0ALink"))
         << abiertos[0].toStdString();
-    EXPECT_EQ(registro(), QStringList({ QStringLiteral("OK|Whatsapp|E|1155550001") }));
+    EXPECT_EQ(registro(), QStringList({ "OK|Whatsapp|E|1155550001" }));
     EXPECT_TRUE(f.pSalir);
     EXPECT_FALSE(f.control<QWidget>("frmEspera")->isVisible());
     EXPECT_TRUE(messages().shown().isEmpty());
@@ -171,46 +171,43 @@ TEST_F(FrmEnviarWhatsapp, copy_puts_the_text_on_the_clipboard_and_says_so)
     FrmEnviar f;
     f.show();
     f.control<QRadioButton>("optMetodoEnvio_1")->setChecked(true);
-    f.control<QPlainTextEdit>("txtMensajeWhatsapp")->setPlainText(QStringLiteral("Hola\nfin"));
+    f.control<QPlainTextEdit>("txtMensajeWhatsapp")->setPlainText("Hola\nfin");
 
     f.control<QPushButton>("CmdCopiar")->click();
 
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hola\nfin"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Hola\nfin");
     EXPECT_TRUE(f.control<QLabel>("lblAviso")->isVisible());
 }
 
 TEST_F(FrmEnviarWhatsapp, agregar_appends_the_chosen_files_and_a_cancel_says_so)
 {
     FrmEnviar f;
-    f.control<QLineEdit>("txtAttach")->setText(QStringLiteral("/x/lista.pdf"));
-    testsupport::fileDialogs().answerSeveral(
-        QStringList { QStringLiteral("/d/a b.pdf"), QStringLiteral("/d/c.pdf") });
+    f.control<QLineEdit>("txtAttach")->setText("/x/lista.pdf");
+    testsupport::fileDialogs().answerSeveral(QStringList { "/d/a b.pdf", "/d/c.pdf" });
     testsupport::fileDialogs().answerSeveral(std::nullopt);
     messages().answer(Msg::Ok);
 
     f.control<QPushButton>("cmdBrowse")->click();
     f.control<QPushButton>("cmdBrowse")->click();
 
-    EXPECT_EQ(f.control<QLineEdit>("txtAttach")->text(),
-        QStringLiteral("/x/lista.pdf;/d/a b.pdf;/d/c.pdf"));
+    EXPECT_EQ(f.control<QLineEdit>("txtAttach")->text(), "/x/lista.pdf;/d/a b.pdf;/d/c.pdf");
     ASSERT_EQ(testsupport::fileDialogs().requests().size(), 2);
-    EXPECT_EQ(testsupport::fileDialogs().requests()[0].title,
-        QStringLiteral("Select File Attachment(s)"));
+    EXPECT_EQ(testsupport::fileDialogs().requests()[0].title, "Select File Attachment(s)");
     EXPECT_EQ(testsupport::fileDialogs().requests()[0].filter,
-        QStringLiteral("All Files (*.*)|*.*|HTML Files (*.htm;*.html;*.shtml)|*.htm;*.html;*.shtml|"
-                       "Images (*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif"));
+        "All Files (*.*)|*.*|HTML Files (*.htm;*.html;*.shtml)|*.htm;*.html;*.shtml|"
+        "Images (*.bmp;*.jpg;*.gif)|*.bmp;*.jpg;*.gif");
     EXPECT_EQ(testsupport::fileDialogs().requests()[0].filterIndex, 1);
     ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown()[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(messages().shown()[0].title, "Error");
     EXPECT_EQ(messages().shown()[0].style, Msg::Critical);
-    EXPECT_EQ(messages().shown()[0].text, QStringLiteral("Se canceló la selección de archivos."));
+    EXPECT_EQ(messages().shown()[0].text, "Se canceló la selección de archivos.");
 }
 
 TEST_F(FrmEnviarWhatsapp, abrir_opens_each_attachment)
 {
     XdgOpenGrabador xdg;
-    const QString a = archivo(QStringLiteral("con blancos.pdf"), "1");
-    const QString b = archivo(QStringLiteral("b.pdf"), "2");
+    const QString a = archivo("con blancos.pdf", "1");
+    const QString b = archivo("b.pdf", "2");
     FrmEnviar f;
     f.control<QLineEdit>("txtAttach")->setText(a + u';' + b);
 
@@ -235,17 +232,16 @@ TEST_F(FrmEnviarWhatsapp, either_method_fits_a_laptop_screen_with_the_panels_cap
 
     EXPECT_LE(altoCorreo, AltoDisponible);
     EXPECT_LE(f.height(), AltoDisponible);
-    EXPECT_EQ(
-        f.control<QPushButton>("cmdEnviarWhatsapp")->text(), QStringLiteral("[F2] Enviar Mensaje"));
-    EXPECT_EQ(f.control<QPushButton>("CmdCopiar")->text(), QStringLiteral("Copiar mensaje"));
+    EXPECT_EQ(f.control<QPushButton>("cmdEnviarWhatsapp")->text(), "[F2] Enviar Mensaje");
+    EXPECT_EQ(f.control<QPushButton>("CmdCopiar")->text(), "Copiar mensaje");
     QStringList textos;
     for (const QLabel* etiqueta : f.findChildren<QLabel*>()) {
         if (etiqueta->isVisible())
             textos << etiqueta->text();
     }
-    EXPECT_TRUE(textos.contains(QStringLiteral("Si lo desea, puede pegar una imagen.")));
-    EXPECT_TRUE(textos.contains(
-        QStringLiteral("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje.")));
+    EXPECT_TRUE(textos.contains("Si lo desea, puede pegar una imagen."));
+    EXPECT_TRUE(
+        textos.contains("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."));
 
     f.control<QRadioButton>("optMetodoEnvio_0")->setChecked(true);
 

@@ -12,7 +12,7 @@ using MensajeCorreo::Problema;
 TEST(MensajeCorreo, checks_sender_recipients_and_attachments_before_sending)
 {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("a.pdf"));
+    const QString pdf = dir.filePath("a.pdf");
     testsupport::writeFile(pdf, "%PDF");
     const struct
     {
@@ -24,33 +24,29 @@ TEST(MensajeCorreo, checks_sender_recipients_and_attachments_before_sending)
         Problema problema;
         QString item;
     } casos[] = {
-        { "De with @ is the reply-to", QStringLiteral(" yo@a.com "), QString(),
-            QStringLiteral("x@b.com"), QString(), Problema::Ninguno, QString() },
-        { "De without @ takes the setting", QStringLiteral("Ventas"), QStringLiteral("v@a.com"),
-            QStringLiteral("x@b.com"), QString(), Problema::Ninguno, QString() },
-        { "no De and no setting", QStringLiteral("Ventas"), QStringLiteral(" "),
-            QStringLiteral("x@b.com"), QString(), Problema::Remitente, QString() },
-        { "De of two addresses", QStringLiteral("a@a.com;b@b.com"), QString(),
-            QStringLiteral("x@b.com"), QString(), Problema::Remitente,
-            QStringLiteral("a@a.com;b@b.com") },
-        { "empty recipient list", QStringLiteral("a@a.com"), QString(), QStringLiteral(" ; "),
-            QString(), Problema::Destinatarios, QStringLiteral(" ; ") },
-        { "recipient with a blank", QStringLiteral("a@a.com"), QString(),
-            QStringLiteral("x@b.com;juan perez@b.com"), QString(), Problema::Destinatarios,
-            QStringLiteral("juan perez@b.com") },
-        { "recipient without @", QStringLiteral("a@a.com"), QString(), QStringLiteral("juan"),
-            QString(), Problema::Destinatarios, QStringLiteral("juan") },
-        { "recipient starting with @", QStringLiteral("a@a.com"), QString(),
-            QStringLiteral("@b.com"), QString(), Problema::Destinatarios,
-            QStringLiteral("@b.com") },
-        { "recipient ending with @", QStringLiteral("a@a.com"), QString(), QStringLiteral("juan@"),
-            QString(), Problema::Destinatarios, QStringLiteral("juan@") },
-        { "unreadable attachment", QStringLiteral("a@a.com"), QString(), QStringLiteral("x@b.com"),
+        { "De with @ is the reply-to", " yo@a.com ", QString(), "x@b.com", QString(),
+            Problema::Ninguno, QString() },
+        { "De without @ takes the setting", "Ventas", "v@a.com", "x@b.com", QString(),
+            Problema::Ninguno, QString() },
+        { "no De and no setting", "Ventas", " ", "x@b.com", QString(), Problema::Remitente,
+            QString() },
+        { "De of two addresses", "a@a.com;b@b.com", QString(), "x@b.com", QString(),
+            Problema::Remitente, "a@a.com;b@b.com" },
+        { "empty recipient list", "a@a.com", QString(), " ; ", QString(), Problema::Destinatarios,
+            " ; " },
+        { "recipient with a blank", "a@a.com", QString(), "x@b.com;juan perez@b.com", QString(),
+            Problema::Destinatarios, "juan perez@b.com" },
+        { "recipient without @", "a@a.com", QString(), "juan", QString(), Problema::Destinatarios,
+            "juan" },
+        { "recipient starting with @", "a@a.com", QString(), "@b.com", QString(),
+            Problema::Destinatarios, "@b.com" },
+        { "recipient ending with @", "a@a.com", QString(), "juan@", QString(),
+            Problema::Destinatarios, "juan@" },
+        { "unreadable attachment", "a@a.com", QString(), "x@b.com",
             pdf + QStringLiteral(";") + dir.filePath("no.pdf"), Problema::Adjuntos,
             dir.filePath("no.pdf") },
-        { "attachments with empty pieces", QStringLiteral("a@a.com"), QString(),
-            QStringLiteral("x@b.com"), QStringLiteral(";") + pdf + QStringLiteral(";;"),
-            Problema::Ninguno, QString() },
+        { "attachments with empty pieces", "a@a.com", QString(), "x@b.com",
+            QStringLiteral(";") + pdf + QStringLiteral(";;"), Problema::Ninguno, QString() },
     };
     for (const auto& c : casos) {
         const MensajeCorreo::Revision r
@@ -58,18 +54,16 @@ TEST(MensajeCorreo, checks_sender_recipients_and_attachments_before_sending)
         EXPECT_EQ(r.problema, c.problema) << c.nombre;
         EXPECT_EQ(r.item, c.item) << c.nombre;
     }
-    const MensajeCorreo::Revision r = MensajeCorreo::revisa(QStringLiteral("Ventas"),
-        QStringLiteral(" v@a.com "), QStringLiteral("x@b.com;;y@b.com;"), pdf);
-    EXPECT_EQ(r.responderA, QStringLiteral("v@a.com"));
-    EXPECT_EQ(
-        r.destinatarios, QStringList({ QStringLiteral("x@b.com"), QStringLiteral("y@b.com") }));
+    const MensajeCorreo::Revision r
+        = MensajeCorreo::revisa("Ventas", " v@a.com ", "x@b.com;;y@b.com;", pdf);
+    EXPECT_EQ(r.responderA, "v@a.com");
+    EXPECT_EQ(r.destinatarios, QStringList({ "x@b.com", "y@b.com" }));
     EXPECT_EQ(r.adjuntos, QStringList({ pdf }));
 }
 
 TEST(MensajeCorreo, html_body_loses_accents_of_small_and_capital_vowels)
 {
-    EXPECT_EQ(MensajeCorreo::sinAcentos(QStringLiteral("Árbol único ñandú ÉL")),
-        QStringLiteral("arbol unico ñandu eL"));
+    EXPECT_EQ(MensajeCorreo::sinAcentos("Árbol único ñandú ÉL"), "arbol unico ñandu eL");
 }
 
 // The bodies that go: typed ones without control characters and with an accentless HTML; a hidden
@@ -91,10 +85,9 @@ TEST(MensajeCorreo, bodies_of_a_typed_or_hidden_message)
         QString html;
     } casos[] = {
         { "typed", false, QString(), enlace, texto, html },
-        { "hidden", true, QStringLiteral("Gmail"), enlace, mensaje, mensaje },
-        { "hidden on Otro, linked", true, QStringLiteral(" otro "), enlace, porEnlace, porEnlace },
-        { "hidden on Otro, no link", true, QStringLiteral("Otro"), QStringLiteral(" "), texto,
-            html },
+        { "hidden", true, "Gmail", enlace, mensaje, mensaje },
+        { "hidden on Otro, linked", true, " otro ", enlace, porEnlace, porEnlace },
+        { "hidden on Otro, no link", true, "Otro", " ", texto, html },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

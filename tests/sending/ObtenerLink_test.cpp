@@ -67,12 +67,10 @@ protected:
     {
         DocumentoTest::SetUp();
         abreEstadisticas();
-        testsupport::environment().setVariable(
-            QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("datos")));
-        config(QStringLiteral("GeneralinkPrespuesto"), QStringLiteral("SI"));
+        testsupport::environment().setVariable("XDG_DATA_HOME", m_dir.filePath("datos"));
+        config("GeneralinkPrespuesto", "SI");
         // The build installs the invoice's form under the budget's name too.
-        QFile::copy(m_dir.filePath(QStringLiteral("reports/FC.rpt")),
-            m_dir.filePath(QStringLiteral("reports/PR.rpt")));
+        QFile::copy(m_dir.filePath("reports/FC.rpt"), m_dir.filePath("reports/PR.rpt"));
     }
 
     void envio(const QString& sitio, const HttpsPeer* peer = nullptr)
@@ -92,14 +90,13 @@ protected:
         f.TC = tc;
         f.IdComprobante = QStringLiteral("000200003001A");
         f.Cuenta = QStringLiteral("1120002");
-        f.setTexto(QStringLiteral("Para"), QStringLiteral("info@constructoralosa.example"));
+        f.setTexto("Para", "info@constructoralosa.example");
     }
 
     QString idContacto()
     {
-        return gUtilidades().ValorCampo(gDB().DatosTabla(QStringLiteral("MA_CONTACTOS"),
-            QStringLiteral("info@constructoralosa.example"), QStringLiteral("IdContacto"),
-            QStringLiteral("email")));
+        return gUtilidades().ValorCampo(gDB().DatosTabla(
+            "MA_CONTACTOS", "info@constructoralosa.example", "IdContacto", "email"));
     }
 
     CurlHttpFactory m_http;
@@ -115,27 +112,27 @@ TEST_F(ObtenerLink, uploads_the_budget_records_it_once_and_writes_the_anchor)
 {
     HttpsPeer peer;
     ASSERT_TRUE(peer.iniciado());
-    envio(QStringLiteral("presupuestos.example"), &peer);
+    envio("presupuestos.example", &peer);
     FrmEnviar f;
     presupuesto(f);
-    f.setTexto(QStringLiteral("Mensaje"), QStringLiteral("Estimado cliente"));
+    f.setTexto("Mensaje", "Estimado cliente");
 
-    f.ObtenerLink(QStringLiteral("0002"), QStringLiteral("00003001"), QStringLiteral("A"));
-    const QString primero = f.texto(QStringLiteral("Mensaje"));
-    f.ObtenerLink(QStringLiteral("0002"), QStringLiteral("00003001"), QStringLiteral("A"));
+    f.ObtenerLink("0002", "00003001", "A");
+    const QString primero = f.texto("Mensaje");
+    f.ObtenerLink("0002", "00003001", "A");
 
     const QList<HttpsPeer::Peticion> peticiones = peer.peticiones();
     ASSERT_EQ(peticiones.size(), 2);
     EXPECT_EQ(peticiones[0].linea,
-        QStringLiteral("POST /uploadvb6.aspx?ruta_destino="
-                       "%2FClientes%2FDEMO0001%2FPRESUPUESTOS%2F000200003001A.PDF HTTP/1.1"));
+        "POST /uploadvb6.aspx?ruta_destino="
+        "%2FClientes%2FDEMO0001%2FPRESUPUESTOS%2F000200003001A.PDF HTTP/1.1");
     const QString carpeta = f.carpetaDocumento();
     QFile pdf(carpeta + QStringLiteral("/11200021.PDF"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_TRUE(peticiones[1].cuerpo.contains(bytes));
-    contiene(PdfTools::text(pdf.fileName()), { QStringLiteral("Nº 0002-00003001") });
+    contiene(PdfTools::text(pdf.fileName()), { "Nº 0002-00003001" });
     EXPECT_EQ(primero,
         QStringLiteral("<a href='https://presupuestos.example/ac/budget_file?id=1123145620789012302"
                        "45&ib=106&idc=")
@@ -143,13 +140,11 @@ TEST_F(ObtenerLink, uploads_the_budget_records_it_once_and_writes_the_anchor)
     EXPECT_EQ(f.control<QLineEdit>("txtAttach")->text(), pdf.fileName());
     EXPECT_FALSE(QFile::exists(carpeta + QStringLiteral("/1120002.htm")));
     AdoRecordset rs;
-    gDB().AbrirRecordset(QStringLiteral("select * from MA_CUENTAS_ARCHIVOS_RELACIONADOS"), rs);
+    gDB().AbrirRecordset("select * from MA_CUENTAS_ARCHIVOS_RELACIONADOS", rs);
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Fields(QStringLiteral("CUENTA")).Value().toString(), QStringLiteral("1120002"));
-    EXPECT_EQ(rs.Fields(QStringLiteral("RUTA_ARCHIVO")).Value().toString(),
-        QStringLiteral("000200003001A.PDF"));
-    EXPECT_EQ(rs.Fields(QStringLiteral("NroPresupuesto")).Value().toString(),
-        QStringLiteral("000200003001A"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("RUTA_ARCHIVO")).Value().toString(), "000200003001A.PDF");
+    EXPECT_EQ(rs.Fields(QStringLiteral("NroPresupuesto")).Value().toString(), "000200003001A");
     EXPECT_TRUE(rs.Fields(QStringLiteral("EsPresupuesto")).Value().toBool());
     rs.MoveNext();
     EXPECT_TRUE(rs.Eof());
@@ -161,12 +156,12 @@ TEST_F(ObtenerLink, uploads_a_pdf_whatever_the_attachment_format)
 {
     HttpsPeer peer;
     ASSERT_TRUE(peer.iniciado());
-    envio(QStringLiteral("presupuestos.example"), &peer);
-    config(QStringLiteral("eMail_formatoadjunto"), QStringLiteral("HTM"));
+    envio("presupuestos.example", &peer);
+    config("eMail_formatoadjunto", "HTM");
     FrmEnviar f;
     presupuesto(f);
 
-    f.ObtenerLink(QStringLiteral("0002"), QStringLiteral("00003001"), QStringLiteral("A"));
+    f.ObtenerLink("0002", "00003001", "A");
 
     EXPECT_EQ(f.control<QLineEdit>("txtAttach")->text(),
         f.carpetaDocumento() + QStringLiteral("/11200021.HTM"));
@@ -193,15 +188,15 @@ TEST_F(ObtenerLink, replaces_the_link_of_a_budget_only)
     };
     for (const auto& f : filas) {
         SCOPED_TRACE(f.tc + std::string(" ") + f.sitio);
-        envio(QString::fromLatin1(f.sitio));
-        config(QStringLiteral("DATABASE_ID_WEB"), QString::fromLatin1(f.base));
+        envio(f.sitio);
+        config("DATABASE_ID_WEB", f.base);
         messages().clear();
         if (!*f.sitio)
             messages().answer(Msg::Ok);
         DigitosFijos digitos;
         FrmEnviar form;
-        presupuesto(form, QString::fromLatin1(f.tc));
-        form.setTexto(QStringLiteral("Mensaje"), anterior);
+        presupuesto(form, f.tc);
+        form.setTexto("Mensaje", anterior);
 
         form.ObtenerLink(QString(), QString(), QString(), true);
 
@@ -210,11 +205,11 @@ TEST_F(ObtenerLink, replaces_the_link_of_a_budget_only)
                              "budget_file?id=112314562078901230245&ib=220&idc=")
                 + idContacto() + QStringLiteral("'> '") + Leyenda + QStringLiteral("' </a>.")
             : anterior;
-        EXPECT_EQ(form.texto(QStringLiteral("Mensaje")), esperado);
+        EXPECT_EQ(form.texto("Mensaje"), esperado);
         EXPECT_EQ(messages().shown().size(), *f.sitio ? 0 : 1);
         if (!*f.sitio) {
             EXPECT_EQ(messages().shown().first().text,
-                QStringLiteral("No está configurado el sitio de presupuestos (Envio.ini)"));
+                "No está configurado el sitio de presupuestos (Envio.ini)");
         }
     }
 }

@@ -36,20 +36,19 @@ TEST(Rt_ImgThumbs, fit_rule_shrinks_in_proportion_and_rounds_half_to_even)
 
 TEST(Rt_ImgThumbs, absolute_path_against_the_data_folder)
 {
-    testsupport::environment().setVariable(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/d"));
+    testsupport::environment().setVariable("XDG_DATA_HOME", "/d");
     const struct
     {
         QString ruta;
         QString absoluta;
     } casos[] = {
-        { QStringLiteral("IMAGENES\\thumbs5\\1.bmp"),
-            QStringLiteral("/d/Rp_Tarifolio/IMAGENES/thumbs5/1.bmp") },
-        { QStringLiteral("IMAGENES"), QStringLiteral("/d/Rp_Tarifolio/IMAGENES/") },
-        { QStringLiteral("/srv/fotos/a.jpg"), QStringLiteral("/srv/fotos/a.jpg") },
-        { QStringLiteral("/srv/fotos"), QStringLiteral("/srv/fotos/") },
-        { QStringLiteral("\\\\servidor\\a.jpg"), QStringLiteral("//servidor/a.jpg") },
-        { QStringLiteral("C:\\a.jpg"), QStringLiteral("C:/a.jpg") },
-        { QStringLiteral("ab"), QString() },
+        { "IMAGENES\\thumbs5\\1.bmp", "/d/Rp_Tarifolio/IMAGENES/thumbs5/1.bmp" },
+        { "IMAGENES", "/d/Rp_Tarifolio/IMAGENES/" },
+        { "/srv/fotos/a.jpg", "/srv/fotos/a.jpg" },
+        { "/srv/fotos", "/srv/fotos/" },
+        { "\\\\servidor\\a.jpg", "//servidor/a.jpg" },
+        { "C:\\a.jpg", "C:/a.jpg" },
+        { "ab", QString() },
     };
     for (const auto& c : casos)
         EXPECT_EQ(Rt_ImgThumbs::RutaAbsoluta(c.ruta), c.absoluta) << c.ruta.toStdString();

@@ -26,27 +26,21 @@ TEST(SubidaDocumento, upload_name_folder_and_link)
     };
     const Caso casos[] = {
         // The stamp is zero-padded: 7 March and 9:04:05 never read as another moment.
-        { "monthly", QStringLiteral("/t/a.pdf"), QStringLiteral("DOCUMENTO_TMP"),
-            QStringLiteral("pdf"), false, false, false,
-            QStringLiteral("DOCUMENTO_TMP_20250307090405.pdf"), QStringLiteral("pdf"),
-            QStringLiteral("/Clientes/C01/202412/DOCUMENTO_TMP_20250307090405.pdf") },
-        { "keep name", QStringLiteral("/t/a.pdf"), QStringLiteral("FC0001"), QStringLiteral("PDF"),
-            true, false, false, QStringLiteral("FC0001.PDF"), QStringLiteral("PDF"),
-            QStringLiteral("/Clientes/C01/202412/FC0001.PDF") },
+        { "monthly", "/t/a.pdf", "DOCUMENTO_TMP", "pdf", false, false, false,
+            "DOCUMENTO_TMP_20250307090405.pdf", "pdf",
+            "/Clientes/C01/202412/DOCUMENTO_TMP_20250307090405.pdf" },
+        { "keep name", "/t/a.pdf", "FC0001", "PDF", true, false, false, "FC0001.PDF", "PDF",
+            "/Clientes/C01/202412/FC0001.PDF" },
         // A contract wins over a budget.
-        { "contract", QStringLiteral("/t/a.pdf"), QStringLiteral("K1"), QStringLiteral("pdf"), true,
-            true, true, QStringLiteral("K1.pdf"), QStringLiteral("pdf"),
-            QStringLiteral("/Clientes/C01/CONTRATOS/K1.pdf") },
-        { "budget", QStringLiteral("/t/a.pdf"), QStringLiteral("0001"), QStringLiteral("PDF"), true,
-            false, true, QStringLiteral("0001.PDF"), QStringLiteral("PDF"),
-            QStringLiteral("/Clientes/C01/PRESUPUESTOS/0001.PDF") },
+        { "contract", "/t/a.pdf", "K1", "pdf", true, true, true, "K1.pdf", "pdf",
+            "/Clientes/C01/CONTRATOS/K1.pdf" },
+        { "budget", "/t/a.pdf", "0001", "PDF", true, false, true, "0001.PDF", "PDF",
+            "/Clientes/C01/PRESUPUESTOS/0001.PDF" },
         // A page keeps its own name even without keep-name; its extension comes back too.
-        { "html", QStringLiteral("/t/Pagina.HTML"), QStringLiteral("X"), QStringLiteral("pdf"),
-            false, false, false, QStringLiteral("Pagina.HTML"), QStringLiteral("HTML"),
-            QStringLiteral("/Clientes/C01/202412/Pagina.HTML") },
-        { "style sheet in the folder name", QStringLiteral("/t/x.css/e.pdf"), QStringLiteral("X"),
-            QStringLiteral("pdf"), false, false, false, QStringLiteral("e.pdf"),
-            QStringLiteral("pdf"), QStringLiteral("/Clientes/C01/202412/e.pdf") },
+        { "html", "/t/Pagina.HTML", "X", "pdf", false, false, false, "Pagina.HTML", "HTML",
+            "/Clientes/C01/202412/Pagina.HTML" },
+        { "style sheet in the folder name", "/t/x.css/e.pdf", "X", "pdf", false, false, false,
+            "e.pdf", "pdf", "/Clientes/C01/202412/e.pdf" },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -54,8 +48,8 @@ TEST(SubidaDocumento, upload_name_folder_and_link)
 
         const QString subida
             = SubidaDocumento::nombreSubida(c.archivo, c.base, extension, c.mantener, Servidor);
-        const SubidaDocumento::Destino d = SubidaDocumento::destino(QStringLiteral(" docs.x:8443 "),
-            QStringLiteral(" C01 "), subida, c.contrato, c.presupuesto, QDate(2024, 12, 31));
+        const SubidaDocumento::Destino d = SubidaDocumento::destino(
+            " docs.x:8443 ", " C01 ", subida, c.contrato, c.presupuesto, QDate(2024, 12, 31));
 
         EXPECT_EQ(subida, c.subida);
         EXPECT_EQ(extension, c.extensionFinal);
@@ -71,13 +65,13 @@ TEST(SubidaDocumento, url_encoding_in_windows_1252)
         QString texto;
         QString codificado;
     } casos[] = {
-        { QStringLiteral("/a b.pdf"), QStringLiteral("%2Fa+b.pdf") },
-        { QStringLiteral("Az09-_.!~"), QStringLiteral("Az09-_.!%7E") },
+        { "/a b.pdf", "%2Fa+b.pdf" },
+        { "Az09-_.!~", "Az09-_.!%7E" },
         // Accented letters are encoded too: raw bytes are not valid in an address.
-        { QStringLiteral("Año€"), QStringLiteral("A%F1o%80") },
+        { "Año€", "A%F1o%80" },
         // Not in the code page at all.
-        { QStringLiteral("a\u0142b"), QStringLiteral("a_b") },
-        { QStringLiteral("&?=%\n"), QStringLiteral("%26%3F%3D%25%0A") },
+        { "a\u0142b", "a_b" },
+        { "&?=%\n", "%26%3F%3D%25%0A" },
     };
     for (const auto& c : casos)
         EXPECT_EQ(SubidaDocumento::URLEncode(c.texto), c.codificado) << c.texto.toStdString();
@@ -99,14 +93,14 @@ TEST(SubidaDocumento, only_a_plain_file_name_is_a_valid_upload_name)
         QString nombre;
         bool valido;
     } casos[] = {
-        { QStringLiteral("DOC_20250307090405.pdf"), true },
-        { QStringLiteral("..pdf"), true }, // dots in a name are only dots
+        { "DOC_20250307090405.pdf", true },
+        { "..pdf", true }, // dots in a name are only dots
         { QString(), false },
-        { QStringLiteral("."), false },
-        { QStringLiteral(".."), false }, // the folder above the data folder
-        { QStringLiteral("../DOC.pdf"), false },
-        { QStringLiteral("a\\b.pdf"), false },
-        { QStringLiteral("a\nb.pdf"), false },
+        { ".", false },
+        { "..", false }, // the folder above the data folder
+        { "../DOC.pdf", false },
+        { "a\\b.pdf", false },
+        { "a\nb.pdf", false },
         { QStringLiteral("a") + QChar(0x7f) + QStringLiteral("b.pdf"), false },
     };
     for (const auto& c : casos)
@@ -117,8 +111,8 @@ TEST(SubidaDocumento, only_a_plain_file_name_is_a_valid_upload_name)
 TEST(SubidaDocumento, an_upload_that_cannot_start_says_why)
 {
     QTemporaryDir dir;
-    const QString vacio = dir.filePath(QStringLiteral("vacio.pdf"));
-    const QString lleno = dir.filePath(QStringLiteral("lleno.pdf"));
+    const QString vacio = dir.filePath("vacio.pdf");
+    const QString lleno = dir.filePath("lleno.pdf");
     testsupport::writeFile(vacio, "");
     testsupport::writeFile(lleno, "%PDF");
     const struct
@@ -126,21 +120,19 @@ TEST(SubidaDocumento, an_upload_that_cannot_start_says_why)
         QString archivo;
         QString fallo;
     } casos[] = {
-        { dir.filePath(QStringLiteral("no.pdf")),
-            QStringLiteral("Error: El archivo especificado no existe: ")
-                + dir.filePath(QStringLiteral("no.pdf")) },
+        { dir.filePath("no.pdf"),
+            QStringLiteral("Error: El archivo especificado no existe: ") + dir.filePath("no.pdf") },
         { vacio, QStringLiteral("Se produjo un error: El archivo está vacío: ") + vacio },
         // No HTTP service on this machine.
         { lleno,
-            QStringLiteral("Se produjo un error: No se pueden hacer envíos por HTTPS en este "
-                           "equipo") },
+            "Se produjo un error: No se pueden hacer envíos por HTTPS en este "
+            "equipo" },
     };
     int transferencias = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.archivo.toStdString());
-        EXPECT_EQ(SubidaDocumento::sube(QStringLiteral("https://x.example/u"), c.archivo,
-                      QStringLiteral("/Clientes/1/a.pdf"), HttpSeguridad(), 0,
-                      [&](const std::function<void()>&) { ++transferencias; }),
+        EXPECT_EQ(SubidaDocumento::sube("https://x.example/u", c.archivo, "/Clientes/1/a.pdf",
+                      HttpSeguridad(), 0, [&](const std::function<void()>&) { ++transferencias; }),
             c.fallo);
     }
     EXPECT_EQ(transferencias, 0);

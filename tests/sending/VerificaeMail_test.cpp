@@ -18,14 +18,13 @@ protected:
     void SetUp() override
     {
         DocumentoTest::SetUp();
-        exec(QStringLiteral("UPDATE v_ma_email SET De = 'reglas@elprogreso.example', "
-                            "Para = 'mostrador@elprogreso.example' WHERE codigoactivador = "
-                            "'FC,NC,CB'"));
+        exec("UPDATE v_ma_email SET De = 'reglas@elprogreso.example', "
+             "Para = 'mostrador@elprogreso.example' WHERE codigoactivador = "
+             "'FC,NC,CB'");
         m_modales.paso = [this](QDialog& form) {
             auto& f = static_cast<FrmEnviar&>(form);
-            m_mostrado << QStringList { f.texto(QStringLiteral("De")),
-                f.texto(QStringLiteral("Para")), f.texto(QStringLiteral("Asunto")),
-                f.texto(QStringLiteral("Mensaje")), f.control<QLineEdit>("txtAttach")->text() };
+            m_mostrado << QStringList { f.texto("De"), f.texto("Para"), f.texto("Asunto"),
+                f.texto("Mensaje"), f.control<QLineEdit>("txtAttach")->text() };
         };
     }
 
@@ -91,28 +90,26 @@ TEST_F(VerificaeMail, fills_the_sender_by_rule_or_forced_and_shows_it)
         m_mostrado.clear();
         FrmEnviar form;
         if (f.previos) {
-            form.setTexto(QStringLiteral("De"), QStringLiteral("previo@example.com"));
-            form.setTexto(QStringLiteral("Para"), QStringLiteral("previo@example.com"));
-            form.setTexto(QStringLiteral("Asunto"), QStringLiteral("Previo"));
+            form.setTexto("De", "previo@example.com");
+            form.setTexto("Para", "previo@example.com");
+            form.setTexto("Asunto", "Previo");
         }
         form.control<QCheckBox>("ChkAutomatico")->setChecked(f.automatico);
         QString cuenta = QString::fromLatin1(f.cuenta);
 
-        form.VerificaeMail(cuenta, QString::fromLatin1(f.tc), QString::fromLatin1(f.id), false,
-            f.forzar, QString::fromLatin1(f.fijo));
+        form.VerificaeMail(cuenta, f.tc, f.id, false, f.forzar, f.fijo);
 
         ASSERT_EQ(m_mostrado.size(), 1);
         const QStringList& m = m_mostrado.first();
-        EXPECT_EQ(m.at(0), QString::fromUtf8(f.de));
-        EXPECT_EQ(m.at(1), QString::fromUtf8(f.para));
-        EXPECT_EQ(m.at(2), QString::fromUtf8(f.asunto));
+        EXPECT_EQ(m.at(0), f.de);
+        EXPECT_EQ(m.at(1), f.para);
+        EXPECT_EQ(m.at(2), f.asunto);
         if (!f.forzar && !f.automatico) {
             EXPECT_EQ(m.at(3), Regla);
         }
-        EXPECT_EQ(nombres(m.at(4), form.carpetaDocumento()),
-            QStringList { QString::fromLatin1(f.adjunto) });
+        EXPECT_EQ(nombres(m.at(4), form.carpetaDocumento()), QStringList { f.adjunto });
         // The body file served the rendering only; the attachment stays.
-        EXPECT_EQ(QDir(form.carpetaDocumento()).entryList({ QStringLiteral("*.htm") }).size(), 0);
+        EXPECT_EQ(QDir(form.carpetaDocumento()).entryList({ "*.htm" }).size(), 0);
         EXPECT_TRUE(QFile::exists(m.at(4)));
         EXPECT_TRUE(registro().isEmpty());
         EXPECT_TRUE(messages().shown().isEmpty());
@@ -123,7 +120,7 @@ TEST_F(VerificaeMail, fills_the_sender_by_rule_or_forced_and_shows_it)
 // no statement), a voucher the database lacks (told), or the screen preview (the form stays).
 TEST_F(VerificaeMail, renders_nothing_without_rule_or_voucher_and_only_previews_on_screen)
 {
-    const QString capturas = m_dir.filePath(QStringLiteral("capturas"));
+    const QString capturas = m_dir.filePath("capturas");
     QDir().mkpath(capturas);
     const struct
     {
@@ -147,16 +144,15 @@ TEST_F(VerificaeMail, renders_nothing_without_rule_or_voucher_and_only_previews_
         FrmEnviar form;
         QString cuenta = QStringLiteral("1120002");
 
-        form.VerificaeMail(
-            cuenta, QString::fromLatin1(f.tc), QString::fromLatin1(f.id), f.pantalla);
+        form.VerificaeMail(cuenta, f.tc, f.id, f.pantalla);
 
         EXPECT_TRUE(m_mostrado.isEmpty());
         EXPECT_EQ(m_control.capturas().size(), f.impresiones);
         EXPECT_EQ(form.carpetaDocumento().isEmpty(), !f.pantalla);
-        EXPECT_TRUE(form.texto(QStringLiteral("Asunto")).isEmpty());
+        EXPECT_TRUE(form.texto("Asunto").isEmpty());
         EXPECT_EQ(messages().shown().size(), f.aviso ? 1 : 0);
         if (f.aviso) {
-            EXPECT_EQ(messages().shown().first().text, QString::fromUtf8(f.aviso));
+            EXPECT_EQ(messages().shown().first().text, f.aviso);
         }
     }
 }
@@ -167,7 +163,7 @@ protected:
     void apuntaA(const SmtpPeer& peer)
     {
         ASSERT_TRUE(peer.iniciado());
-        config(QStringLiteral("email_puerto"), QString::number(peer.puerto()));
+        config("email_puerto", QString::number(peer.puerto()));
         sinConfirmacion("1");
     }
 };
@@ -179,28 +175,26 @@ TEST_F(VerificaeMailPeer, mails_an_invoice_at_once_when_the_rule_says_so_and_log
     FrmEnviar form;
     QString cuenta = QStringLiteral("1120002");
 
-    form.VerificaeMail(cuenta, QStringLiteral("FC"), QStringLiteral("000200001201A"));
+    form.VerificaeMail(cuenta, "FC", "000200001201A");
 
     EXPECT_TRUE(m_mostrado.isEmpty());
     const QStringList recibidos = peer.mensajes();
     ASSERT_EQ(recibidos.size(), 1);
     const QJsonObject eml = SmtpPeer::resumen(recibidos[0]);
+    EXPECT_EQ(eml["To"].toString(), "info@constructoralosa.example");
     EXPECT_EQ(
-        eml[QStringLiteral("To")].toString(), QStringLiteral("info@constructoralosa.example"));
-    EXPECT_EQ(eml[QStringLiteral("Subject")].toString(),
-        QStringLiteral("Comprobante(FC 000200001201A) Constructora Los Álamos S.R.L."));
-    const QJsonArray partes = eml[QStringLiteral("parts")].toArray();
+        eml["Subject"].toString(), "Comprobante(FC 000200001201A) Constructora Los Álamos S.R.L.");
+    const QJsonArray partes = eml["parts"].toArray();
     ASSERT_EQ(partes.size(), 3);
-    EXPECT_EQ(partes[2][QStringLiteral("filename")].toString(), QStringLiteral("1120002_FC1.PDF"));
+    EXPECT_EQ(partes[2]["filename"].toString(), "1120002_FC1.PDF");
     const QString pdf = form.carpetaDocumento() + QStringLiteral("/1120002_FC1.PDF");
-    EXPECT_EQ(partes[2][QStringLiteral("size")].toInt(), QFileInfo(pdf).size());
+    EXPECT_EQ(partes[2]["size"].toInt(), QFileInfo(pdf).size());
     AdoRecordset rs;
-    gDB().AbrirRecordset(QStringLiteral("select * from v_ma_emailmov"), rs);
+    gDB().AbrirRecordset("select * from v_ma_emailmov", rs);
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Fields(QStringLiteral("Status")).Value().toString(), QStringLiteral("OK"));
     EXPECT_EQ(rs.Fields(QStringLiteral("TC")).Value().toString(), QStringLiteral("FC"));
-    EXPECT_EQ(rs.Fields(QStringLiteral("IdComprobante")).Value().toString(),
-        QStringLiteral("000200001201A"));
+    EXPECT_EQ(rs.Fields(QStringLiteral("IdComprobante")).Value().toString(), "000200001201A");
     EXPECT_EQ(rs.Fields(QStringLiteral("Cuenta")).Value().toString(), QStringLiteral("1120002"));
     gDB().CierraRecordset(rs);
     EXPECT_FALSE(QFile::exists(form.carpetaDocumento() + QStringLiteral("/1120002_FC.htm")));
@@ -212,14 +206,14 @@ TEST_F(VerificaeMailPeer, stops_at_the_attachment_check_when_the_document_was_no
 {
     SmtpPeer peer({});
     apuntaA(peer);
-    testsupport::writeFile(m_dir.filePath(QStringLiteral("reports/FC.rpt")), "<report>");
+    testsupport::writeFile(m_dir.filePath("reports/FC.rpt"), "<report>");
     // The engine refuses the definition at both prints; the conversion finds no saved report.
     for (int respuesta : { Msg::Abort, Msg::Abort, Msg::Ok, Msg::Ok })
         messages().answer(respuesta);
     FrmEnviar form;
     QString cuenta = QStringLiteral("1120002");
 
-    form.VerificaeMail(cuenta, QStringLiteral("FC"), QStringLiteral("000200001201A"));
+    form.VerificaeMail(cuenta, "FC", "000200001201A");
 
     EXPECT_TRUE(peer.mensajes().isEmpty());
     EXPECT_TRUE(registro().isEmpty());
@@ -234,8 +228,7 @@ TEST_F(VerificaeMailPeer, stops_at_the_attachment_check_when_the_document_was_no
 // from the user's own; the style sheet beside the temporary files.
 TEST_F(VerificaeMail, especial_shows_a_text_file_to_the_account)
 {
-    const QString arch = archivo(QStringLiteral("aviso.txt"),
-        Windows1252::encode(QStringLiteral("Línea uno\r\nLínea dos\r\n")));
+    const QString arch = archivo("aviso.txt", Windows1252::encode("Línea uno\r\nLínea dos\r\n"));
     const struct
     {
         const char* cuenta;
@@ -244,12 +237,12 @@ TEST_F(VerificaeMail, especial_shows_a_text_file_to_the_account)
     for (const auto& f : filas) {
         FrmEnviar form;
 
-        form.EnviarMail_Especial(QString::fromLatin1(f.cuenta), arch);
+        form.EnviarMail_Especial(f.cuenta, arch);
 
         EXPECT_TRUE(form.isVisible());
-        EXPECT_EQ(form.texto(QStringLiteral("Mensaje")), QStringLiteral("Línea unoLínea dos"));
-        EXPECT_EQ(form.texto(QStringLiteral("Para")), QString::fromLatin1(f.para));
-        EXPECT_EQ(form.texto(QStringLiteral("De")), QStringLiteral("ventas@elprogreso.example"));
+        EXPECT_EQ(form.texto("Mensaje"), "Línea unoLínea dos");
+        EXPECT_EQ(form.texto("Para"), f.para);
+        EXPECT_EQ(form.texto("De"), "ventas@elprogreso.example");
         EXPECT_EQ(form.control<QLineEdit>("txtAttach")->text(), arch + u';');
         EXPECT_TRUE(QFile::exists(temporal() + QStringLiteral("/Style_CtrlDIFF.css")));
         form.Unload();

@@ -16,7 +16,7 @@ public:
     XdgOpenGrabador()
         : m_path(qgetenv("PATH"))
     {
-        const QString script = m_dir.filePath(QStringLiteral("xdg-open"));
+        const QString script = m_dir.filePath("xdg-open");
         testsupport::writeFile(
             script, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + archivo().toUtf8() + "'\n");
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    QString archivo() const { return m_dir.filePath(QStringLiteral("abiertos.txt")); }
+    QString archivo() const { return m_dir.filePath("abiertos.txt"); }
 
     QTemporaryDir m_dir;
     QByteArray m_path;

@@ -15,8 +15,8 @@ TEST(eMailAux, text_becomes_a_page_with_breaks_and_the_caller_keeps_the_breaks)
 
     const QString html = eMailAux::TextoAHtml(texto);
 
-    EXPECT_EQ(html, QStringLiteral("<HTML><BODY>Hola<BR>\n<b>Lista</b><BR>\n</BODY></HTML>"));
-    EXPECT_EQ(texto, QStringLiteral("Hola<BR>\n<b>Lista</b><BR>\n"));
+    EXPECT_EQ(html, "<HTML><BODY>Hola<BR>\n<b>Lista</b><BR>\n</BODY></HTML>");
+    EXPECT_EQ(texto, "Hola<BR>\n<b>Lista</b><BR>\n");
 }
 
 class eMailAuxDemo : public CorreoTest
@@ -25,12 +25,12 @@ class eMailAuxDemo : public CorreoTest
 
 TEST_F(eMailAuxDemo, footer_page_and_style_sheet_are_written_byte_for_byte)
 {
-    exec(QStringLiteral("DELETE FROM ta_configuracion WHERE CLAVE = 'NOMBRE'"));
-    exec(QStringLiteral("INSERT INTO ta_configuracion (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
-                        "'NOMBRE', 'Ferretería Núñez')"));
-    exec(QStringLiteral("DELETE FROM ta_clasificaciones"));
-    exec(QStringLiteral("INSERT INTO ta_clasificaciones (Codigo, Color) VALUES ('  7', '255'), "
-                        "('8', NULL)"));
+    exec("DELETE FROM ta_configuracion WHERE CLAVE = 'NOMBRE'");
+    exec("INSERT INTO ta_configuracion (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
+         "'NOMBRE', 'Ferretería Núñez')");
+    exec("DELETE FROM ta_clasificaciones");
+    exec("INSERT INTO ta_clasificaciones (Codigo, Color) VALUES ('  7', '255'), "
+         "('8', NULL)");
     // The temporary folder may be shared: a link planted at the page's name is replaced, and
     // what it points at is not written.
     const QString ajeno = temporal() + QStringLiteral("/ajeno.htm");
@@ -62,14 +62,13 @@ TEST_F(eMailAuxDemo, footer_page_and_style_sheet_are_written_byte_for_byte)
 
 TEST_F(eMailAuxDemo, contact_addresses_follow_the_voucher_type_flags)
 {
-    exec(QStringLiteral("DELETE FROM MA_CONTACTOS"));
-    exec(QStringLiteral("DELETE FROM MA_CUENTASADIC"));
-    exec(QStringLiteral(
-        "INSERT INTO MA_CONTACTOS (email, CuentaRel, mailPGCB, MAILOT, MAILOC) VALUES "
-        "('pagos@a.com', 'C1', 1, 0, 0), ('ot@a.com', 'C1', 0, 1, 0), "
-        "('ot2@a.com', 'C1', 1, 1, NULL), ('oc@a.com', 'C1', 1, 0, 1), ('', 'C1', 1, 1, 1), "
-        "('ajeno@b.com', 'C2', 1, 1, 1), ('d''a@a.com', 'D''A', 1, 0, 0)"));
-    exec(QStringLiteral("INSERT INTO MA_CUENTASADIC (CODIGO, Mail) VALUES ('C3', 'adic@c.com;')"));
+    exec("DELETE FROM MA_CONTACTOS");
+    exec("DELETE FROM MA_CUENTASADIC");
+    exec("INSERT INTO MA_CONTACTOS (email, CuentaRel, mailPGCB, MAILOT, MAILOC) VALUES "
+         "('pagos@a.com', 'C1', 1, 0, 0), ('ot@a.com', 'C1', 0, 1, 0), "
+         "('ot2@a.com', 'C1', 1, 1, NULL), ('oc@a.com', 'C1', 1, 0, 1), ('', 'C1', 1, 1, 1), "
+         "('ajeno@b.com', 'C2', 1, 1, 1), ('d''a@a.com', 'D''A', 1, 0, 0)");
+    exec("INSERT INTO MA_CUENTASADIC (CODIGO, Mail) VALUES ('C3', 'adic@c.com;')");
     const struct
     {
         const char* tc;
@@ -94,17 +93,15 @@ TEST_F(eMailAuxDemo, contact_addresses_follow_the_voucher_type_flags)
 
 TEST_F(eMailAuxDemo, ten_thousand_contacts_of_an_account_are_listed_in_one_pass)
 {
-    exec(QStringLiteral("DELETE FROM MA_CONTACTOS"));
-    exec(QStringLiteral(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
-        "INSERT INTO MA_CONTACTOS (email, CuentaRel, mailPGCB) SELECT 'c' || i || '@a.com', "
-        "'C1', 1 FROM n"));
+    exec("DELETE FROM MA_CONTACTOS");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+         "INSERT INTO MA_CONTACTOS (email, CuentaRel, mailPGCB) SELECT 'c' || i || '@a.com', "
+         "'C1', 1 FROM n");
 
-    const QString lista
-        = eMailAux::ObtieneMailsContactos(QStringLiteral("FC"), QStringLiteral("C1"));
+    const QString lista = eMailAux::ObtieneMailsContactos("FC", "C1");
 
     EXPECT_EQ(lista.count(u';'), 9999);
-    EXPECT_TRUE(lista.startsWith(QStringLiteral("c1@a.com;c2@a.com;")));
+    EXPECT_TRUE(lista.startsWith("c1@a.com;c2@a.com;"));
 }
 
 } // namespace

@@ -34,15 +34,13 @@ protected:
         bool conBase = true)
     {
         QProcessEnvironment env = testsupport::toolEnvironment();
-        env.insert(QStringLiteral("TEMP"), temporal());
+        env.insert("TEMP", temporal());
         for (auto it = entorno.begin(); it != entorno.end(); ++it)
             env.insert(it.key(), it.value());
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(RP_SEND_EXE),
-            (conBase ? QStringList { QStringLiteral("--db"), m_file, QStringLiteral("--usuario"),
-                 QStringLiteral("ADMIN") }
-                     : QStringList())
+            (conBase ? QStringList { "--db", m_file, "--usuario", "ADMIN" } : QStringList())
                 + argumentos);
         Corrida c;
         if (!p.waitForFinished(120000)) {
@@ -57,8 +55,7 @@ protected:
 
     static QStringList smtp(const SmtpPeer& peer)
     {
-        return { QStringLiteral("--smtp"),
-            QStringLiteral("127.0.0.1:") + QString::number(peer.puerto()) };
+        return { "--smtp", QStringLiteral("127.0.0.1:") + QString::number(peer.puerto()) };
     }
 };
 
@@ -66,24 +63,22 @@ TEST_F(RpSend, sends_as_an_automatic_caller_prints_the_log_row_and_exits_by_outc
 {
     SmtpPeer peer({});
     ASSERT_TRUE(peer.iniciado());
-    const QString pdf = archivo(QStringLiteral("lista.pdf"), "%PDF-1.4");
+    const QString pdf = archivo("lista.pdf", "%PDF-1.4");
     const QStringList envio = smtp(peer)
-        + QStringList { QStringLiteral("enviar"), QStringLiteral("--para"),
-              QStringLiteral("uno@example.com"), QStringLiteral("--asunto"),
-              QStringLiteral("Lista"), QStringLiteral("--adjunto") };
+        + QStringList { "enviar", "--para", "uno@example.com", "--asunto", "Lista", "--adjunto" };
 
     const Corrida primera = rpSend(envio + QStringList { pdf });
-    const Corrida segunda = rpSend(envio + QStringList { QStringLiteral("/no/existe.pdf") });
-    const Corrida mal = rpSend({ QStringLiteral("enviar") }, {}, false);
+    const Corrida segunda = rpSend(envio + QStringList { "/no/existe.pdf" });
+    const Corrida mal = rpSend({ "enviar" }, {}, false);
 
-    EXPECT_TRUE(primera.texto.contains(QStringLiteral("Status=OK"))) << primera.texto.toStdString();
+    EXPECT_TRUE(primera.texto.contains("Status=OK")) << primera.texto.toStdString();
     EXPECT_EQ(peer.mensajes().size(), 1);
     EXPECT_EQ(primera.salida, 0);
     // Nothing the user did not ask for: the sender's windows are built off screen unseen.
     EXPECT_EQ(primera.errores.toStdString(), "");
     EXPECT_EQ(segunda.salida, 1);
-    EXPECT_TRUE(segunda.texto.contains(QStringLiteral("Aviso al operador | No se ha podido "
-                                                      "Adjuntar al correo")))
+    EXPECT_TRUE(segunda.texto.contains("Aviso al operador | No se ha podido "
+                                       "Adjuntar al correo"))
         << segunda.texto.toStdString();
     EXPECT_EQ(mal.salida, 2);
 }
@@ -94,33 +89,29 @@ TEST_F(RpSend, a_report_mailed_without_a_selection_carries_the_definition_s_own)
 {
     SmtpPeer peer({});
     ASSERT_TRUE(peer.iniciado());
-    const QString impreso = m_dir.filePath(QStringLiteral("impreso.pdf"));
+    const QString impreso = m_dir.filePath("impreso.pdf");
     QProcess p;
     p.setProcessEnvironment(testsupport::toolEnvironment());
     p.start(QStringLiteral(RP_RENDER_EXE),
-        { QStringLiteral("--definition"),
-            QStringLiteral(RP_SHARE_DIR "/reports/RP_ListaPreciosRubro.rpt"),
-            QStringLiteral("--db"), m_file, QStringLiteral("--format"), QStringLiteral("pdf"),
-            QStringLiteral("--out"), impreso });
+        { "--definition", QStringLiteral(RP_SHARE_DIR "/reports/RP_ListaPreciosRubro.rpt"), "--db",
+            m_file, "--format", "pdf", "--out", impreso });
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
     const Corrida r = rpSend(smtp(peer)
-        + QStringList { QStringLiteral("informe"), QStringLiteral("--reporte"),
-            QStringLiteral("RP_ListaPreciosRubro"), QStringLiteral("--para"),
-            QStringLiteral("uno@example.com") });
+        + QStringList {
+            "informe", "--reporte", "RP_ListaPreciosRubro", "--para", "uno@example.com" });
 
     EXPECT_EQ(r.salida, 0) << r.texto.toStdString();
     ASSERT_EQ(peer.mensajes().size(), 1);
-    const QString adjunto = r.texto.section(QStringLiteral("Adjunto="), 1).section(u';', 0, 0);
-    ASSERT_TRUE(adjunto.endsWith(QStringLiteral(".PDF"))) << r.texto.toStdString();
+    const QString adjunto = r.texto.section("Adjunto=", 1).section(u';', 0, 0);
+    ASSERT_TRUE(adjunto.endsWith(".PDF")) << r.texto.toStdString();
     const int paginas = PdfTools::pageCount(impreso);
     EXPECT_GT(paginas, 1);
     EXPECT_EQ(PdfTools::pageCount(adjunto), paginas);
     // The two runs may fall on either side of a minute: the print time is no part of the rows.
     const auto sinHora = [](QString texto) {
-        return texto.replace(QRegularExpression(QStringLiteral("Impreso a las \\d\\d:\\d\\d")),
-            QStringLiteral("Impreso a las"));
+        return texto.replace(QRegularExpression("Impreso a las \\d\\d:\\d\\d"), "Impreso a las");
     };
     EXPECT_EQ(sinHora(PdfTools::text(adjunto)), sinHora(PdfTools::text(impreso)));
 }
@@ -135,54 +126,45 @@ TEST_F(RpSend, renders_and_mails_a_document_exports_a_saved_report_and_shows_a_t
 {
     SmtpPeer peer({});
     ASSERT_TRUE(peer.iniciado());
-    const QString texto = archivo(QStringLiteral("aviso.txt"), "Uno\r\nDos\r\n");
+    const QString texto = archivo("aviso.txt", "Uno\r\nDos\r\n");
     const auto corre = [&](const QStringList& comando) { return rpSend(smtp(peer) + comando); };
 
-    const Corrida documento = corre({ QStringLiteral("documento"), QStringLiteral("--tc"),
-        QStringLiteral("PG"), QStringLiteral("--id"), QStringLiteral("000200000930X"),
-        QStringLiteral("--cuenta"), QStringLiteral("2110001") });
-    const QString carpeta
-        = documento.texto.section(QStringLiteral("carpeta: "), 1).section(u'\n', 0, 0);
-    const QString exportado = m_dir.filePath(QStringLiteral("iva.pdf"));
-    const Corrida exportar = corre({ QStringLiteral("exportar"),
-        carpeta + QStringLiteral("/2110001_IVA1.RPT"), exportado, QStringLiteral("31") });
-    const QString especial
-        = corre({ QStringLiteral("especial"), QStringLiteral("--cuenta"), QStringLiteral("1120002"),
-                    QStringLiteral("--archivo"), texto })
-              .texto;
-    const Corrida mal = corre({ QStringLiteral("exportar"), exportado });
+    const Corrida documento
+        = corre({ "documento", "--tc", "PG", "--id", "000200000930X", "--cuenta", "2110001" });
+    const QString carpeta = documento.texto.section("carpeta: ", 1).section(u'\n', 0, 0);
+    const QString exportado = m_dir.filePath("iva.pdf");
+    const Corrida exportar
+        = corre({ "exportar", carpeta + QStringLiteral("/2110001_IVA1.RPT"), exportado, "31" });
+    const QString especial = corre({ "especial", "--cuenta", "1120002", "--archivo", texto }).texto;
+    const Corrida mal = corre({ "exportar", exportado });
 
     EXPECT_EQ(documento.salida, 0) << documento.texto.toStdString();
-    EXPECT_TRUE(documento.texto.contains(QStringLiteral("Status=OK")));
+    EXPECT_TRUE(documento.texto.contains("Status=OK"));
     ASSERT_EQ(peer.mensajes().size(), 1);
     QStringList adjuntos;
-    for (const QJsonValue& parte :
-        SmtpPeer::resumen(peer.mensajes().first())[QStringLiteral("parts")].toArray())
-        adjuntos << parte[QStringLiteral("filename")].toString();
+    for (const QJsonValue& parte : SmtpPeer::resumen(peer.mensajes().first())["parts"].toArray())
+        adjuntos << parte["filename"].toString();
     EXPECT_EQ(adjuntos,
-        QStringList({ QString(), QString(), QStringLiteral("2110001_PG1.PDF"),
-            QStringLiteral("2110001_IBR1.PDF"), QStringLiteral("2110001_GAN1.PDF"),
-            QStringLiteral("2110001_IVA1.PDF") }));
+        QStringList({ QString(), QString(), "2110001_PG1.PDF", "2110001_IBR1.PDF",
+            "2110001_GAN1.PDF", "2110001_IVA1.PDF" }));
     EXPECT_EQ(exportar.salida, 0);
-    EXPECT_TRUE(PdfTools::text(exportado).contains(QStringLiteral("12.000,00")));
-    EXPECT_TRUE(especial.contains(QStringLiteral("Para=info@constructoralosa.example")))
-        << especial.toStdString();
-    EXPECT_TRUE(especial.contains(QStringLiteral("Mensaje=UnoDos")));
+    EXPECT_TRUE(PdfTools::text(exportado).contains("12.000,00"));
+    EXPECT_TRUE(especial.contains("Para=info@constructoralosa.example")) << especial.toStdString();
+    EXPECT_TRUE(especial.contains("Mensaje=UnoDos"));
     EXPECT_EQ(mal.salida, 2);
 
     // A payment order typed OPG goes with the certificates of its withholdings, as a PG does.
-    exec(QStringLiteral("UPDATE MV_ASIENTOS SET LIVA_Ret_IBtos = 5000, LIVA_Ret_Ganancias = 8000, "
-                        "LIVA_Ret_Perc = 12000 WHERE TC = 'OPG' AND NUMERO = '00000910' AND "
-                        "CUENTA = '2110001'"));
-    const Corrida r = corre({ QStringLiteral("documento"), QStringLiteral("--tc"),
-        QStringLiteral("OPG"), QStringLiteral("--id"), QStringLiteral("000200000910X"),
-        QStringLiteral("--cuenta"), QStringLiteral("2110001"), QStringLiteral("--forzar") });
+    exec("UPDATE MV_ASIENTOS SET LIVA_Ret_IBtos = 5000, LIVA_Ret_Ganancias = 8000, "
+         "LIVA_Ret_Perc = 12000 WHERE TC = 'OPG' AND NUMERO = '00000910' AND "
+         "CUENTA = '2110001'");
+    const Corrida r = corre(
+        { "documento", "--tc", "OPG", "--id", "000200000910X", "--cuenta", "2110001", "--forzar" });
     const QString& orden = r.texto;
     EXPECT_EQ(r.salida, 0) << orden.toStdString();
-    EXPECT_FALSE(orden.contains(QStringLiteral("No se encuentra el Formulario")));
-    EXPECT_TRUE(orden.contains(QStringLiteral("2110001_OPG1.PDF;"))) << orden.toStdString();
+    EXPECT_FALSE(orden.contains("No se encuentra el Formulario"));
+    EXPECT_TRUE(orden.contains("2110001_OPG1.PDF;")) << orden.toStdString();
     for (const char* certificado : { "2110001_IBR1.PDF", "2110001_GAN1.PDF", "2110001_IVA1.PDF" })
-        EXPECT_TRUE(orden.contains(QLatin1String(certificado))) << certificado;
+        EXPECT_TRUE(orden.contains(certificado)) << certificado;
 }
 
 // Without --forzar a document goes by the mail rule of its type: none for the type, or one that
@@ -202,27 +184,23 @@ TEST_F(RpSend, a_document_held_back_by_its_mail_rule_says_why_and_a_table_order_
         const char* impreso; // in the attachment
     } casos[] = {
         { "FC", "000200001201A", "1120002", false,
-            QStringLiteral("No se envió: la regla de correo de FC pide confirmar cada envío en la "
-                           "ventana; --forzar lo envía sin la regla y sin preguntar"),
+            "No se envió: la regla de correo de FC pide confirmar cada envío en la "
+            "ventana; --forzar lo envía sin la regla y sin preguntar",
             nullptr },
         { "RM", "000200000300R", "1120002", false,
-            QStringLiteral("No se envió: no hay una regla de correo (v_ma_email) para RM; "
-                           "--forzar lo envía sin ella"),
+            "No se envió: no hay una regla de correo (v_ma_email) para RM; "
+            "--forzar lo envía sin ella",
             nullptr },
         // The demo's counter customer has no address of its own.
-        { "PE", "000300000101X", "1120001", true, QStringLiteral("1120001_PE1.PDF"),
-            "Pizza muzzarella grande" },
+        { "PE", "000300000101X", "1120001", true, "1120001_PE1.PDF", "Pizza muzzarella grande" },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tc);
-        const QStringList forzado { QStringLiteral("--forzar"), QStringLiteral("--para"),
-            QStringLiteral("mesa@example.com") };
+        const QStringList forzado { "--forzar", "--para", "mesa@example.com" };
         const qsizetype antes = peer.mensajes().size();
 
         const Corrida r = rpSend(smtp(peer)
-            + QStringList { QStringLiteral("documento"), QStringLiteral("--tc"),
-                QLatin1String(c.tc), QStringLiteral("--id"), QLatin1String(c.id),
-                QStringLiteral("--cuenta"), QLatin1String(c.cuenta) }
+            + QStringList { "documento", "--tc", c.tc, "--id", c.id, "--cuenta", c.cuenta }
             + (c.forzar ? forzado : QStringList()));
 
         const QString& salida = r.texto;
@@ -232,10 +210,10 @@ TEST_F(RpSend, a_document_held_back_by_its_mail_rule_says_why_and_a_table_order_
             EXPECT_TRUE(salida.split(u'\n').contains(c.linea)) << salida.toStdString();
             continue;
         }
-        const QString carpeta = salida.section(QStringLiteral("carpeta: "), 1).section(u'\n', 0, 0);
-        EXPECT_TRUE(PdfTools::text(carpeta + u'/' + c.linea).contains(QLatin1String(c.impreso)))
+        const QString carpeta = salida.section("carpeta: ", 1).section(u'\n', 0, 0);
+        EXPECT_TRUE(PdfTools::text(carpeta + u'/' + c.linea).contains(c.impreso))
             << salida.toStdString();
-        EXPECT_TRUE(PdfTools::text(carpeta + u'/' + c.linea).contains(QStringLiteral("PEDIDO")));
+        EXPECT_TRUE(PdfTools::text(carpeta + u'/' + c.linea).contains("PEDIDO"));
     }
 }
 
@@ -243,9 +221,9 @@ TEST_F(RpSend, a_document_held_back_by_its_mail_rule_says_why_and_a_table_order_
 // the voucher is not in the database, or a form its print looked for is missing.
 TEST_F(RpSend, a_document_not_rendered_whole_ends_with_a_failure)
 {
-    const QString programa = m_dir.filePath(QStringLiteral("programa"));
+    const QString programa = m_dir.filePath("programa");
     QDir().mkpath(programa + QStringLiteral("/reports"));
-    QDirIterator formularios(QStringLiteral(RP_SHARE_DIR "/reports"), { QStringLiteral("*.rpt") });
+    QDirIterator formularios(QStringLiteral(RP_SHARE_DIR "/reports"), { "*.rpt" });
     while (formularios.hasNext()) {
         formularios.next();
         if (formularios.fileName() != u"FC-A.rpt" && formularios.fileName() != u"FC.rpt")
@@ -257,8 +235,7 @@ TEST_F(RpSend, a_document_not_rendered_whole_ends_with_a_failure)
         const char* id;
         QString aviso;
     } casos[] = {
-        { "000200099999A",
-            QStringLiteral("Aviso al Operador | No se encontró el comprobante FC 000200099999A") },
+        { "000200099999A", "Aviso al Operador | No se encontró el comprobante FC 000200099999A" },
         { "000200001201A",
             QStringLiteral("Atención | No se encuentra el Formulario %1/reports/FC-A.rpt")
                 .arg(programa) },
@@ -266,10 +243,8 @@ TEST_F(RpSend, a_document_not_rendered_whole_ends_with_a_failure)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);
 
-        const Corrida r = rpSend(
-            { QStringLiteral("documento"), QStringLiteral("--tc"), QStringLiteral("FC"),
-                QStringLiteral("--id"), QLatin1String(c.id), QStringLiteral("--pantalla") },
-            { { QStringLiteral("RP_TARIFOLIO_HOME"), programa } });
+        const Corrida r = rpSend({ "documento", "--tc", "FC", "--id", c.id, "--pantalla" },
+            { { "RP_TARIFOLIO_HOME", programa } });
 
         EXPECT_EQ(r.salida, 1) << r.texto.toStdString();
         EXPECT_TRUE(r.texto.split(u'\n').contains(c.aviso)) << r.texto.toStdString();
@@ -284,15 +259,14 @@ TEST_F(RpSend, a_document_not_rendered_whole_ends_with_a_failure)
 TEST_F(RpSend, a_mailed_document_is_written_only_into_a_folder_of_the_sender_s_own)
 {
     if (!testsupport::mayPlayAnotherAccount()) {
-        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
+        ASSERT_NE(qEnvironmentVariable("CI"), "true") << "CI runs as root";
         GTEST_SKIP() << "the planting side runs as uid 1235, which needs root and setpriv";
     }
     QTemporaryDir compartida;
     ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
     const QStringList plantadas { compartida.filePath(
                                       QStringLiteral("Rp_Tarifolio-%1").arg(::geteuid())),
-        compartida.filePath(QStringLiteral("E-MAILS")),
-        compartida.filePath(QStringLiteral("Rp_Tarifolio")) };
+        compartida.filePath("E-MAILS"), compartida.filePath("Rp_Tarifolio") };
     ASSERT_TRUE(testsupport::runAsAnotherAccount("mkdir -m 777 \"$@\"", plantadas));
     // A file made in theirs and removed at once leaves no trace but the notice.
     const int avisos = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -306,13 +280,11 @@ TEST_F(RpSend, a_mailed_document_is_written_only_into_a_folder_of_the_sender_s_o
     ASSERT_TRUE(peer.iniciado());
 
     const Corrida r = rpSend(smtp(peer)
-            + QStringList { QStringLiteral("documento"), QStringLiteral("--tc"),
-                QStringLiteral("OPG"), QStringLiteral("--id"), QStringLiteral("000200000910X"),
-                QStringLiteral("--cuenta"), QStringLiteral("2110001"), QStringLiteral("--forzar") },
-        { { QStringLiteral("TEMP"), compartida.path() },
-            { QStringLiteral("TMPDIR"), compartida.path() } });
+            + QStringList { "documento", "--tc", "OPG", "--id", "000200000910X", "--cuenta",
+                "2110001", "--forzar" },
+        { { "TEMP", compartida.path() }, { "TMPDIR", compartida.path() } });
     const QString& salida = r.texto;
-    const QString carpeta = salida.section(QStringLiteral("carpeta: "), 1).section(u'\n', 0, 0);
+    const QString carpeta = salida.section("carpeta: ", 1).section(u'\n', 0, 0);
 
     EXPECT_EQ(r.salida, 0) << salida.toStdString();
     EXPECT_EQ(peer.mensajes().size(), 1);
@@ -346,37 +318,34 @@ TEST_F(RpSend, uploads_keeps_a_contact_and_prints_the_messaging_link)
     ASSERT_TRUE(peer.iniciado());
     ConfiguracionEnvio c;
     c.certificadosCA = peer.certificado();
-    const QString ini = m_dir.filePath(QStringLiteral("Envio.ini"));
+    const QString ini = m_dir.filePath("Envio.ini");
     ASSERT_TRUE(c.guarda(ini));
-    const QString pdf = archivo(QStringLiteral("lista.pdf"), "%PDF-1.4");
+    const QString pdf = archivo("lista.pdf", "%PDF-1.4");
     const auto corre = [&](const QStringList& args) {
-        const Corrida r = rpSend(QStringList { QStringLiteral("--config"), ini } + args,
-            { { QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("datos")) } });
+        const Corrida r = rpSend(QStringList { "--config", ini } + args,
+            { { "XDG_DATA_HOME", m_dir.filePath("datos") } });
         return QString::number(r.salida) + u' ' + r.texto;
     };
 
-    const QString subida = corre({ QStringLiteral("subir"), QStringLiteral("--archivo"), pdf,
-        QStringLiteral("--nombre"), QStringLiteral("P1"), QStringLiteral("--presupuesto"),
-        QStringLiteral("--mantener"), QStringLiteral("--documentos"), peer.servidor() });
-    const QString contacto = corre({ QStringLiteral("contacto"), QStringLiteral("--para"),
-        QStringLiteral("nuevo@x.example"), QStringLiteral("--nombre"), QStringLiteral("Nuevo"),
-        QStringLiteral("--cuenta"), QStringLiteral("C1") });
-    const QString whatsapp = corre({ QStringLiteral("whatsapp"), QStringLiteral("--numero"),
-        QStringLiteral("351 400"), QStringLiteral("--texto"), QStringLiteral("Hola") });
+    const QString subida = corre({ "subir", "--archivo", pdf, "--nombre", "P1", "--presupuesto",
+        "--mantener", "--documentos", peer.servidor() });
+    const QString contacto
+        = corre({ "contacto", "--para", "nuevo@x.example", "--nombre", "Nuevo", "--cuenta", "C1" });
+    const QString whatsapp = corre({ "whatsapp", "--numero", "351 400", "--texto", "Hola" });
 
     EXPECT_EQ(subida,
         QStringLiteral("0 https://") + peer.servidor()
             + QStringLiteral("/Clientes/DEMO0001/PRESUPUESTOS/P1.pdf\n"));
     EXPECT_EQ(peer.peticiones().size(), 1);
-    EXPECT_TRUE(contacto.startsWith(QStringLiteral("0 Contacto:  | Ingrese el Cargo | Ingrese el "
-                                                   "Celular (")));
-    EXPECT_TRUE(contacto.contains(QStringLiteral("Nombre_y_Apellido=Nuevo; Cargo=; CELULAR=; "
-                                                 "email=nuevo@x.example; CUENTA=C1\n")))
+    EXPECT_TRUE(contacto.startsWith("0 Contacto:  | Ingrese el Cargo | Ingrese el "
+                                    "Celular ("));
+    EXPECT_TRUE(contacto.contains("Nombre_y_Apellido=Nuevo; Cargo=; CELULAR=; "
+                                  "email=nuevo@x.example; CUENTA=C1\n"))
         << contacto.toStdString();
-    EXPECT_TRUE(whatsapp.startsWith(QStringLiteral(
-        "0 Abrir | https://web.whatsapp.com/send?phone=+549351400&text=Hola\nv_ma_emailmov: ")))
+    EXPECT_TRUE(whatsapp.startsWith(
+        "0 Abrir | https://web.whatsapp.com/send?phone=+549351400&text=Hola\nv_ma_emailmov: "))
         << whatsapp.toStdString();
-    EXPECT_TRUE(whatsapp.contains(QStringLiteral("CuentaEmail=Whatsapp; Tipo=E; Status=OK")));
+    EXPECT_TRUE(whatsapp.contains("CuentaEmail=Whatsapp; Tipo=E; Status=OK"));
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST(ReglasPedido, a_rule_selects_its_sections_its_units_or_both)
 class AnexasComprobanteTest : public testsupport::ImpresionDemo
 {
 protected:
-    QStringList formularios() const override { return { QStringLiteral("NP.rpt") }; }
+    QStringList formularios() const override { return { "NP.rpt" }; }
 
     // Per print: the form's file name, the selection it printed with and its caption.
     QStringList impresiones() const
@@ -62,9 +62,9 @@ protected:
 // matches the order note's pizza only.
 TEST_F(AnexasComprobanteTest, each_copy_of_an_order_note_is_followed_by_its_rule_print)
 {
-    exec(QStringLiteral("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, "
-                        "CantCopias, CantLineas, DestinoDefault) VALUES ('NP', 'X', "
-                        "'PUESTO01|operador', 'PDF|bandeja', '2', '30', 'Impresora')"));
+    exec("INSERT INTO TA_CONFIG_IMP_CPTE (TC, LETRA, USUARIO, impresora, "
+         "CantCopias, CantLineas, DestinoDefault) VALUES ('NP', 'X', "
+         "'PUESTO01|operador', 'PDF|bandeja', '2', '30', 'Impresora')");
     QString reporte = QStringLiteral("NP");
     QStringList orden { QString() };
     QString seleccion;
@@ -72,9 +72,8 @@ TEST_F(AnexasComprobanteTest, each_copy_of_an_order_note_is_followed_by_its_rule
     bool esContable = false;
     int destino = -1;
 
-    ImpresionCpte::ImprimirComprobante(QStringLiteral("NP"), QStringLiteral("000300000201X"),
-        QStringLiteral("0"), reporte, orden, seleccion, {}, destino, false, QString(), formulario,
-        esContable, false);
+    ImpresionCpte::ImprimirComprobante("NP", "000300000201X", "0", reporte, orden, seleccion, {},
+        destino, false, QString(), formulario, esContable, false);
 
     const QStringList prints = impresiones();
     // The copy's selection reads the workstation's buffer rows; the rule's narrows it further.
@@ -88,8 +87,8 @@ TEST_F(AnexasComprobanteTest, each_copy_of_an_order_note_is_followed_by_its_rule
         base + QStringLiteral(" | Encabezado = 'DUPLICADO'"),
         base + articulo + QStringLiteral(" | Encabezado = 'DUPLICADO'") };
     EXPECT_EQ(prints, esperado);
-    const QStringList impresoras = m_control.log.filter(QStringLiteral("impresora="));
-    EXPECT_EQ(impresoras.last(), QStringLiteral("impresora=COMANDERA COCINA|"));
+    const QStringList impresoras = m_control.log.filter("impresora=");
+    EXPECT_EQ(impresoras.last(), "impresora=COMANDERA COCINA|");
 }
 
 // The demo's accounting voucher holds entries 5001 and 5002 on 20/11/2026.
@@ -104,8 +103,7 @@ TEST_F(AnexasComprobanteTest, journal_entries_of_the_day_are_previewed_in_order)
         SCOPED_TRACE(f.fecha);
         m_control.log.clear();
 
-        m_reales.ImprimeAsientoDelCpte(QStringLiteral("AS"), QStringLiteral("000200000001X"),
-            QString::fromLatin1(f.fecha), true);
+        m_reales.ImprimeAsientoDelCpte("AS", "000200000001X", f.fecha, true);
 
         const QStringList prints = impresiones();
         ASSERT_EQ(prints.size(), f.asientos);

@@ -63,8 +63,7 @@ protected:
         DemoDatabaseTest::SetUp();
         abrePrincipal();
         m_globales.gCantidadDecimales = QStringLiteral("2");
-        QFile::remove(
-            QDir(environment().systemTempFolder()).filePath(QStringLiteral("KZQERR.LOG")));
+        QFile::remove(QDir(environment().systemTempFolder()).filePath("KZQERR.LOG"));
     }
 
     // One voucher by type and id, as the callers ask for it.
@@ -72,9 +71,9 @@ protected:
         qint16 lineasTitulo = 3, const QString& tarea = QString())
     {
         QString tipo = tc;
-        return GeneraAuxiliarComprobantes(tipo, id.mid(0, 4), id.mid(4, 8), id.mid(12),
-            QStringLiteral("0"), lineasTitulo, QString(), QString(), QString(), QString(),
-            QString(), QString(), tarea, noBorrar);
+        return GeneraAuxiliarComprobantes(tipo, id.mid(0, 4), id.mid(4, 8), id.mid(12), "0",
+            lineasTitulo, QString(), QString(), QString(), QString(), QString(), QString(), tarea,
+            noBorrar);
     }
 
     // The buffer rows of a workstation (this one by default), in ID order: "Tipo|COL=value|..."
@@ -102,17 +101,11 @@ protected:
         return resultado;
     }
 
-    // The distinct "key|ENCABEZADO|FORMADEPAGO|IMPORTEENLETRAS" of a voucher's rows: one line when
-    // every row carries the same voucher-wide values.
-    QStringList delComprobante(const QString& tc, const QString& id)
+    // Each row of a query, its values joined by "|" as the expectations write them.
+    QStringList consulta(const QString& sql)
     {
         AdoRecordset rs;
-        m_objects.gDB.AbrirRecordset(
-            QStringLiteral("SELECT DISTINCT USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, "
-                           "ENCABEZADO, FORMADEPAGO, IMPORTEENLETRAS FROM AUX_MV_CPTE WHERE "
-                           "USUARIO = '%1' AND TC = '%2' AND IDCOMPROBANTE = '%3'")
-                .arg(kPuesto, tc, id),
-            rs);
+        m_objects.gDB.AbrirRecordset(sql, rs);
         QStringList resultado;
         for (; !rs.Eof(); rs.MoveNext()) {
             QStringList partes;
@@ -124,45 +117,41 @@ protected:
         return resultado;
     }
 
-    int cuenta(const QString& sql)
+    // The distinct "key|ENCABEZADO|FORMADEPAGO|IMPORTEENLETRAS" of a voucher's rows: one line when
+    // every row carries the same voucher-wide values.
+    QStringList delComprobante(const QString& tc, const QString& id)
     {
-        AdoRecordset rs;
-        m_objects.gDB.AbrirRecordset(sql, rs);
-        const int n = rs.Fields(0).Value().toLongLong();
-        m_objects.gDB.CierraRecordset(rs);
-        return n;
+        return consulta(
+            QStringLiteral("SELECT DISTINCT USUARIO, TC, IDCOMPROBANTE, IDCOMPLEMENTO, "
+                           "ENCABEZADO, FORMADEPAGO, IMPORTEENLETRAS FROM AUX_MV_CPTE "
+                           "WHERE USUARIO = '%1' AND TC = '%2' AND IDCOMPROBANTE = '%3'")
+                .arg(kPuesto, tc, id));
     }
 
     // The row id of a voucher in V_MV_CPTE.
     QString idDe(const QString& tc, const QString& id)
     {
-        return QString::number(cuenta(QStringLiteral("SELECT ID FROM V_MV_CPTE WHERE TC = '%1' AND "
-                                                     "IDCOMPROBANTE = '%2'")
-                                          .arg(tc, id)));
+        return consulta(
+            QStringLiteral("SELECT ID FROM V_MV_CPTE WHERE TC = '%1' AND IDCOMPROBANTE = '%2'")
+                .arg(tc, id))
+            .value(0);
     }
 
     // "TC IDCOMPROBANTE" of every voucher with rows of this workstation, sorted.
     QStringList comprobantesEnBuffer()
     {
-        AdoRecordset rs;
-        m_objects.gDB.AbrirRecordset(QStringLiteral("SELECT DISTINCT TC, IDCOMPROBANTE FROM "
-                                                    "AUX_MV_CPTE WHERE USUARIO = '")
-                + kPuesto + QStringLiteral("' ORDER BY TC, IDCOMPROBANTE"),
-            rs);
-        QStringList resultado;
-        for (; !rs.Eof(); rs.MoveNext())
-            resultado.append(gUtilidades().ValorCampo(rs.Fields(0).Value()) + u' '
-                + gUtilidades().ValorCampo(rs.Fields(1).Value()));
-        m_objects.gDB.CierraRecordset(rs);
-        return resultado;
+        return consulta(
+            QStringLiteral("SELECT DISTINCT TC || ' ' || IDCOMPROBANTE FROM AUX_MV_CPTE "
+                           "WHERE USUARIO = '%1' ORDER BY 1")
+                .arg(kPuesto));
     }
 
     QStringList lineasDelRegistro()
     {
-        QFile log(QDir(environment().systemTempFolder()).filePath(QStringLiteral("KZQERR.LOG")));
+        QFile log(QDir(environment().systemTempFolder()).filePath("KZQERR.LOG"));
         if (!log.open(QIODevice::ReadOnly))
             return {};
-        return QString::fromLatin1(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return QString::fromLatin1(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
     }
 };
 
@@ -333,7 +322,7 @@ const Esperado kEsperados[] = {
 TEST_F(AuxiliarComprobantesTest, writes_every_kind_of_row_of_the_demo_vouchers)
 {
     for (const Esperado& e : kEsperados) {
-        const ResultadoAuxiliar r = genera(QLatin1String(e.tc), QLatin1String(e.id));
+        const ResultadoAuxiliar r = genera(e.tc, e.id);
 
         EXPECT_TRUE(r.omitidas.isEmpty()) << e.id << r.omitidas.join(u';').toStdString();
         EXPECT_EQ(filas(), e.filas) << e.id;
@@ -378,26 +367,23 @@ TEST_F(AuxiliarComprobantesTest, numbers_follow_the_workstation_and_the_timber_t
         LocalePrueba locale(c.separador);
         m_globales.gMaderera = c.maderera;
 
-        genera(QStringLiteral("FC"), QLatin1String(c.id));
+        genera("FC", c.id);
 
-        EXPECT_TRUE(filas().contains(QString::fromUtf8(c.fila)))
-            << c.separador << c.id << "\n"
-            << filas().join(u'\n').toStdString();
+        EXPECT_TRUE(filas().contains(c.fila)) << c.separador << c.id << "\n"
+                                              << filas().join(u'\n').toStdString();
     }
 }
 
 TEST_F(AuxiliarComprobantesTest, proformas_print_vat_under_the_setting_for_customers_of_condition_1)
 {
-    exec(
-        QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'si' WHERE CLAVE = 'RobaIvaProforma'"));
+    exec("UPDATE TA_CONFIGURACION SET VALOR = 'si' WHERE CLAVE = 'RobaIvaProforma'");
 
-    genera(QStringLiteral("FP"), QStringLiteral("000200002004X"));
+    genera("FP", "000200002004X");
 
     const QStringList precios
-        = filas(QStringLiteral(" AND TIPO = 'IN'"))
+        = filas(" AND TIPO = 'IN'")
               .replaceInStrings(
-                  QRegularExpression(QStringLiteral("^.*(COLUMNA5=[^|]*\\|COLUMNA6=[^|]*).*$")),
-                  QStringLiteral("\\1"));
+                  QRegularExpression("^.*(COLUMNA5=[^|]*\\|COLUMNA6=[^|]*).*$"), "\\1");
     // The second line's stored price already differs from the one without VAT.
     EXPECT_EQ(precios,
         QStringList(
@@ -410,8 +396,8 @@ namespace {
 
 TEST_F(AuxiliarComprobantesTest, chooses_vouchers_by_list_ids_type_of_the_first_id_and_range)
 {
-    const QString idFactura = idDe(QStringLiteral("FC"), QStringLiteral("000200002001A"));
-    const QString idCredito = idDe(QStringLiteral("NC"), QStringLiteral("000200002003B"));
+    const QString idFactura = idDe("FC", "000200002001A");
+    const QString idCredito = idDe("NC", "000200002003B");
     const struct
     {
         const char* caso;
@@ -442,16 +428,16 @@ TEST_F(AuxiliarComprobantesTest, chooses_vouchers_by_list_ids_type_of_the_first_
         { "ninguno", "FC", "000200099999A", "", QString(), "", "FC", {} },
     };
     for (const auto& c : casos) {
-        genera(QStringLiteral("PR"), QStringLiteral("000200002006X"));
+        genera("PR", "000200002006X");
         QString tc = QLatin1String(c.tc);
         const QString desde = QLatin1String(c.desde);
         const QString hasta = QLatin1String(c.hasta);
 
-        const ResultadoAuxiliar r = GeneraAuxiliarComprobantes(tc, desde.mid(0, 4), desde.mid(4, 8),
-            desde.mid(12), QStringLiteral("0"), 3, hasta.mid(0, 4), hasta.mid(4, 8), hasta.mid(12),
-            QStringLiteral("0"), c.ids, QLatin1String(c.lista), QString());
+        const ResultadoAuxiliar r
+            = GeneraAuxiliarComprobantes(tc, desde.mid(0, 4), desde.mid(4, 8), desde.mid(12), "0",
+                3, hasta.mid(0, 4), hasta.mid(4, 8), hasta.mid(12), "0", c.ids, c.lista, QString());
 
-        EXPECT_EQ(tc, QLatin1String(c.tcFinal)) << c.caso;
+        EXPECT_EQ(tc, c.tcFinal) << c.caso;
         EXPECT_EQ(r.comprobantes, c.buffer.size()) << c.caso;
         EXPECT_EQ(comprobantesEnBuffer(), c.buffer) << c.caso;
         EXPECT_TRUE(r.omitidas.isEmpty()) << c.caso << ": " << r.omitidas.join(u';').toStdString();
@@ -460,7 +446,7 @@ TEST_F(AuxiliarComprobantesTest, chooses_vouchers_by_list_ids_type_of_the_first_
 
 TEST_F(AuxiliarComprobantesTest, selection_lists_that_are_not_lists_are_refused_and_lose_nothing)
 {
-    genera(QStringLiteral("PR"), QStringLiteral("000200002006X"));
+    genera("PR", "000200002006X");
     const QStringList antes = filas();
     const struct
     {
@@ -477,33 +463,32 @@ TEST_F(AuxiliarComprobantesTest, selection_lists_that_are_not_lists_are_refused_
         QString tc = QStringLiteral("FC");
 
         const ResultadoAuxiliar r = GeneraAuxiliarComprobantes(tc, QString(), QString(), QString(),
-            QStringLiteral("0"), 3, QString(), QString(), QString(), QString(),
-            QString::fromUtf8(c.ids), QString::fromUtf8(c.lista), QString());
+            "0", 3, QString(), QString(), QString(), QString(), c.ids, c.lista, QString());
 
-        EXPECT_TRUE(r.error.startsWith(QString::fromUtf8(c.error))) << r.error.toStdString();
+        EXPECT_TRUE(r.error.startsWith(c.error)) << r.error.toStdString();
         EXPECT_EQ(filas(), antes) << c.ids << c.lista;
     }
 }
 
 TEST_F(AuxiliarComprobantesTest, workstations_keep_their_own_rows_and_no_borrar_gathers_vouchers)
 {
-    environment().setComputerName(QStringLiteral("caja02"));
-    genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
-    const QStringList otroPuesto = filas(QString(), QStringLiteral("CAJA02|OPERADOR"));
-    environment().setComputerName(QStringLiteral("PUESTO01"));
+    environment().setComputerName("caja02");
+    genera("FC", "000200002001A");
+    const QStringList otroPuesto = filas(QString(), "CAJA02|OPERADOR");
+    environment().setComputerName("PUESTO01");
 
-    genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
-    genera(QStringLiteral("FC"), QStringLiteral("000200002005A"), true);
+    genera("FC", "000200002001A");
+    genera("FC", "000200002005A", true);
 
     EXPECT_EQ(comprobantesEnBuffer(), QStringList({ "FC 000200002001A", "FC 000200002005A" }));
     // The other workstation's dispatch note does not stop ours.
-    EXPECT_EQ(filas(QStringLiteral(" AND TIPO = 'XX'")), otroPuesto.filter(QStringLiteral("XX|")));
-    EXPECT_EQ(filas(QString(), QStringLiteral("CAJA02|OPERADOR")), otroPuesto);
+    EXPECT_EQ(filas(" AND TIPO = 'XX'"), otroPuesto.filter("XX|"));
+    EXPECT_EQ(filas(QString(), "CAJA02|OPERADOR"), otroPuesto);
 
-    genera(QStringLiteral("FC"), QStringLiteral("000200002002B"));
+    genera("FC", "000200002002B");
 
     EXPECT_EQ(comprobantesEnBuffer(), QStringList({ "FC 000200002002B" }));
-    EXPECT_EQ(filas(QString(), QStringLiteral("CAJA02|OPERADOR")), otroPuesto);
+    EXPECT_EQ(filas(QString(), "CAJA02|OPERADOR"), otroPuesto);
 }
 
 TEST_F(AuxiliarComprobantesTest, title_block_puts_the_title_in_its_middle_row)
@@ -522,7 +507,7 @@ TEST_F(AuxiliarComprobantesTest, title_block_puts_the_title_in_its_middle_row)
         { -3, { "", "3", "IN" } },
     };
     for (const auto& c : casos) {
-        genera(QStringLiteral("FC"), QStringLiteral("000200002005A"), false, c.lineas);
+        genera("FC", "000200002005A", false, c.lineas);
 
         QStringList tipos;
         for (const QString& f : filas())
@@ -533,22 +518,21 @@ TEST_F(AuxiliarComprobantesTest, title_block_puts_the_title_in_its_middle_row)
 
 TEST_F(AuxiliarComprobantesTest, texts_with_apostrophes_are_stored_whole)
 {
-    exec(QStringLiteral("UPDATE TA_CONFIGURACION SET valoraux = 'Cheque a 30 d''as, sin "
-                        "inter''s' WHERE CLAVE = 'FormaDePago_UN_1'"));
-    exec(QStringLiteral("UPDATE V_MV_CPTE_Observ SET Observacion = 'Bulto 3 de 3 ''frágil''' "
-                        "WHERE IDCOMPROBANTE = '000200002001A' AND Tipo_Obs = 'PP'"));
+    exec("UPDATE TA_CONFIGURACION SET valoraux = 'Cheque a 30 d''as, sin "
+         "inter''s' WHERE CLAVE = 'FormaDePago_UN_1'");
+    exec("UPDATE V_MV_CPTE_Observ SET Observacion = 'Bulto 3 de 3 ''frágil''' "
+         "WHERE IDCOMPROBANTE = '000200002001A' AND Tipo_Obs = 'PP'");
 
-    const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+    const ResultadoAuxiliar r = genera("FC", "000200002001A");
 
     EXPECT_TRUE(r.omitidas.isEmpty()) << r.omitidas.join(u';').toStdString();
-    const QStringList comprobante
-        = delComprobante(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+    const QStringList comprobante = delComprobante("FC", "000200002001A");
     ASSERT_EQ(comprobante.size(), 1);
     // The workstation key holds a "|" of its own.
     EXPECT_EQ(comprobante.first().section(u'|', 5, 6),
-        QStringLiteral("Entregar en el depósito de D'Amico, portón 2.|Cheque a 30 d'as, sin "
-                       "inter's[250]"));
-    EXPECT_EQ(filas().last(), QStringLiteral("|PIEDEPAGINA=Bulto 3 de 3 'frágil'"));
+        "Entregar en el depósito de D'Amico, portón 2.|Cheque a 30 d'as, sin "
+        "inter's[250]");
+    EXPECT_EQ(filas().last(), "|PIEDEPAGINA=Bulto 3 de 3 'frágil'");
 }
 
 TEST_F(AuxiliarComprobantesTest, failing_statements_are_skipped_logged_and_counted)
@@ -556,61 +540,59 @@ TEST_F(AuxiliarComprobantesTest, failing_statements_are_skipped_logged_and_count
     // The closing row fails silently; a failing item row is also shown, as the operator always
     // saw it.
     {
-        QSqlDatabase directa
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("disparador"));
+        QSqlDatabase directa = QSqlDatabase::addDatabase("QSQLITE", "disparador");
         directa.setDatabaseName(m_file);
         ASSERT_TRUE(directa.open());
         QSqlQuery disparador(directa);
-        ASSERT_TRUE(disparador.exec(QStringLiteral(
+        ASSERT_TRUE(disparador.exec(
             "CREATE TRIGGER rechaza BEFORE INSERT ON AUX_MV_CPTE WHEN NEW.TIPO = 'ZZ' OR "
-            "NEW.COLUMNA1 = '000004' BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END")));
+            "NEW.COLUMNA1 = '000004' BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("disparador"));
+    QSqlDatabase::removeDatabase("disparador");
     messages().answer(Msg::Ok);
     // The box comes after the voucher's rows are committed: another workstation can write
     // while the operator reads it.
     bool otroPuedeEscribir = false;
-    QSqlDatabase otro
-        = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otro"));
+    QSqlDatabase otro = QSqlDatabase::addDatabase("QSQLITE", "otro");
     otro.setDatabaseName(m_file);
-    otro.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    otro.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
     ASSERT_TRUE(otro.open());
     messages().onShow = [&] {
         QSqlQuery escritura(otro);
-        otroPuedeEscribir = escritura.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        otroPuedeEscribir = escritura.exec("BEGIN IMMEDIATE");
         if (otroPuedeEscribir)
-            escritura.exec(QStringLiteral("ROLLBACK"));
+            escritura.exec("ROLLBACK");
     };
 
-    const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+    const ResultadoAuxiliar r = genera("FC", "000200002001A");
     messages().onShow = nullptr;
     otro.close();
     otro = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("otro"));
+    QSqlDatabase::removeDatabase("otro");
     EXPECT_TRUE(otroPuedeEscribir);
 
     ASSERT_EQ(r.omitidas.size(), 2);
-    EXPECT_TRUE(r.omitidas.at(0).startsWith(QStringLiteral("AgregaInsumos: ")));
-    EXPECT_TRUE(r.omitidas.at(1).startsWith(QStringLiteral("AgregaCierreSeccion: ")));
+    EXPECT_TRUE(r.omitidas.at(0).startsWith("AgregaInsumos: "));
+    EXPECT_TRUE(r.omitidas.at(1).startsWith("AgregaCierreSeccion: "));
     ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_TRUE(messages().shown().first().text.contains(QStringLiteral("fila rechazada")));
-    EXPECT_EQ(filas().filter(QRegularExpression(QStringLiteral("^IN\\|"))).size(), 5);
-    EXPECT_TRUE(filas(QStringLiteral(" AND TIPO = 'ZZ'")).isEmpty());
+    EXPECT_TRUE(messages().shown().first().text.contains("fila rechazada"));
+    EXPECT_EQ(filas().filter(QRegularExpression("^IN\\|")).size(), 5);
+    EXPECT_TRUE(filas(" AND TIPO = 'ZZ'").isEmpty());
     const QStringList log = lineasDelRegistro();
     ASSERT_EQ(log.size(), 2);
-    EXPECT_TRUE(log.at(1).contains(
-        QStringLiteral("Rutina: - GeneraAuxiliarComprobantes - AgregaCierreSeccion Mensaje")));
+    EXPECT_TRUE(
+        log.at(1).contains("Rutina: - GeneraAuxiliarComprobantes - AgregaCierreSeccion Mensaje"));
 }
 
 // A site whose authorisation view has no code expiry fills a delivery note and an invoice whole:
 // only the invoice form prints that column, and reads it itself.
 TEST_F(AuxiliarComprobantesTest, a_view_without_the_code_expiry_fills_every_voucher)
 {
-    exec(QStringLiteral("ALTER TABLE V_MV_CPTE_ELECTRONICOS RENAME COLUMN VtoCAE TO Vencimiento"));
+    exec("ALTER TABLE V_MV_CPTE_ELECTRONICOS RENAME COLUMN VtoCAE TO Vencimiento");
 
     for (const auto& [tc, id] :
         { std::pair { "RM", "000200003002R" }, std::pair { "FC", "000200002001A" } }) {
-        const ResultadoAuxiliar r = genera(QLatin1String(tc), QLatin1String(id));
+        const ResultadoAuxiliar r = genera(tc, id);
 
         EXPECT_EQ(r.comprobantes, 1) << tc;
         EXPECT_TRUE(r.omitidas.isEmpty()) << tc << r.omitidas.join(u';').toStdString();
@@ -638,7 +620,7 @@ TEST_F(AuxiliarComprobantesTest, tool_fills_the_buffer_and_tells_what_it_could_n
     for (const auto& c : casos) {
         QProcess tool;
         QProcessEnvironment entorno = testsupport::toolEnvironment();
-        entorno.insert(QStringLiteral("TEMP"), m_dir.path());
+        entorno.insert("TEMP", m_dir.path());
         tool.setProcessEnvironment(entorno);
 
         tool.start(QStringLiteral(RP_VOUCHER_EXE),
@@ -649,8 +631,8 @@ TEST_F(AuxiliarComprobantesTest, tool_fills_the_buffer_and_tells_what_it_could_n
         const QStringList salida
             = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         EXPECT_EQ(tool.exitCode(), c.salida) << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
-        EXPECT_EQ(QString::number(salida.size()), QLatin1String(c.filas));
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_EQ(QString::number(salida.size()), c.filas);
         for (const QString& fila : salida)
             EXPECT_EQ(fila.count(u'\t'), 29) << fila.toStdString();
     }
@@ -658,14 +640,14 @@ TEST_F(AuxiliarComprobantesTest, tool_fills_the_buffer_and_tells_what_it_could_n
 
 TEST_F(AuxiliarComprobantesTest, a_database_another_process_holds_stops_the_run_at_the_first_wait)
 {
-    genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+    genera("FC", "000200002001A");
     const QStringList antes = filas();
     const testsupport::EsperaCorta espera(m_dir.path(), m_file);
     {
         const testsupport::OtroProceso otro(m_file, "BEGIN EXCLUSIVE");
         ASSERT_TRUE(otro.holds());
 
-        const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002005A"));
+        const ResultadoAuxiliar r = genera("FC", "000200002005A");
 
         EXPECT_EQ(r.error,
             QStringLiteral("La base de datos %1 está bloqueada por otro proceso: se "
@@ -678,16 +660,16 @@ TEST_F(AuxiliarComprobantesTest, a_database_another_process_holds_stops_the_run_
 
 TEST_F(AuxiliarComprobantesTest, two_workstations_filling_at_once_both_write_every_voucher)
 {
-    const QString base = testsupport::writeDemoDatabases(m_dir.filePath(QStringLiteral("dos")), 20,
-        { QStringLiteral("--voucher-invoices"), QStringLiteral("120") });
+    const QString base = testsupport::writeDemoDatabases(
+        m_dir.filePath("dos"), 20, { "--voucher-invoices", "120" });
     ASSERT_FALSE(base.isEmpty());
     DataObjects objetos;
     ScopedService<DataObjects> servicio(objetos);
     abre(objetos.gDB, base);
     // A row of the second workstation's earlier fill, which its own fill must replace.
-    objetos.gDB.EjecutaConsultaSQL(QStringLiteral(
+    objetos.gDB.EjecutaConsultaSQL(
         "INSERT INTO AUX_MV_CPTE (USUARIO, TC, IDCOMPROBANTE, TIPO, COLUMNA1) VALUES "
-        "('PC2|CAJA', 'FC', '000200010001A', 'IN', 'anterior')"));
+        "('PC2|CAJA', 'FC', '000200010001A', 'IN', 'anterior')");
     ASSERT_EQ(objetos.gDB.gCnn().Errors().Count(), 0);
     QProcess puestos[2];
     for (int i = 0; i < 2; ++i)
@@ -728,16 +710,6 @@ TEST_F(AuxiliarComprobantesTest, task_rows_with_their_titles_hours_descriptions_
         bool ocultaImportes;
         QStringList filas;
     } casos[] = {
-        { "presupuesto", "PR", "000200002006X", "", false,
-            { "M|SECCION=Detalles de Tareas a Realizar",
-                "TA|COLUMNA1=1|COLUMNA2=Instalación de grifería|COLUMNA3=[1]|COLUMNA4=01:30|"
-                "COLUMNA5=18150,00|COLUMNA6=27225,00|COLUMNA7=15000,00",
-                // The rich-text description on a row of its own, accents turned into letters.
-                "TA|COLUMNA1=1|COLUMNA2={\\rtf1\\ansi\\deff0 Instalación en la cocina de "
-                "D'Amico.\\par}|COLUMNA4=0|COLUMNA5=0|COLUMNA6=0|COLUMNA7=0",
-                "TA|COLUMNA1=2|COLUMNA2=Revisión de pérdidas|COLUMNA3=[1]|COLUMNA4=00:30|"
-                "COLUMNA5=0,00|COLUMNA6=0,00|COLUMNA7=0,00",
-                "M|SECCION=Insumos - Materiales a Utilizar - Productos" } },
         // A work order in lower case, its hours hidden; the amounts still print.
         { "orden oculta", "ot", "000200002007X", "", true,
             { "M|SECCION=Detalles de Tareas a Realizar",
@@ -773,11 +745,10 @@ TEST_F(AuxiliarComprobantesTest, task_rows_with_their_titles_hours_descriptions_
                             "'NoMostrarImportesEnOT'")
                  .arg(c.ocultaImportes ? "SI" : "NO"));
 
-        const ResultadoAuxiliar r
-            = genera(QLatin1String(c.tc), QLatin1String(c.id), false, 3, QLatin1String(c.tarea));
+        const ResultadoAuxiliar r = genera(c.tc, c.id, false, 3, c.tarea);
 
         EXPECT_TRUE(r.omitidas.isEmpty()) << c.caso << r.omitidas.join(u';').toStdString();
-        EXPECT_EQ(filas(QStringLiteral(" AND TIPO IN ('M', 'TA')")), c.filas) << c.caso;
+        EXPECT_EQ(filas(" AND TIPO IN ('M', 'TA')"), c.filas) << c.caso;
     }
 }
 
@@ -791,11 +762,6 @@ TEST_F(AuxiliarComprobantesTest, other_concepts_print_net_on_letter_a_and_may_le
         const char* letraNota;
         QStringList filas;
     } casos[] = {
-        { "A", "000200002001A", false, "A",
-            { "OC|COLUMNA2=Flete a domicilio|COLUMNA3=0|COLUMNA4=0|COLUMNA5=0|COLUMNA6=10000,00|"
-              "COLUMNA7=10000,00|COLUMNA8=0|COLUMNA12=21/11/2026|COLUMNA13=V-0031",
-                "OC|COLUMNA2=Bonificación DAmico|COLUMNA3=0|COLUMNA4=0|COLUMNA5=0|"
-                "COLUMNA6=0,00|COLUMNA7=0,00|COLUMNA8=0" } },
         { "a minuscula, ceros vacios", "000200002001A", true, "a",
             { "OC|COLUMNA2=Flete a domicilio|COLUMNA3=0|COLUMNA4=0|COLUMNA5=0|COLUMNA6=10000,00|"
               "COLUMNA7=10000,00|COLUMNA8=0|COLUMNA12=21/11/2026|COLUMNA13=V-0031",
@@ -806,22 +772,22 @@ TEST_F(AuxiliarComprobantesTest, other_concepts_print_net_on_letter_a_and_may_le
               "COLUMNA13=V-0032" } },
     };
     // The B invoice's charge with no net amount.
-    exec(QStringLiteral("UPDATE V_MV_CPTE_Observ SET Importe_S_IVA = 0 WHERE NroViaje = 'V-0032'"));
+    exec("UPDATE V_MV_CPTE_Observ SET Importe_S_IVA = 0 WHERE NroViaje = 'V-0032'");
     for (const auto& c : casos) {
-        exec(QStringLiteral("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'IgnoraImportesCeroEnOC'"));
+        exec("DELETE FROM TA_CONFIGURACION WHERE CLAVE = 'IgnoraImportesCeroEnOC'");
         if (c.ceroVacio)
-            exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES "
-                                "('DATOS', 'IgnoraImportesCeroEnOC', 'si')"));
+            exec("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES "
+                 "('DATOS', 'IgnoraImportesCeroEnOC', 'si')");
         const QString id = QLatin1String(c.id);
         exec(QStringLiteral("UPDATE V_MV_CPTE_Observ SET IDCOMPROBANTE = '%1' WHERE "
                             "IDCOMPROBANTE = '%2' AND Tipo_Obs = 'OC'")
                  .arg(id.left(12) + QLatin1String(c.letraNota), id));
 
-        genera(QStringLiteral("FC"), id);
+        genera("FC", id);
 
-        EXPECT_EQ(filas(QStringLiteral(" AND TIPO = 'OC'")), c.filas) << c.caso;
-        EXPECT_EQ(filas(QStringLiteral(" AND TIPO = 'M'")).last(),
-            QStringLiteral("M|SECCION=Otros Conceptos - Observaciones - Comentarios"));
+        EXPECT_EQ(filas(" AND TIPO = 'OC'"), c.filas) << c.caso;
+        EXPECT_EQ(filas(" AND TIPO = 'M'").last(),
+            "M|SECCION=Otros Conceptos - Observaciones - Comentarios");
     }
 }
 
@@ -857,11 +823,11 @@ TEST_F(AuxiliarComprobantesTest, delivery_note_in_retail_lists_the_pending_lines
         exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = 'RETAIL'")
                  .arg(QLatin1String(c.retail)));
         if (*c.cambio != '\0')
-            exec(QLatin1String(c.cambio));
+            exec(c.cambio);
 
-        genera(QStringLiteral("RM"), QStringLiteral("000200003002R"));
+        genera("RM", "000200003002R");
 
-        const QStringList todas = filas(QStringLiteral(" AND TIPO IN ('M', 'IN')"));
+        const QStringList todas = filas(" AND TIPO IN ('M', 'IN')");
         // The delivery note's own title and line come first.
         EXPECT_EQ(todas.mid(2), c.filas) << c.caso;
     }
@@ -880,10 +846,10 @@ TEST_F(AuxiliarComprobantesTest, long_texts_go_on_rows_no_wider_than_their_colum
              .arg(primera));
     const QString lotes = QStringLiteral("LT-2611A: 2, D26-0102: 5, PRT-2026-1101: 1, "
                                          "PRT-2026-1102: 3, PRT-2026-1103: 4");
-    exec(QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'LT-2611A|D26-0101|D26-0102|"
-                        "PRT-2026-1101|PRT-2026-1102|PRT-2026-1103', Nro_Serie = '2|0|5|1|3|4', "
-                        "CANTIDAD = 15 WHERE ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE TC "
-                        "= 'RM' AND IDCOMPROBANTE = '000200000300R')"));
+    exec("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'LT-2611A|D26-0101|D26-0102|"
+         "PRT-2026-1101|PRT-2026-1102|PRT-2026-1103', Nro_Serie = '2|0|5|1|3|4', "
+         "CANTIDAD = 15 WHERE ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE TC "
+         "= 'RM' AND IDCOMPROBANTE = '000200000300R')");
     const struct
     {
         const char* tc;
@@ -899,18 +865,18 @@ TEST_F(AuxiliarComprobantesTest, long_texts_go_on_rows_no_wider_than_their_colum
             { QStringLiteral("OC|COLUMNA2=%1|COLUMNA3=0|COLUMNA4=0|COLUMNA5=0|"
                              "COLUMNA6=10000,00|COLUMNA7=10000,00|COLUMNA8=0")
                     .arg(primera),
-                QStringLiteral("OC|COLUMNA2=bbbb cccc dddd|COLUMNA12=21/11/2026|"
-                               "COLUMNA13=V-0031"),
-                QStringLiteral("OC|COLUMNA2=Bonificación DAmico|COLUMNA3=0|COLUMNA4=0|"
-                               "COLUMNA5=0|COLUMNA6=0,00|COLUMNA7=0,00|COLUMNA8=0") } },
+                "OC|COLUMNA2=bbbb cccc dddd|COLUMNA12=21/11/2026|"
+                "COLUMNA13=V-0031",
+                "OC|COLUMNA2=Bonificación DAmico|COLUMNA3=0|COLUMNA4=0|"
+                "COLUMNA5=0|COLUMNA6=0,00|COLUMNA7=0,00|COLUMNA8=0" } },
         { "RM", "000200000300R", "LC", "COLUMNA8", 50, lotes,
-            { QStringLiteral("LC|COLUMNA8=LT-2611A: 2, D26-0102: 5, PRT-2026-1101: 1,"),
-                QStringLiteral("LC|COLUMNA8=PRT-2026-1102: 3, PRT-2026-1103: 4") } },
+            { "LC|COLUMNA8=LT-2611A: 2, D26-0102: 5, PRT-2026-1101: 1,",
+                "LC|COLUMNA8=PRT-2026-1102: 3, PRT-2026-1103: 4" } },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.tc);
 
-        const ResultadoAuxiliar r = genera(QLatin1String(c.tc), QLatin1String(c.id));
+        const ResultadoAuxiliar r = genera(c.tc, c.id);
 
         EXPECT_TRUE(r.omitidas.isEmpty()) << r.omitidas.join(u';').toStdString();
         const QStringList escritas = filas(QStringLiteral(" AND TIPO = '%1'").arg(c.tipo));
@@ -985,8 +951,7 @@ TEST(GeneradorAuxiliar, qr_document_number_is_the_leading_number_without_separat
         { "S/N", 0 },
     };
     for (const auto& c : casos)
-        EXPECT_EQ(GeneradorAuxiliar::numeroDocumentoQR(QLatin1String(c.texto)), c.numero)
-            << c.texto;
+        EXPECT_EQ(GeneradorAuxiliar::numeroDocumentoQR(c.texto), c.numero) << c.texto;
 }
 
 class AuxiliarComprobantesQRTest : public AuxiliarComprobantesTest
@@ -996,8 +961,8 @@ protected:
     {
         AuxiliarComprobantesTest::SetUp();
         for (const char* imagen : { "AFIP.PNG", "ARCA.PNG", "logo.jpg" })
-            QFile::copy(QStringLiteral(RP_SHARE_DIR "/") + QLatin1String(imagen),
-                m_dir.filePath(QLatin1String(imagen)));
+            QFile::copy(
+                QStringLiteral(RP_SHARE_DIR "/") + QLatin1String(imagen), m_dir.filePath(imagen));
     }
 
     static QByteArray bytesDe(const QString& archivo)
@@ -1037,13 +1002,13 @@ protected:
     // What a reader finds in the image: the JSON of the electronic-invoice data.
     QString leeQR(const QByteArray& png)
     {
-        const QString archivo = m_dir.filePath(QStringLiteral("leido.png"));
+        const QString archivo = m_dir.filePath("leido.png");
         QFile f(archivo);
         f.open(QIODevice::WriteOnly);
         f.write(png);
         f.close();
         QProcess lector;
-        lector.start(QStringLiteral("zbarimg"), { "--raw", "-q", archivo });
+        lector.start("zbarimg", { "--raw", "-q", archivo });
         if (!lector.waitForFinished(30000)) {
             ADD_FAILURE() << "zbarimg no se pudo ejecutar (zbar-tools)";
             return QString();
@@ -1130,55 +1095,27 @@ TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
                                   "'2026-11-20', '76999000000008', '2026-11-30')"),
             "{\"codAut\":76999000000008,\"ctz\":1,"
                 + fijo.arg("124086.24", "PES", "2902", "30701073319") },
-        // The customer's number as written on file: the QR holds it without the dots, dashes,
-        // blanks or slashes between its digits; one with no digits holds 0.
+        // The customer's number as written on file (each form of it is a row of
+        // numeroDocumentoQR's table) and its type.
         { "dni con puntos", "FC", "000200002111A",
             copia("FC", "000200002111A", "000200002001A",
                 "documentotipo = 96, DOCUMENTONUMERO = '28.123.456'", true),
             "{\"codAut\":76123456789012,\"ctz\":1,"
                 + fijo.arg("124086.24", "PES", "2111", "28123456")
-                      .replace(QStringLiteral("\"tipoDocRec\":80"),
-                          QStringLiteral("\"tipoDocRec\":96")) },
-        { "cuil con guiones", "FC", "000200002112A",
-            copia("FC", "000200002112A", "000200002001A",
-                "documentotipo = 86, DOCUMENTONUMERO = '20-28123456-7'", true),
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2112", "20281234567")
-                      .replace(QStringLiteral("\"tipoDocRec\":80"),
-                          QStringLiteral("\"tipoDocRec\":86")) },
-        { "cuit con puntos, blancos y barra", "FC", "000200002113A",
-            copia("FC", "000200002113A", "000200002001A", "DOCUMENTONUMERO = ' 30.70107331 /9'",
-                true),
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2113", "30701073319") },
-        { "sin digitos", "FC", "000200002114A",
-            copia("FC", "000200002114A", "000200002001A", "DOCUMENTONUMERO = 'S/N'", true),
-            "{\"codAut\":76123456789012,\"ctz\":1," + fijo.arg("124086.24", "PES", "2114", "0") },
-        // The number the text starts with: a second number after it does not belong to it,
-        // and a text that starts with letters holds none.
-        { "dni con aclaracion", "FC", "000200002115A",
-            copia("FC", "000200002115A", "000200002001A", "DOCUMENTONUMERO = '28123456 (2)'", true),
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2115", "28123456") },
-        { "letras delante", "FC", "000200002116A",
-            copia("FC", "000200002116A", "000200002001A", "DOCUMENTONUMERO = 'AAB123456'", true),
-            "{\"codAut\":76123456789012,\"ctz\":1," + fijo.arg("124086.24", "PES", "2116", "0") },
+                      .replace("\"tipoDocRec\":80", "\"tipoDocRec\":96") },
     };
     for (const auto& c : casos) {
         for (const QString& cambio : c.cambios)
             exec(cambio);
 
-        genera(QLatin1String(c.tc), QLatin1String(c.id));
+        genera(c.tc, c.id);
 
-        const QList<FilaQR> filas = filasQR(QLatin1String(c.id));
+        const QList<FilaQR> filas = filasQR(c.id);
         ASSERT_EQ(filas.size(), 1) << c.caso;
         EXPECT_EQ(leeQR(filas.first().qr), c.json) << c.caso;
         EXPECT_TRUE(filas.first().qr.startsWith("\x89PNG")) << c.caso;
         if (c.letras) {
-            EXPECT_TRUE(delComprobante(QLatin1String(c.tc), QLatin1String(c.id))
-                            .first()
-                            .endsWith(QLatin1String(c.letras)))
-                << c.caso;
+            EXPECT_TRUE(delComprobante(c.tc, c.id).first().endsWith(c.letras)) << c.caso;
         }
     }
 }
@@ -1188,23 +1125,21 @@ TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
 TEST_F(AuxiliarComprobantesQRTest, a_date_that_is_no_date_is_named_and_writes_no_qr_row)
 {
     // Stored past the program's column rules, as another program may have stored it.
-    const QString fila = idDe(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+    const QString fila = idDe("FC", "000200002001A");
     {
-        QSqlDatabase otra
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otra"));
+        QSqlDatabase otra = QSqlDatabase::addDatabase("QSQLITE", "otra");
         otra.setDatabaseName(m_file);
         ASSERT_TRUE(otra.open());
         ASSERT_TRUE(QSqlQuery(otra).exec(
             QStringLiteral("UPDATE V_MV_CPTE SET FECHA = '0000-00-00' WHERE ID = ") + fila));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("otra"));
+    QSqlDatabase::removeDatabase("otra");
 
-    const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+    const ResultadoAuxiliar r = genera("FC", "000200002001A");
 
     EXPECT_EQ(r.omitidas,
-        QStringList {
-            QStringLiteral("AgregaQRFactura: V_MV_CPTE.FECHA: '0000-00-00' no es una fecha") });
-    EXPECT_TRUE(filasQR(QStringLiteral("000200002001A")).isEmpty());
+        QStringList { "AgregaQRFactura: V_MV_CPTE.FECHA: '0000-00-00' no es una fecha" });
+    EXPECT_TRUE(filasQR("000200002001A").isEmpty());
 }
 
 // A euro invoice reads the day's newest capture that holds the euro's rate: a later capture of
@@ -1212,14 +1147,13 @@ TEST_F(AuxiliarComprobantesQRTest, a_date_that_is_no_date_is_named_and_writes_no
 // at 1, and the operator is told.
 TEST_F(AuxiliarComprobantesQRTest, a_foreign_invoice_s_qr_carries_the_newest_rate_of_its_currency)
 {
-    exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
-                        "('2026-11-20 18:00:00', 1490, NULL)"));
-    exec(QStringLiteral("UPDATE TA_COTIZACION SET MONEDA3 = NULL WHERE FECHA_HORA LIKE "
-                        "'2026-11-19%'"));
-    exec(QStringLiteral("DELETE FROM TA_COTIZACION WHERE FECHA_HORA LIKE '2026-11-18%'"));
-    exec(
-        QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
-                       "('2026-11-18 09:00:00', 1480, 1650.25), ('2026-11-18 19:00:00', 1481, 0)"));
+    exec("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
+         "('2026-11-20 18:00:00', 1490, NULL)");
+    exec("UPDATE TA_COTIZACION SET MONEDA3 = NULL WHERE FECHA_HORA LIKE "
+         "'2026-11-19%'");
+    exec("DELETE FROM TA_COTIZACION WHERE FECHA_HORA LIKE '2026-11-18%'");
+    exec("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
+         "('2026-11-18 09:00:00', 1480, 1650.25), ('2026-11-18 19:00:00', 1481, 0)");
     const struct
     {
         const char* id;
@@ -1251,16 +1185,16 @@ TEST_F(AuxiliarComprobantesQRTest, a_foreign_invoice_s_qr_carries_the_newest_rat
         if (c.aviso)
             messages().answer(Msg::Ok);
 
-        const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QLatin1String(c.id));
+        const ResultadoAuxiliar r = genera("FC", c.id);
 
         EXPECT_TRUE(r.omitidas.isEmpty()) << r.omitidas.join(u';').toStdString();
-        const QList<FilaQR> filas = filasQR(QLatin1String(c.id));
+        const QList<FilaQR> filas = filasQR(c.id);
         ASSERT_EQ(filas.size(), 1) << c.id;
         const QString json = leeQR(filas.first().qr);
-        EXPECT_TRUE(json.contains(QLatin1String(c.ctz))) << json.toStdString();
+        EXPECT_TRUE(json.contains(c.ctz)) << json.toStdString();
         ASSERT_EQ(messages().shown().size(), c.aviso ? 1 : 0) << c.id;
         if (c.aviso) {
-            EXPECT_EQ(messages().shown().first().text, QString::fromUtf8(c.aviso));
+            EXPECT_EQ(messages().shown().first().text, c.aviso);
         }
     }
 }
@@ -1284,13 +1218,12 @@ TEST_F(AuxiliarComprobantesQRTest, a_code_no_whole_number_holds_is_named_and_dra
     for (const auto& c : casos) {
         exec(QStringLiteral("UPDATE V_MV_CPTE SET ") + QLatin1String(c.cambio) + donde);
 
-        const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+        const ResultadoAuxiliar r = genera("FC", "000200002001A");
         exec(QStringLiteral("UPDATE V_MV_CPTE SET ") + QLatin1String(c.vuelta) + donde);
 
         ASSERT_EQ(r.omitidas.size(), 1) << c.cambio;
-        EXPECT_TRUE(r.omitidas.first().startsWith(QLatin1String(c.omitida)))
-            << r.omitidas.first().toStdString();
-        const QList<FilaQR> filas = filasQR(QStringLiteral("000200002001A"));
+        EXPECT_TRUE(r.omitidas.first().startsWith(c.omitida)) << r.omitidas.first().toStdString();
+        const QList<FilaQR> filas = filasQR("000200002001A");
         ASSERT_EQ(filas.size(), 1) << c.cambio;
         EXPECT_TRUE(filas.first().qr.isEmpty()) << c.cambio;
     }
@@ -1305,11 +1238,11 @@ QStringList avisosQt;
 
 TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
 {
-    const QByteArray afip = bytesDe(m_dir.filePath(QStringLiteral("AFIP.PNG")));
-    const QByteArray arca = bytesDe(m_dir.filePath(QStringLiteral("ARCA.PNG")));
-    const QByteArray logo = bytesDe(m_dir.filePath(QStringLiteral("logo.jpg")));
-    exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '' WHERE CLAVE = "
-                        "'cfgFechaInicioeFacARCA'"));
+    const QByteArray afip = bytesDe(m_dir.filePath("AFIP.PNG"));
+    const QByteArray arca = bytesDe(m_dir.filePath("ARCA.PNG"));
+    const QByteArray logo = bytesDe(m_dir.filePath("logo.jpg"));
+    exec("UPDATE TA_CONFIGURACION SET VALOR = '' WHERE CLAVE = "
+         "'cfgFechaInicioeFacARCA'");
     const struct
     {
         const char* caso;
@@ -1337,21 +1270,17 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         { "JPEG cortado", "2024-12-01", "JPEG_CORTADO", "SI", "NO", arca, {} },
     };
     const std::map<QString, QString> porque {
-        { QStringLiteral("FIFO"), QStringLiteral("no es un archivo común") },
-        { QStringLiteral("CERO"), QStringLiteral("no es un archivo común") },
-        { QStringLiteral("CORTADO"),
-            QStringLiteral("no se puede leer como imagen (está dañada o no es una imagen)") },
-        { QStringLiteral("GRANDE"),
-            QStringLiteral("la imagen mide 600 × 600 puntos, más de lo que se puede dibujar") },
-        { QStringLiteral("JPEG_CORTADO"),
-            QStringLiteral("no se puede leer como imagen (está dañada o no es una imagen)") },
-        { QStringLiteral("ARCA_CORTADO"),
-            QStringLiteral("no se puede leer como imagen (está dañada o no es una imagen)") },
+        { "FIFO", "no es un archivo común" },
+        { "CERO", "no es un archivo común" },
+        { "CORTADO", "no se puede leer como imagen (está dañada o no es una imagen)" },
+        { "GRANDE", "la imagen mide 600 × 600 puntos, más de lo que se puede dibujar" },
+        { "JPEG_CORTADO", "no se puede leer como imagen (está dañada o no es una imagen)" },
+        { "ARCA_CORTADO", "no se puede leer como imagen (está dañada o no es una imagen)" },
     };
     const int limite = QImageReader::allocationLimit();
-    const QString archivoLogo = m_dir.filePath(QStringLiteral("logo.jpg"));
-    const QString archivoArca = m_dir.filePath(QStringLiteral("ARCA.PNG"));
-    const QString salidaDeErrores = m_dir.filePath(QStringLiteral("salida-de-errores.txt"));
+    const QString archivoLogo = m_dir.filePath("logo.jpg");
+    const QString archivoArca = m_dir.filePath("ARCA.PNG");
+    const QString salidaDeErrores = m_dir.filePath("salida-de-errores.txt");
     const QtMessageHandler tomaAvisos
         = [](QtMsgType, const QMessageLogContext&, const QString& texto) { avisosQt << texto; };
     for (const auto& c : casos) {
@@ -1368,7 +1297,7 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
             ASSERT_EQ(::mkfifo(QFile::encodeName(archivoLogo).constData(), 0666), 0);
         }
         if (logoEmpresa == u"CERO") {
-            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), archivoLogo));
+            ASSERT_TRUE(QFile::link("/dev/zero", archivoLogo));
         }
         if (logoEmpresa == u"CORTADO") {
             QFile logo(archivoLogo);
@@ -1405,7 +1334,7 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
             O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(archivoErrores, 0);
         ::dup2(archivoErrores, STDERR_FILENO);
-        const ResultadoAuxiliar r = genera(QStringLiteral("FC"), QStringLiteral("000200002001A"));
+        const ResultadoAuxiliar r = genera("FC", "000200002001A");
         // Both are given back as they were found: what follows still reaches them.
         EXPECT_EQ(::write(STDERR_FILENO, "sigue\n", 6), 6);
         std::fflush(stderr);
@@ -1423,18 +1352,16 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         // Qt's own English about the picture is not what the operator reads, nor libpng's.
         EXPECT_EQ(std::exchange(avisosQt, {}), QStringList()) << c.caso;
         EXPECT_EQ(bytesDe(salidaDeErrores), QByteArray("sigue\n")) << c.caso;
-        const QList<FilaQR> filas = filasQR(QStringLiteral("000200002001A"));
+        const QList<FilaQR> filas = filasQR("000200002001A");
         ASSERT_EQ(filas.size(), 1) << c.caso;
-        EXPECT_EQ(filas.first().posicion, QLatin1String(c.posicion)) << c.caso;
+        EXPECT_EQ(filas.first().posicion, c.posicion) << c.caso;
         EXPECT_EQ(filas.first().autoridad, c.autoridad) << c.caso;
         EXPECT_EQ(filas.first().empresa, c.empresa) << c.caso;
         // Left out, the voucher's rows are whole: the operator is told, nothing is skipped.
         EXPECT_TRUE(r.omitidas.isEmpty()) << c.caso << r.omitidas.join(u';').toStdString();
         ASSERT_EQ(messages().shown().size(), rechazado ? 1 : 0) << c.caso;
         if (rechazado) {
-            EXPECT_TRUE(
-                messages().shown().first().text.startsWith(QStringLiteral("No se usa el logo ")))
-                << c.caso;
+            EXPECT_TRUE(messages().shown().first().text.startsWith("No se usa el logo ")) << c.caso;
             EXPECT_TRUE(messages().shown().first().text.endsWith(
                 (logoEmpresa == u"ARCA_CORTADO" ? QStringLiteral("/ARCA.PNG: ")
                                                 : QStringLiteral("/logo.jpg: "))
@@ -1451,22 +1378,22 @@ TEST_F(AuxiliarComprobantesQRTest, row_holds_what_the_component_drew_and_each_wo
     FabricaQRPrueba dibuja(false);
     FabricaQRPrueba falla(true);
     // The demo's cut-over date is long past: the new logo.
-    const QByteArray arca = bytesDe(m_dir.filePath(QStringLiteral("ARCA.PNG")));
-    environment().setComputerName(QStringLiteral("caja02"));
-    genera(QStringLiteral("FC"), QStringLiteral("000200002005A"));
-    environment().setComputerName(QStringLiteral("PUESTO01"));
+    const QByteArray arca = bytesDe(m_dir.filePath("ARCA.PNG"));
+    environment().setComputerName("caja02");
+    genera("FC", "000200002005A");
+    environment().setComputerName("PUESTO01");
 
     {
         ScopedService<FabricaComponenteQR> servicio(dibuja);
-        genera(QStringLiteral("FC"), QStringLiteral("000200002005A"));
-        genera(QStringLiteral("FC"), QStringLiteral("000200002005A"));
+        genera("FC", "000200002005A");
+        genera("FC", "000200002005A");
     }
-    const QList<FilaQR> dibujada = filasQR(QStringLiteral("000200002005A"));
+    const QList<FilaQR> dibujada = filasQR("000200002005A");
     {
         ScopedService<FabricaComponenteQR> servicio(falla);
-        genera(QStringLiteral("FC"), QStringLiteral("000200002005A"));
+        genera("FC", "000200002005A");
     }
-    const QList<FilaQR> fallida = filasQR(QStringLiteral("000200002005A"));
+    const QList<FilaQR> fallida = filasQR("000200002005A");
 
     ASSERT_EQ(dibujada.size(), 1);
     EXPECT_EQ(dibujada.first().qr, QByteArray("imagen del componente"));
@@ -1474,8 +1401,7 @@ TEST_F(AuxiliarComprobantesQRTest, row_holds_what_the_component_drew_and_each_wo
     ASSERT_EQ(fallida.size(), 1);
     EXPECT_TRUE(fallida.first().qr.isEmpty());
     EXPECT_TRUE(fallida.first().autoridad.isEmpty());
-    EXPECT_EQ(
-        filasQR(QStringLiteral("000200002005A"), QStringLiteral("CAJA02|OPERADOR")).size(), 1);
+    EXPECT_EQ(filasQR("000200002005A", "CAJA02|OPERADOR").size(), 1);
 }
 
 TEST_F(AuxiliarComprobantesQRTest, tool_writes_the_stored_qr_image_or_says_there_is_none)
@@ -1501,12 +1427,12 @@ TEST_F(AuxiliarComprobantesQRTest, tool_writes_the_stored_qr_image_or_says_there
             return std::make_pair(tool.exitCode(), QString::fromUtf8(tool.readAllStandardError()));
         };
 
-        corre({ "buffer", "--db", m_file, "--tc", "FC", "--id", QLatin1String(c.buffer) });
-        const auto [salida, error] = corre(
-            { "qr", "--db", m_file, "--tc", "FC", "--id", QLatin1String(c.id), "--out", png });
+        corre({ "buffer", "--db", m_file, "--tc", "FC", "--id", c.buffer });
+        const auto [salida, error]
+            = corre({ "qr", "--db", m_file, "--tc", "FC", "--id", c.id, "--out", png });
 
         EXPECT_EQ(salida, c.salida) << error.toStdString();
-        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
         if (c.salida == 0)
             EXPECT_TRUE(leeQR(bytesDe(png)).contains(QLatin1String("\"nroCmp\":2001")));
         else

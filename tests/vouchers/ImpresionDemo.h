@@ -10,6 +10,7 @@
 #include "support/FakeDialogs.h"
 #include "support/TestFiles.h"
 #include "vouchers/ImpresionesAnexas.h"
+#include "vouchers/ImprimirComprobante.h"
 
 namespace testsupport {
 
@@ -44,17 +45,34 @@ public:
     }
 };
 
+// What a caller hands the voucher print and reads back from it.
+struct LlamadaCpte
+{
+    QString reporte; // empty: the voucher type
+    QStringList orden { QString() };
+    QString seleccion;
+    int destino = -1;
+    QString formulario = QStringLiteral("Todos");
+    bool esContable = false;
+    QStringList formulas;
+    bool omitir = false;
+    QString fecha;
+    bool unaCopia = false;
+};
+
 // Voucher prints on a demo database of their own, through the recording report control: the
 // program folder holds a reports folder with (empty) forms under `formularios`.
 class ImpresionDemo : public DemoDatabaseTest
 {
 protected:
+    using Llamada = LlamadaCpte;
+
     void SetUp() override
     {
         DemoDatabaseTest::SetUp();
         abrePrincipal();
         messages().clear();
-        QDir(m_dir.path()).mkpath(QStringLiteral("reports"));
+        QDir(m_dir.path()).mkpath("reports");
         for (const QString& nombre : formularios())
             writeFile(carpetaReportes() + nombre, QByteArray());
         m_reporte.pPathSistema = m_dir.path() + u'/';
@@ -62,6 +80,17 @@ protected:
     }
 
     virtual QStringList formularios() const { return {}; }
+
+    // Prints voucher `tc` `id` as the voucher printing is called, on a clean report log.
+    Llamada imprimeCpte(const QString& tc, const QString& id, Llamada l = {})
+    {
+        m_control.log.clear();
+        if (l.reporte.isEmpty())
+            l.reporte = tc;
+        ImpresionCpte::ImprimirComprobante(tc, id, "0", l.reporte, l.orden, l.seleccion, l.formulas,
+            l.destino, l.omitir, l.fecha, l.formulario, l.esContable, l.unaCopia);
+        return l;
+    }
     QString carpetaReportes() const { return m_dir.path() + QStringLiteral("/reports/"); }
 
     RecordingControl m_control;

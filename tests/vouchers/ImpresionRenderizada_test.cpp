@@ -27,7 +27,7 @@ protected:
         DemoDatabaseTest::SetUp();
         abrePrincipal();
         testsupport::messages().clear();
-        const QString reportes = m_dir.filePath(QStringLiteral("reports"));
+        const QString reportes = m_dir.filePath("reports");
         QDir().mkpath(reportes);
         for (const char* nombre :
             { "CpteCompras.rpt", "Asientos.rpt", "Asientos_80mm.rpt", "AsientoCCosto.rpt" })
@@ -35,7 +35,7 @@ protected:
                 reportes + u'/' + QLatin1String(nombre));
         m_reporte.pPathSistema = m_dir.path() + u'/';
         m_globales.gCadenaODBC = QStringLiteral("DSN=%1; UID=; PWD=").arg(m_file);
-        m_capturas = m_dir.filePath(QStringLiteral("capturas"));
+        m_capturas = m_dir.filePath("capturas");
         QDir().mkpath(m_capturas);
         m_control.capturaEn(m_capturas);
     }
@@ -58,8 +58,8 @@ protected:
         int destino = DLL_Print::DestinoImpresora;
         QString formulario = QStringLiteral("Todos");
         bool esContable = false;
-        ImpresionCpte::ImprimirComprobante(QStringLiteral("FCC"), id, QStringLiteral("0"), reporte,
-            orden, seleccion, {}, destino, false, QString(), formulario, esContable, true);
+        ImpresionCpte::ImprimirComprobante("FCC", id, "0", reporte, orden, seleccion, {}, destino,
+            false, QString(), formulario, esContable, true);
     }
 
     // Fills the buffer for the sales voucher `tc` `id` and prints it on the program folder's form
@@ -67,14 +67,14 @@ protected:
     QString imprimeVenta(const QString& tc, const QString& id, const QString& definicion)
     {
         QString tipo = tc;
-        const ResultadoAuxiliar r = GeneraAuxiliarComprobantes(tipo, id.left(4), id.mid(4, 8),
-            id.mid(12), QStringLiteral("0"), 3, QString(), QString(), QString(), QString(),
-            QString(), QString(), QString(), false);
+        const ResultadoAuxiliar r
+            = GeneraAuxiliarComprobantes(tipo, id.left(4), id.mid(4, 8), id.mid(12), "0", 3,
+                QString(), QString(), QString(), QString(), QString(), QString(), QString(), false);
         EXPECT_TRUE(r.omitidas.isEmpty()) << r.omitidas.join(u';').toStdString();
         const QString pdf = m_dir.filePath(id + QStringLiteral(".pdf"));
         m_control.capturaEn(QString());
         m_reporte.DestinoImpresion(DLL_Print::DestinoArchivo);
-        m_reporte.AsignaPropiedad(QStringLiteral("PrintFileName"), pdf);
+        m_reporte.AsignaPropiedad("PrintFileName", pdf);
         m_reporte.AsignaPropiedad(QStringLiteral("PrintFileType"), Value(qint32(31)));
         m_reporte.AsignaFormulas({ QString() });
         m_reporte.Imprimir(QStringLiteral(RP_SHARE_DIR "/reports/") + definicion, {},
@@ -95,20 +95,19 @@ protected:
 
 TEST_F(ImpresionRenderizadaTest, a_purchase_invoice_shows_supplier_lines_and_total)
 {
-    imprimeCompra(QStringLiteral("000100005500A"));
+    imprimeCompra("000100005500A");
 
     const QString pagina = texto(1);
     const QString pdf = pagina.simplified();
-    EXPECT_TRUE(pdf.contains(QStringLiteral("FACTURA DE COMPRA"))) << pdf.toStdString();
-    EXPECT_TRUE(pdf.contains(QStringLiteral("Nº 0001-00005500 A")));
-    EXPECT_TRUE(pdf.contains(QStringLiteral("Ferretería y Almacén El Progreso S.R.L.")));
-    EXPECT_TRUE(pdf.contains(QStringLiteral("Proveedor: 2110001 - ")));
-    EXPECT_TRUE(pdf.contains(QStringLiteral("Series: S-1001 S-1002")));
-    EXPECT_EQ(pagina.count(QRegularExpression(
-                  QStringLiteral("^0000\\d\\d "), QRegularExpression::MultilineOption)),
-        3);
+    EXPECT_TRUE(pdf.contains("FACTURA DE COMPRA")) << pdf.toStdString();
+    EXPECT_TRUE(pdf.contains("Nº 0001-00005500 A"));
+    EXPECT_TRUE(pdf.contains("Ferretería y Almacén El Progreso S.R.L."));
+    EXPECT_TRUE(pdf.contains("Proveedor: 2110001 - "));
+    EXPECT_TRUE(pdf.contains("Series: S-1001 S-1002"));
+    EXPECT_EQ(
+        pagina.count(QRegularExpression("^0000\\d\\d ", QRegularExpression::MultilineOption)), 3);
     // The voucher's amount is the sum of its lines: 2.997,17 + 11.115,63 + 33.974,59.
-    EXPECT_TRUE(pdf.contains(QStringLiteral("TOTAL 48.087,39")));
+    EXPECT_TRUE(pdf.contains("TOTAL 48.087,39"));
     EXPECT_EQ(m_control.capturas().size(), 1);
 }
 
@@ -137,23 +136,21 @@ TEST_F(ImpresionRenderizadaTest, a_long_purchase_voucher_heads_every_page_and_ad
                         "IMPORTE) SELECT TC, '000100005600A', 0, FECHA, CUENTA, %1 FROM C_MV_CPTE "
                         "WHERE TC = 'FCC' AND IDCOMPROBANTE = '000100005500A'")
              .arg(double(suma) / 100, 0, 'f', 2));
-    imprimeCompra(QStringLiteral("000100005600A"));
+    imprimeCompra("000100005600A");
 
     const QStringList paginas = texto(1).split(u'\f', Qt::SkipEmptyParts);
     ASSERT_GE(paginas.size(), 3);
     const auto numero = [](QString t) { return t.remove(u'.').replace(u',', u'.').toDouble(); };
-    static const QRegularExpression linea(
-        QStringLiteral("^\\s*000001\\s+Renglón (\\d+)\\s+"
-                       "([\\d.,]+)\\s+KG\\s+([\\d.,]+)\\s+([\\d.,]+)\\s*$"),
+    static const QRegularExpression linea("^\\s*000001\\s+Renglón (\\d+)\\s+"
+                                          "([\\d.,]+)\\s+KG\\s+([\\d.,]+)\\s+([\\d.,]+)\\s*$",
         QRegularExpression::MultilineOption);
     QList<int> renglones;
     qint64 impreso = 0;
     for (int n = 1; n <= paginas.size(); ++n) {
         SCOPED_TRACE(n);
         const QString pagina = paginas.at(n - 1);
-        for (const QString& esperado : { QStringLiteral("FACTURA DE COMPRA"),
-                 QStringLiteral("Nº 0001-00005600 A"), QStringLiteral("Proveedor: 2110001 - "),
-                 QStringLiteral("Código Descripción Cantidad Unidad Precio Total"),
+        for (const QString& esperado : QStringList { "FACTURA DE COMPRA", "Nº 0001-00005600 A",
+                 "Proveedor: 2110001 - ", "Código Descripción Cantidad Unidad Precio Total",
                  QStringLiteral("Página %1 de %2").arg(n).arg(paginas.size()) })
             EXPECT_TRUE(pagina.simplified().contains(esperado)) << esperado.toStdString() << "\n"
                                                                 << pagina.toStdString();
@@ -166,8 +163,7 @@ TEST_F(ImpresionRenderizadaTest, a_long_purchase_voucher_heads_every_page_and_ad
             impreso += total;
         }
     }
-    EXPECT_TRUE(
-        texto(1).simplified().contains(QStringLiteral("Renglón 75 2,375 KG 1.493,8333 3.547,85")));
+    EXPECT_TRUE(texto(1).simplified().contains("Renglón 75 2,375 KG 1.493,8333 3.547,85"));
     ASSERT_EQ(renglones.size(), 150);
     for (int k = 0; k < 150; ++k)
         EXPECT_EQ(renglones.at(k), k + 1);
@@ -219,19 +215,17 @@ TEST_F(
         if (!c.linea)
             testsupport::messages().answer(3);
 
-        const QString pagina
-            = imprimeVenta(QStringLiteral("NP"), QLatin1String(c.id), QStringLiteral("NP.rpt"))
-                  .simplified();
+        const QString pagina = imprimeVenta("NP", c.id, "NP.rpt").simplified();
 
         if (c.linea) {
-            EXPECT_TRUE(pagina.contains(QLatin1String(c.linea))) << pagina.toStdString();
-            EXPECT_EQ(pagina.count(QStringLiteral("Observaciones: Retira por el portón 2.")), 1)
+            EXPECT_TRUE(pagina.contains(c.linea)) << pagina.toStdString();
+            EXPECT_EQ(pagina.count("Observaciones: Retira por el portón 2."), 1)
                 << pagina.toStdString();
         } else {
             EXPECT_TRUE(pagina.isEmpty()) << pagina.toStdString();
             ASSERT_EQ(testsupport::messages().shown().size(), 1);
             EXPECT_TRUE(testsupport::messages().shown()[0].text.contains(
-                QStringLiteral("El importe 922.337.203.685.470,00 no cabe en el campo «Precio»")))
+                "El importe 922.337.203.685.470,00 no cabe en el campo «Precio»"))
                 << testsupport::messages().shown()[0].text.toStdString();
         }
     }
@@ -241,20 +235,18 @@ TEST_F(
 // capture holds the dollar alone.
 TEST_F(ImpresionRenderizadaTest, a_euro_invoice_prints_the_newest_euro_rate_of_its_day)
 {
-    exec(QStringLiteral("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
-                        "('2026-11-20 18:00:00', 1490, NULL)"));
-    exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-                        "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,"
-                        "CodCpteAfip) SELECT 'FC', '000200002121A', 0, UNEGOCIO, FECHA, CUENTA, "
-                        "nombre, CondicionIva, documentotipo, DOCUMENTONUMERO, '   3', IMPORTE, "
-                        "CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = "
-                        "'000200002005A'"));
+    exec("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
+         "('2026-11-20 18:00:00', 1490, NULL)");
+    exec("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+         "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,"
+         "CodCpteAfip) SELECT 'FC', '000200002121A', 0, UNEGOCIO, FECHA, CUENTA, "
+         "nombre, CondicionIva, documentotipo, DOCUMENTONUMERO, '   3', IMPORTE, "
+         "CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = "
+         "'000200002005A'");
 
-    const QString pagina = imprimeVenta(
-        QStringLiteral("FC"), QStringLiteral("000200002121A"), QStringLiteral("FC.rpt"))
-                               .simplified();
+    const QString pagina = imprimeVenta("FC", "000200002121A", "FC.rpt").simplified();
 
-    EXPECT_TRUE(pagina.contains(QStringLiteral("Importes en Euros - Cotización: 1.601,500")))
+    EXPECT_TRUE(pagina.contains("Importes en Euros - Cotización: 1.601,500"))
         << pagina.toStdString();
 }
 
@@ -262,44 +254,40 @@ TEST_F(ImpresionRenderizadaTest, a_euro_invoice_prints_the_newest_euro_rate_of_i
 // is what its two lines make, not the whole order's.
 TEST_F(ImpresionRenderizadaTest, a_rule_s_sheet_totals_its_own_lines)
 {
-    exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,"
-                        "DESCRIPCION,CANTIDAD,Cantidadpreparada,CANTIDADAFACTURAR,IMPORTE,Total,"
-                        "IMPORTE_S_IVA,alicIva) SELECT TC, IDCOMPROBANTE, IDCOMPLEMENTO, "
-                        "IDARTICULO, 'Pizza especial', 2, 0, 2, 8250, 16500, IMPORTE_S_IVA, "
-                        "alicIva FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE = "
-                        "'000300000201X' AND IDARTICULO = '000001'"));
-    exec(QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = 34200 WHERE TC = 'NP' AND IDCOMPROBANTE = "
-                        "'000300000201X'"));
-    const QString pedido = imprimeVenta(
-        QStringLiteral("NP"), QStringLiteral("000300000201X"), QStringLiteral("NP.rpt"))
-                               .simplified();
+    exec("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,"
+         "DESCRIPCION,CANTIDAD,Cantidadpreparada,CANTIDADAFACTURAR,IMPORTE,Total,"
+         "IMPORTE_S_IVA,alicIva) SELECT TC, IDCOMPROBANTE, IDCOMPLEMENTO, "
+         "IDARTICULO, 'Pizza especial', 2, 0, 2, 8250, 16500, IMPORTE_S_IVA, "
+         "alicIva FROM V_MV_CPTEINSUMOS WHERE TC = 'NP' AND IDCOMPROBANTE = "
+         "'000300000201X' AND IDARTICULO = '000001'");
+    exec("UPDATE V_MV_CPTE SET IMPORTE = 34200 WHERE TC = 'NP' AND IDCOMPROBANTE = "
+         "'000300000201X'");
+    const QString pedido = imprimeVenta("NP", "000300000201X", "NP.rpt").simplified();
     m_control.capturaEn(m_capturas);
 
-    AnexasComprobante().ImprimeSegunReglas(QStringLiteral("NP"), QStringLiteral("000300000201X"),
+    AnexasComprobante().ImprimeSegunReglas("NP", "000300000201X",
         QStringLiteral(RP_SHARE_DIR "/reports/NP.rpt"), {},
-        QStringLiteral("{V_MV_CPTE.TC} = 'NP' AND {V_MV_CPTE.IDCOMPROBANTE} = '000300000201X' AND "
-                       "{Aux_MV_CPte.USUARIO} = 'PUESTO01|OPERADOR'"),
-        QStringLiteral("ORIGINAL"));
+        "{V_MV_CPTE.TC} = 'NP' AND {V_MV_CPTE.IDCOMPROBANTE} = '000300000201X' AND "
+        "{Aux_MV_CPte.USUARIO} = 'PUESTO01|OPERADOR'",
+        "ORIGINAL");
 
-    EXPECT_TRUE(pedido.contains(QStringLiteral("TOTAL 34.200,00"))) << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains("TOTAL 34.200,00")) << pedido.toStdString();
     const QString hoja = texto(1).simplified();
-    EXPECT_TRUE(hoja.contains(QStringLiteral("1 Pizza muzzarella grande 9.500,00 9.500,00")))
-        << hoja.toStdString();
-    EXPECT_TRUE(hoja.contains(QStringLiteral("2 Pizza especial 8.250,00 16.500,00")))
-        << hoja.toStdString();
-    EXPECT_FALSE(hoja.contains(QStringLiteral("Cerveza"))) << hoja.toStdString();
-    EXPECT_TRUE(hoja.contains(QStringLiteral("TOTAL 26.000,00"))) << hoja.toStdString();
+    EXPECT_TRUE(hoja.contains("1 Pizza muzzarella grande 9.500,00 9.500,00")) << hoja.toStdString();
+    EXPECT_TRUE(hoja.contains("2 Pizza especial 8.250,00 16.500,00")) << hoja.toStdString();
+    EXPECT_FALSE(hoja.contains("Cerveza")) << hoja.toStdString();
+    EXPECT_TRUE(hoja.contains("TOTAL 26.000,00")) << hoja.toStdString();
 }
 
 // A delivery note whose page ends on an item with its lot, serial and dispatch rows: wherever the
 // page ends among them, each row prints on its item's page (the item moves on with them).
 TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_an_item_s_lot_and_dispatch_on_its_page)
 {
-    exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-                        "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE) "
-                        "SELECT 'RM', '000200000351R', 0, UNEGOCIO, FECHA, CUENTA, nombre, "
-                        "CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, 0 FROM V_MV_CPTE "
-                        "WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R'"));
+    exec("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+         "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE) "
+         "SELECT 'RM', '000200000351R', 0, UNEGOCIO, FECHA, CUENTA, nombre, "
+         "CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, 0 FROM V_MV_CPTE "
+         "WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R'");
     const auto linea = [&](const char* articulo, const char* descripcion, const char* lote,
                            const char* serie) {
         exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
@@ -316,14 +304,13 @@ TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_an_item_s_lot_and_dispatc
         linea("000004", "Cinta aisladora", nullptr, nullptr);
         if (relleno < 39)
             continue;
-        exec(QStringLiteral("DELETE FROM V_MV_CPTEINSUMOS WHERE IDARTICULO = '000003' AND "
-                            "IDCOMPROBANTE = '000200000351R'"));
+        exec("DELETE FROM V_MV_CPTEINSUMOS WHERE IDARTICULO = '000003' AND "
+             "IDCOMPROBANTE = '000200000351R'");
         linea("000003", "Cable unipolar 2,5 mm rollo 100 m", "DSP-9", "3");
         SCOPED_TRACE(relleno);
 
-        const QStringList paginas = imprimeVenta(
-            QStringLiteral("RM"), QStringLiteral("000200000351R"), QStringLiteral("RM.rpt"))
-                                        .split(u'\f', Qt::SkipEmptyParts);
+        const QStringList paginas
+            = imprimeVenta("RM", "000200000351R", "RM.rpt").split(u'\f', Qt::SkipEmptyParts);
 
         ASSERT_FALSE(paginas.isEmpty());
         int item = -1;
@@ -340,8 +327,8 @@ TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_an_item_s_lot_and_dispatc
             }
         }
         EXPECT_GE(item, 0);
-        EXPECT_EQ(lote, item) << paginas.join(QStringLiteral("\n----\n")).toStdString();
-        EXPECT_EQ(despacho, item) << paginas.join(QStringLiteral("\n----\n")).toStdString();
+        EXPECT_EQ(lote, item) << paginas.join("\n----\n").toStdString();
+        EXPECT_EQ(despacho, item) << paginas.join("\n----\n").toStdString();
         alaSegunda = item == 1;
     }
     EXPECT_TRUE(alaSegunda);
@@ -352,11 +339,11 @@ TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_an_item_s_lot_and_dispatc
 // signature block alone (the last item moves on with it).
 TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_each_item_with_its_rows_and_the_signature)
 {
-    exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-                        "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE) "
-                        "SELECT 'RM', '000200000351R', 0, UNEGOCIO, FECHA, CUENTA, nombre, "
-                        "CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, 0 FROM V_MV_CPTE "
-                        "WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R'"));
+    exec("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+         "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE) "
+         "SELECT 'RM', '000200000351R', 0, UNEGOCIO, FECHA, CUENTA, nombre, "
+         "CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, 0 FROM V_MV_CPTE "
+         "WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R'");
     for (int items = 1; items <= 24; ++items) {
         exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
                             "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,Nro_Lote,Nro_Serie) VALUES "
@@ -367,12 +354,11 @@ TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_each_item_with_its_rows_a
             continue;
         SCOPED_TRACE(items);
 
-        const QStringList paginas = imprimeVenta(
-            QStringLiteral("RM"), QStringLiteral("000200000351R"), QStringLiteral("RM.rpt"))
-                                        .split(u'\f', Qt::SkipEmptyParts);
+        const QStringList paginas
+            = imprimeVenta("RM", "000200000351R", "RM.rpt").split(u'\f', Qt::SkipEmptyParts);
 
         ASSERT_FALSE(paginas.isEmpty());
-        const std::string todo = paginas.join(QStringLiteral("\n----\n")).toStdString();
+        const std::string todo = paginas.join("\n----\n").toStdString();
         for (int item = 1; item <= items; ++item) {
             // The pages of the item's line and of its lot and serial.
             int linea = -1;
@@ -389,10 +375,10 @@ TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_each_item_with_its_rows_a
             EXPECT_EQ(lote, linea) << item << "\n" << todo;
         }
         for (const QString& pagina : paginas)
-            EXPECT_TRUE(pagina.contains(QRegularExpression(
-                QStringLiteral("^000003 "), QRegularExpression::MultilineOption)))
+            EXPECT_TRUE(pagina.contains(
+                QRegularExpression("^000003 ", QRegularExpression::MultilineOption)))
                 << todo;
-        EXPECT_TRUE(paginas.last().contains(QStringLiteral("Recibió conforme"))) << todo;
+        EXPECT_TRUE(paginas.last().contains("Recibió conforme")) << todo;
     }
 }
 
@@ -411,17 +397,15 @@ TEST_F(ImpresionRenderizadaTest, an_entry_prints_in_each_layout)
     };
     int numero = 0;
     for (const auto& f : filas) {
-        ImpresionAsientos::ImprimeAsiento(QStringLiteral("AS"), QStringLiteral("0002"),
-            QStringLiteral("00000001"), QStringLiteral("X"), QStringLiteral("11"),
-            QStringLiteral("5002"), QString(), f.centroCosto, true, f.en80mm);
+        ImpresionAsientos::ImprimeAsiento(
+            "AS", "0002", "00000001", "X", "11", "5002", QString(), f.centroCosto, true, f.en80mm);
 
         const QString pdf = texto(++numero).simplified();
-        EXPECT_TRUE(pdf.contains(QStringLiteral("Ferretería y Almacén El Progreso S.R.L.")))
-            << pdf.toStdString();
-        EXPECT_TRUE(pdf.contains(QStringLiteral("Período 2026")));
-        EXPECT_TRUE(pdf.contains(QStringLiteral("Asiento Nº 5001")));
-        EXPECT_TRUE(pdf.contains(QStringLiteral("Totales 312.750,50 312.750,50")));
-        EXPECT_TRUE(pdf.contains(QString::fromUtf8(f.propio)));
+        EXPECT_TRUE(pdf.contains("Ferretería y Almacén El Progreso S.R.L.")) << pdf.toStdString();
+        EXPECT_TRUE(pdf.contains("Período 2026"));
+        EXPECT_TRUE(pdf.contains("Asiento Nº 5001"));
+        EXPECT_TRUE(pdf.contains("Totales 312.750,50 312.750,50"));
+        EXPECT_TRUE(pdf.contains(f.propio));
     }
 }
 

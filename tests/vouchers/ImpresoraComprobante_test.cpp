@@ -16,7 +16,7 @@ protected:
     {
         DemoDatabaseTest::SetUp();
         abrePrincipal();
-        exec(QStringLiteral("DELETE FROM TA_CONFIG_IMP_CPTE"));
+        exec("DELETE FROM TA_CONFIG_IMP_CPTE");
         const char* filas[] = {
             "('ND', 'A', NULL, 'General|1', '1', '20', 'Pantalla')",
             // This workstation's row, stored in another case: it wins, empty fields and all.
@@ -64,14 +64,13 @@ TEST_F(ImpresoraComprobanteTest, reads_the_workstation_row_else_the_general_row)
         QString destino = QStringLiteral("sin cambio");
         QString usuario = QString::fromLatin1(f.usuario);
 
-        ObtieneImpresoraComprobante(QString::fromLatin1(f.tc), QString::fromLatin1(f.letra),
-            impresora, copias, lineas, destino, usuario);
+        ObtieneImpresoraComprobante(f.tc, f.letra, impresora, copias, lineas, destino, usuario);
 
-        EXPECT_EQ(impresora, QString::fromLatin1(f.impresora));
+        EXPECT_EQ(impresora, f.impresora);
         EXPECT_EQ(copias, f.copias);
         EXPECT_EQ(lineas, f.lineas);
-        EXPECT_EQ(destino, QString::fromLatin1(f.destino));
-        EXPECT_EQ(usuario, QString::fromLatin1(f.usuarioDevuelto));
+        EXPECT_EQ(destino, f.destino);
+        EXPECT_EQ(usuario, f.usuarioDevuelto);
     }
 }
 

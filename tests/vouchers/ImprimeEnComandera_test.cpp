@@ -48,9 +48,8 @@ protected:
     }
     void configura(const RegistroComandera& r, const QString& dispositivo)
     {
-        testsupport::writeFile(m_dir.filePath(QStringLiteral("Comanderas.cfg")), r.aBytes());
-        gLectorIni().EscribeIni(
-            QStringLiteral("ZR417px.INI"), ClaveEstacion(), QStringLiteral("COM3"), dispositivo);
+        testsupport::writeFile(m_dir.filePath("Comanderas.cfg"), r.aBytes());
+        gLectorIni().EscribeIni("ZR417px.INI", ClaveEstacion(), "COM3", dispositivo);
     }
 
     QtPuertoSerie m_puerto;
@@ -103,9 +102,8 @@ TEST_F(ImprimeEnComanderaTest, tickets_of_the_seeded_order_reach_the_peer_byte_f
                 r.Pie = QStringLiteral("¡Gracias!");
                 r.DetallePrecio = QStringLiteral("S");
             },
-            modo(0x20, 1)
-                + Windows1252::encode(QStringLiteral("Ferretería y Almacén El Progreso S.R.L."))
-                + "\n" + cabecera + modo(0x00, 0) + "Consumidor Final\n\n\n"
+            modo(0x20, 1) + Windows1252::encode("Ferretería y Almacén El Progreso S.R.L.") + "\n"
+                + cabecera + modo(0x00, 0) + "Consumidor Final\n\n\n"
                 + detalle("[2,00 X $ 9500,00]", "Pizza muzzarella grande$ 19000,00")
                 + detalle("[3,00 X $ 3200,00]", "Cerveza tirada 500 cc   $ 9600,00")
                 + detalle("[2,00 X $ 6600,00]", "Empanadas de carne cort$ 13200,00")
@@ -120,9 +118,8 @@ TEST_F(ImprimeEnComanderaTest, tickets_of_the_seeded_order_reach_the_peer_byte_f
         f.ajusta(r);
         configura(r, par.puerto());
 
-        EXPECT_TRUE(ImprimeEnComandera(QStringLiteral("PE"),
-            QString::fromLatin1(DemoComanderas::kPedidoMesa), QStringLiteral("Comandera : cocina"),
-            f.cocina, f.barra));
+        EXPECT_TRUE(ImprimeEnComandera("PE", QString::fromLatin1(DemoComanderas::kPedidoMesa),
+            "Comandera : cocina", f.cocina, f.barra));
 
         // Every ticket opens by choosing the code page its texts are written in.
         EXPECT_EQ(par.leeHasta(Corte), QByteArray("\x1B\x74\x10", 3) + f.esperado);
@@ -141,14 +138,14 @@ TEST_F(ImprimeEnComanderaTest, a_long_order_arrives_whole)
     r.DetallePrecio = QStringLiteral("S");
     configura(r, par.puerto());
 
-    ASSERT_TRUE(ImprimeEnComandera(QStringLiteral("PE"),
-        QString::fromLatin1(DemoComanderas::kPedidoLargo), QString(), false, false));
+    ASSERT_TRUE(ImprimeEnComandera(
+        "PE", QString::fromLatin1(DemoComanderas::kPedidoLargo), QString(), false, false));
 
     const QByteArray recibido = par.leeHasta(Corte);
     EXPECT_EQ(recibido.count(modo(0x00, 0)), 200);
     EXPECT_GT(recibido.size(), 12000);
-    EXPECT_TRUE(recibido.contains(
-        "[1,00 X $ 3000,00]\n" + Windows1252::encode(QStringLiteral("Plato del menú de even"))));
+    EXPECT_TRUE(
+        recibido.contains("[1,00 X $ 3000,00]\n" + Windows1252::encode("Plato del menú de even")));
     EXPECT_TRUE(recibido.endsWith(Corte));
 }
 
@@ -172,26 +169,25 @@ TEST_F(ImprimeEnComanderaTest, failures_tell_the_operator_and_leave_the_port_clo
     };
     const QString mesa = QString::fromLatin1(DemoComanderas::kPedidoMesa);
     const Fila filas[] = {
-        { "otra comandera", QStringLiteral("Comandera : BARRA"), par.puerto(), mesa, false, false,
-            QStringLiteral("Aviso al operador!!! - 7"),
-            QStringLiteral("No se ha configurado una comandera en este equipo, verifiquelo y "
-                           "vuelva a intentarlo!!!") },
+        { "otra comandera", "Comandera : BARRA", par.puerto(), mesa, false, false,
+            "Aviso al operador!!! - 7",
+            "No se ha configurado una comandera en este equipo, verifiquelo y "
+            "vuelva a intentarlo!!!" },
         // "Comandera:" without the blank is not taken off: no printer has that name.
-        { "sin blanco", QStringLiteral("Comandera:COCINA"), par.puerto(), mesa, false, false,
-            QStringLiteral("Aviso al operador!!! - 7"), QString() },
-        { "dispositivo inexistente", QString(), m_dir.filePath(QStringLiteral("tty-nada")), mesa,
-            false, false, QStringLiteral("Aviso al operador!!"), puertoMalo },
-        { "ocupado", QString(), par.puerto(), mesa, true, false,
-            QStringLiteral("Aviso al operador!!"), puertoMalo },
-        { "sin puerto serie", QString(), par.puerto(), mesa, false, true,
-            QStringLiteral("Aviso al operador!!"),
-            QStringLiteral("No se pudo crear el objeto MSCOMM o la version que tiene no es "
-                           "compatible con el sistema, por favor, verifiquelo y vuelva a "
-                           "intentarlo, EL COMPROBANTE NO SE HA IMPRESO") },
+        { "sin blanco", "Comandera:COCINA", par.puerto(), mesa, false, false,
+            "Aviso al operador!!! - 7", QString() },
+        { "dispositivo inexistente", QString(), m_dir.filePath("tty-nada"), mesa, false, false,
+            "Aviso al operador!!", puertoMalo },
+        { "ocupado", QString(), par.puerto(), mesa, true, false, "Aviso al operador!!",
+            puertoMalo },
+        { "sin puerto serie", QString(), par.puerto(), mesa, false, true, "Aviso al operador!!",
+            "No se pudo crear el objeto MSCOMM o la version que tiene no es "
+            "compatible con el sistema, por favor, verifiquelo y vuelva a "
+            "intentarlo, EL COMPROBANTE NO SE HA IMPRESO" },
         // Answered Abort: the port that was opened is closed again.
-        { "comprobante inexistente", QString(), par.puerto(), QStringLiteral("0003999999'9X"),
-            false, false, QStringLiteral(" - ImprimeEnComandera Aviso al operador!!! - 2 "),
-            QStringLiteral("Ha ocurrido el Siguiente Error (3021) ") },
+        { "comprobante inexistente", QString(), par.puerto(), "0003999999'9X", false, false,
+            " - ImprimeEnComandera Aviso al operador!!! - 2 ",
+            "Ha ocurrido el Siguiente Error (3021) " },
     };
     for (const Fila& f : filas) {
         SCOPED_TRACE(f.caso);
@@ -207,7 +203,7 @@ TEST_F(ImprimeEnComanderaTest, failures_tell_the_operator_and_leave_the_port_clo
         testsupport::messages().answer(
             f.texto.startsWith(QLatin1String("Ha ocurrido")) ? Msg::Abort : Msg::Ok);
 
-        EXPECT_FALSE(ImprimeEnComandera(QStringLiteral("PE"), f.id, f.comandera, true, false));
+        EXPECT_FALSE(ImprimeEnComandera("PE", f.id, f.comandera, true, false));
 
         ASSERT_EQ(testsupport::messages().shown().size(), 1);
         const testsupport::ShownBox& caja = testsupport::messages().shown().first();

@@ -30,7 +30,7 @@ QString resumenImpresiones(const QStringList& log)
             impresiones << actual;
         }
     }
-    return impresiones.join(QStringLiteral(" / "));
+    return impresiones.join(" / ");
 }
 
 QString nombresFormulas(const QStringList& log)
@@ -50,15 +50,10 @@ class ImprimirComprobanteTest : public testsupport::ImpresionDemo
 protected:
     QStringList formularios() const override
     {
-        return { QStringLiteral("FC.rpt"), QStringLiteral("NC.RPT"), QStringLiteral("OT.rpt"),
-            QStringLiteral("OT2.rpt"), QStringLiteral("OP.RPT"), QStringLiteral("RM.rpt"),
-            QStringLiteral("ParteConsumoPE.rpt"), QStringLiteral("IR-OC.rpt"),
-            QStringLiteral("COMANDA.rpt"), QStringLiteral("COMANDA_COCINA.rpt"),
-            QStringLiteral("COMANDA_BAR.rpt"), QStringLiteral("COMANDA_BAR2.rpt"),
-            QStringLiteral("RP_MV_3ros.rpt"), QStringLiteral("RP_Liq_Com.rpt"),
-            QStringLiteral("STK5.rpt"), QStringLiteral("STK7.RPT"), QStringLiteral("OPG.RPT"),
-            QStringLiteral("RETIVA.rpt"), QStringLiteral("LiqOPG.rpt"), QStringLiteral("CBCT.rpt"),
-            QStringLiteral("AutOT.rpt"), QStringLiteral("CpteCompras.rpt") };
+        return { "FC.rpt", "NC.RPT", "OT.rpt", "OT2.rpt", "OP.RPT", "RM.rpt", "ParteConsumoPE.rpt",
+            "IR-OC.rpt", "COMANDA.rpt", "COMANDA_COCINA.rpt", "COMANDA_BAR.rpt", "COMANDA_BAR2.rpt",
+            "RP_MV_3ros.rpt", "RP_Liq_Com.rpt", "STK5.rpt", "STK7.RPT", "OPG.RPT", "RETIVA.rpt",
+            "LiqOPG.rpt", "CBCT.rpt", "AutOT.rpt", "CpteCompras.rpt" };
     }
 };
 
@@ -175,30 +170,27 @@ TEST_F(ImprimirComprobanteTest, chooses_report_selection_sort_and_formulas_by_vo
     };
     for (const Fila& f : filas) {
         SCOPED_TRACE(std::string(f.tc) + " " + f.clave);
-        m_control.log.clear();
         testsupport::messages().clear();
-        QString reporte = QString::fromUtf8(f.clave);
-        QStringList orden { QStringLiteral("+{X.Y}") };
-        QString seleccion = QString::fromUtf8(f.previa);
-        int destino = -1;
-        QString formulario = QStringLiteral("Todos");
-        bool esContable = false;
         const bool sinFormulario = QByteArray(f.impresiones).isEmpty();
         if (sinFormulario)
             testsupport::messages().answer(Msg::Ok);
 
-        ImprimirComprobante(QString::fromUtf8(f.tc), QString::fromUtf8(f.id), QStringLiteral("0"),
-            reporte, orden, seleccion, { QStringLiteral("Propia = 'x'") }, destino, f.omitir,
-            QString(), formulario, esContable, true);
+        const Llamada l = imprimeCpte(f.tc, f.id,
+            { .reporte = f.clave,
+                .orden = { "+{X.Y}" },
+                .seleccion = f.previa,
+                .formulas = { "Propia = 'x'" },
+                .omitir = f.omitir,
+                .unaCopia = true });
 
-        EXPECT_EQ(seleccion, QString::fromUtf8(f.seleccion));
-        EXPECT_EQ(orden.value(0), QString::fromUtf8(f.orden));
+        EXPECT_EQ(l.seleccion, f.seleccion);
+        EXPECT_EQ(l.orden.value(0), f.orden);
         QString formulas = nombresFormulas(m_control.log);
-        formulas.replace(empresa + QStringLiteral(",Propia"), QStringLiteral("E"));
-        EXPECT_EQ(formulas, QString::fromUtf8(f.formulas));
-        EXPECT_EQ(resumenImpresiones(m_control.log), QString::fromUtf8(f.impresiones));
-        EXPECT_EQ(m_control.log.value(m_control.log.size() - 1), QStringLiteral("fin"));
-        EXPECT_FALSE(esContable);
+        formulas.replace(empresa + QStringLiteral(",Propia"), "E");
+        EXPECT_EQ(formulas, f.formulas);
+        EXPECT_EQ(resumenImpresiones(m_control.log), f.impresiones);
+        EXPECT_EQ(m_control.log.value(m_control.log.size() - 1), "fin");
+        EXPECT_FALSE(l.esContable);
         if (sinFormulario) {
             EXPECT_EQ(testsupport::messages().shown().value(0).text,
                 QStringLiteral("No se encuentra el Formulario (ninguno para %1 %2)")
@@ -213,19 +205,11 @@ TEST_F(ImprimirComprobanteTest, a_stock_type_without_stock_movement_says_so_and_
 {
     testsupport::messages().clear();
     testsupport::messages().answer(Msg::Ok);
-    QString reporte = QStringLiteral("RM");
-    QStringList orden { QString() };
-    QString seleccion;
-    int destino = -1;
-    QString formulario = QStringLiteral("Todos");
-    bool esContable = false;
-
-    ImprimirComprobante(QStringLiteral("RM"), QStringLiteral("000200003002R"), QStringLiteral("0"),
-        reporte, orden, seleccion, {}, destino, false, QString(), formulario, esContable, false);
+    imprimeCpte("RM", "000200003002R");
 
     ASSERT_EQ(testsupport::messages().shown().size(), 1);
     EXPECT_TRUE(testsupport::messages().shown().first().text.contains(
-        QStringLiteral("RM 000200003002R no es un comprobante de stock")));
+        "RM 000200003002R no es un comprobante de stock"));
     EXPECT_TRUE(m_control.log.isEmpty()) << m_control.log.join(u'\n').toStdString();
 }
 
@@ -246,20 +230,12 @@ TEST_F(ImprimirComprobanteTest, accounting_types_hand_over_to_the_journal_entry_
     };
     for (const auto& f : filas) {
         m_anexas.llamadas.clear();
-        m_control.log.clear();
-        QString reporte = QString::fromLatin1(f.tc);
-        QStringList orden { QString() };
-        QString seleccion;
-        int destino = -1;
-        QString formulario = QString::fromUtf8(f.formulario);
-        bool esContable = false;
 
-        ImprimirComprobante(QString::fromLatin1(f.tc), QStringLiteral("000200000001X"),
-            QStringLiteral("0"), reporte, orden, seleccion, {}, destino, false,
-            QStringLiteral("20/11/2026"), formulario, esContable, false);
+        const Llamada l = imprimeCpte(f.tc, "000200000001X",
+            { .formulario = QString::fromUtf8(f.formulario), .fecha = "20/11/2026" });
 
-        EXPECT_TRUE(esContable);
-        EXPECT_EQ(m_anexas.llamadas, QStringList { QString::fromUtf8(f.llamada) });
+        EXPECT_TRUE(l.esContable);
+        EXPECT_EQ(m_anexas.llamadas, QStringList { f.llamada });
         EXPECT_TRUE(m_control.log.isEmpty()) << m_control.log.join(u'\n').toStdString();
     }
 }
@@ -283,18 +259,9 @@ TEST_F(ImprimirComprobanteTest, invoices_print_how_they_were_paid)
         { "000200001202A", "PieDePagina = '       '" },
     };
     for (const auto& f : filas) {
-        m_control.log.clear();
-        QString reporte = QStringLiteral("FC");
-        QStringList orden { QString() };
-        QString seleccion;
-        int destino = -1;
-        QString formulario = QStringLiteral("Todos");
-        bool esContable = false;
+        imprimeCpte("FC", f.id, { .unaCopia = true });
 
-        ImprimirComprobante(QStringLiteral("FC"), QString::fromLatin1(f.id), QStringLiteral("0"),
-            reporte, orden, seleccion, {}, destino, false, QString(), formulario, esContable, true);
-
-        const QString lista = m_control.log.filter(QStringLiteral("lista=")).value(0);
+        const QString lista = m_control.log.filter("lista=").value(0);
         EXPECT_TRUE(lista.endsWith(QString::fromUtf8(f.pie) + u';')) << lista.toStdString();
     }
 }
@@ -319,8 +286,8 @@ TEST_F(ImprimirComprobanteTest, texts_with_apostrophes_reach_the_form_as_typed)
     for (const auto& a : ajustes)
         exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = %1 WHERE CLAVE = '%2'")
                  .arg(literal(QString::fromUtf8(a.valor)), QLatin1String(a.clave)));
-    exec(QStringLiteral("UPDATE MA_CUENTAS SET DESCRIPCION = 'Caja D''Elía' WHERE CODIGO = "
-                        "'1110101'"));
+    exec("UPDATE MA_CUENTAS SET DESCRIPCION = 'Caja D''Elía' WHERE CODIGO = "
+         "'1110101'");
 
     const QString seleccion = QStringLiteral("%1=").arg(ReportControl::Seleccion);
     QStringList textos;
@@ -333,16 +300,7 @@ TEST_F(ImprimirComprobanteTest, texts_with_apostrophes_reach_the_form_as_typed)
     } comprobantes[] = { { "FC", "000200001201A" }, { "T3", "0002000'0015X" } };
     for (const auto& c : comprobantes) {
         SCOPED_TRACE(c.tc);
-        m_control.log.clear();
-        QString reporte = QString::fromLatin1(c.tc);
-        QStringList orden { QString() };
-        QString filtro;
-        int destino = -1;
-        QString formulario = QStringLiteral("Todos");
-        bool esContable = false;
-        ImprimirComprobante(QString::fromLatin1(c.tc), QString::fromLatin1(c.id),
-            QStringLiteral("0"), reporte, orden, filtro, {}, destino, false, QString(), formulario,
-            esContable, true);
+        imprimeCpte(c.tc, c.id, { .unaCopia = true });
 
         QStringList asignaciones;
         for (const QString& entrada : m_control.log) {
@@ -364,9 +322,8 @@ TEST_F(ImprimirComprobanteTest, texts_with_apostrophes_reach_the_form_as_typed)
     }
     EXPECT_TRUE(textos.contains(empresa));
     for (const auto& a : ajustes)
-        EXPECT_TRUE(textos.contains(QString::fromUtf8(a.valor))) << a.valor;
-    EXPECT_EQ(textos.filter(QStringLiteral("Su pago: Caja D'Elía ")).size(), 1)
-        << textos.join(u'|').toStdString();
+        EXPECT_TRUE(textos.contains(a.valor)) << a.valor;
+    EXPECT_EQ(textos.filter("Su pago: Caja D'Elía ").size(), 1) << textos.join(u'|').toStdString();
 }
 
 } // namespace

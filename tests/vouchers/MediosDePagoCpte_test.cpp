@@ -29,8 +29,8 @@ protected:
     // ("account amount side", the amount "NULL" for none).
     void recibo(const char* tipo, std::initializer_list<const char*> lineas)
     {
-        exec(QStringLiteral("DELETE FROM MV_APLICACION WHERE NUMERO_ORIGEN = '00000077'"));
-        exec(QStringLiteral("DELETE FROM MV_ASIENTOS WHERE SUCURSAL = '0009'"));
+        exec("DELETE FROM MV_APLICACION WHERE NUMERO_ORIGEN = '00000077'");
+        exec("DELETE FROM MV_ASIENTOS WHERE SUCURSAL = '0009'");
         exec(QStringLiteral("INSERT INTO MV_APLICACION (TC, Sucursal, Numero, Letra, "
                             "SUCURSAL_ORIGEN, NUMERO_ORIGEN, LETRA_ORIGEN) VALUES ('%1', '0009', "
                             "'00000500', 'X', '0009', '00000077', 'A')")
@@ -73,8 +73,7 @@ TEST_F(MediosDePagoCpteTest, totals_the_receipt_lines_by_payment_medium)
         SCOPED_TRACE(std::string(f.tc) + " " + f.tipoRecibo + " " + f.esperado);
         recibo(f.tipoRecibo, f.lineas);
 
-        const MediosDePago m
-            = ObtieneMediosDePagoCpte(QString::fromLatin1(f.tc), QStringLiteral("000900000077A"));
+        const MediosDePago m = ObtieneMediosDePagoCpte(f.tc, "000900000077A");
 
         const auto par = [](const QString& etiqueta, Currency total) {
             return etiqueta + u'=' + total.toString();
@@ -83,7 +82,7 @@ TEST_F(MediosDePagoCpteTest, totals_the_receipt_lines_by_payment_medium)
             QStringList({ par(m.DescEfectivo, m.TotalEfectivo), par(m.DescTarjeta, m.TotalTarjeta),
                             par(m.DescOtros, m.TotalOtros), par(m.DescCheque, m.TotalCheque) })
                 .join(u'|'),
-            QString::fromUtf8(f.esperado));
+            f.esperado);
     }
 }
 

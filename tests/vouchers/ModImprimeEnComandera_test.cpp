@@ -46,11 +46,11 @@ TEST(ModImprimeEnComandera, priced_line_is_always_33_characters_under_either_sep
         { "Devolucion", "-5", ',', "Devolucion              $   -5,00" },
     };
     for (const Row& row : rows) {
-        const QString linea = FormateaLineaComandera(QString::fromLatin1(row.descripcion),
-            importe(row.importe), 33, QChar::fromLatin1(row.separador));
+        const QString linea = FormateaLineaComandera(
+            row.descripcion, importe(row.importe), 33, QChar::fromLatin1(row.separador));
 
         SCOPED_TRACE(row.esperado);
-        EXPECT_EQ(linea, QString::fromLatin1(row.esperado));
+        EXPECT_EQ(linea, row.esperado);
         EXPECT_EQ(linea.size(), 33);
     }
 }
@@ -72,17 +72,14 @@ TEST(ModImprimeEnComandera, kitchen_ticket_prints_only_what_the_kitchen_still_ha
 {
     DatosTicket datos = pedido();
     datos.items = {
-        { QStringLiteral("Pizza muzzarella"), importe("3"), importe("1"), {}, importe("90"),
-            QStringLiteral("c") },
-        { QStringLiteral("Cerveza"), importe("2"), {}, {}, importe("40"), QStringLiteral("B") },
-        { QStringLiteral("Empanada"), importe("2"), importe("2"), {}, importe("10"),
-            QStringLiteral("CB") },
-        { QStringLiteral("Texto libre"), importe("1"), {}, {}, {}, QString() },
+        { "Pizza muzzarella", importe("3"), importe("1"), {}, importe("90"), "c" },
+        { "Cerveza", importe("2"), {}, {}, importe("40"), "B" },
+        { "Empanada", importe("2"), importe("2"), {}, importe("10"), "CB" },
+        { "Texto libre", importe("1"), {}, {}, {}, QString() },
         // 28 characters: the last one goes on a second line after the indent.
-        { QStringLiteral("Bife de chorizo a caballo xy"), importe("1.5"), {}, {}, importe("10"),
-            QStringLiteral("CB") },
+        { "Bife de chorizo a caballo xy", importe("1.5"), {}, {}, importe("10"), "CB" },
         // 100 characters: three lines, the last 19 dropped.
-        { QString(100, u'a'), importe("1"), {}, {}, {}, QStringLiteral("C") },
+        { QString(100, u'a'), importe("1"), {}, {}, {}, "C" },
     };
 
     const QByteArray bytes = unido(EscriturasTicket({}, datos, TipoTicket::Cocina, u','));
@@ -99,9 +96,8 @@ TEST(ModImprimeEnComandera, bar_ticket_takes_off_what_was_invoiced_and_never_pri
 {
     DatosTicket datos = pedido();
     datos.items = {
-        { QStringLiteral("Cerveza"), importe("3"), importe("3"), importe("1"), importe("40"),
-            QStringLiteral("b") },
-        { QStringLiteral("Pizza"), importe("1"), {}, {}, importe("90"), QStringLiteral("C") },
+        { "Cerveza", importe("3"), importe("3"), importe("1"), importe("40"), "b" },
+        { "Pizza", importe("1"), {}, {}, importe("90"), "C" },
     };
     DisenoTicket diseno;
     diseno.imprimePie = true;
@@ -119,13 +115,12 @@ TEST(ModImprimeEnComandera, plain_ticket_with_every_header_prices_total_and_foot
 {
     DatosTicket datos = pedido();
     datos.items = {
-        { QStringLiteral("Lomo al champignon con papas"), importe("2"), importe("2"), {},
-            importe("150"), QString() },
-        { QStringLiteral("Flan"), importe("0"), {}, {}, importe("12.5"), QStringLiteral("C") },
+        { "Lomo al champignon con papas", importe("2"), importe("2"), {}, importe("150"),
+            QString() },
+        { "Flan", importe("0"), {}, {}, importe("12.5"), "C" },
     };
-    const DisenoTicket diseno { true, QStringLiteral("La Esquina"), true,
-        QStringLiteral("Av. Colón 1234 - Córdoba"), true, true, true, QStringLiteral("Gracias"),
-        false };
+    const DisenoTicket diseno { true, "La Esquina", true, "Av. Colón 1234 - Córdoba", true, true,
+        true, "Gracias", false };
 
     const QByteArray bytes = unido(EscriturasTicket(diseno, datos, TipoTicket::Comun, u','));
 
@@ -145,7 +140,7 @@ TEST(ModImprimeEnComandera, price_detail_puts_the_bracket_on_its_own_line_and_ro
     datos.total = importe("123456789.5");
     datos.items = {
         // 0.5 x 0.25 = 0.125: the half goes to the even cent.
-        { QStringLiteral("Pan"), importe("0.5"), {}, {}, importe("0.25"), QString() },
+        { "Pan", importe("0.5"), {}, {}, importe("0.25"), QString() },
     };
     DisenoTicket diseno;
     diseno.detallePrecio = true;

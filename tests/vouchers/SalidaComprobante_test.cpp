@@ -18,10 +18,8 @@ class SalidaComprobanteTest : public testsupport::ImpresionDemo
 protected:
     QStringList formularios() const override
     {
-        return { QStringLiteral("F1.rpt"), QStringLiteral("F2.rpt"), QStringLiteral("F3.rpt"),
-            QStringLiteral("F4.rpt"), QStringLiteral("NC.RPT"), QStringLiteral("FC.rpt"),
-            QStringLiteral("Unico.rpt"), QStringLiteral("COMANDA_COCINA.rpt"),
-            QStringLiteral("COMANDA_BAR2.rpt"), QStringLiteral("PEXX.rpt") };
+        return { "F1.rpt", "F2.rpt", "F3.rpt", "F4.rpt", "NC.RPT", "FC.rpt", "Unico.rpt",
+            "COMANDA_COCINA.rpt", "COMANDA_BAR2.rpt", "PEXX.rpt" };
     }
 
     // This workstation's settings for a type and letter, and the type's four copy forms.
@@ -35,7 +33,7 @@ protected:
         if (!archivos.isEmpty())
             exec(QStringLiteral("INSERT INTO TA_REPORTES (NOMBRE, Archivo, Archivo2, Archivo3, "
                                 "Archivo4) VALUES ('%1-%2', '%3')")
-                     .arg(tc, letra, archivos.join(QStringLiteral("', '"))));
+                     .arg(tc, letra, archivos.join("', '")));
     }
 
     struct Resultado
@@ -50,17 +48,10 @@ protected:
     Resultado imprime(const QString& tc, const QString& id, int destino = -1,
         const QString& formulario = QStringLiteral("Todos"), bool unaCopia = false)
     {
-        m_control.log.clear();
-        QString reporte = tc;
-        QStringList orden { QString() };
-        QString seleccion;
-        QString form = formulario;
-        bool esContable = false;
-        ImprimirComprobante(tc, id, QStringLiteral("0"), reporte, orden, seleccion, {}, destino,
-            false, QString(), form, esContable, unaCopia);
-
+        const Llamada l = imprimeCpte(
+            tc, id, { .destino = destino, .formulario = formulario, .unaCopia = unaCopia });
         Resultado r;
-        r.destino = destino;
+        r.destino = l.destino;
         QString actual;
         for (const QString& e : m_control.log) {
             if (e.startsWith(QLatin1String("3=")))
@@ -111,18 +102,16 @@ TEST_F(SalidaComprobanteTest, default_destination_words_set_destination_and_rout
     };
     for (const auto& f : filas) {
         SCOPED_TRACE(std::string(f.tc) + " " + f.palabra);
-        exec(QStringLiteral("DELETE FROM TA_CONFIG_IMP_CPTE"));
-        configura(QString::fromLatin1(f.tc), QStringLiteral("A"), QStringLiteral("PDF|"),
-            QStringLiteral("1"), QString::fromUtf8(f.palabra));
+        exec("DELETE FROM TA_CONFIG_IMP_CPTE");
+        configura(f.tc, "A", "PDF|", "1", f.palabra);
         m_anexas.llamadas.clear();
 
-        const Resultado r
-            = imprime(QString::fromLatin1(f.tc), QStringLiteral("000200000045A"), f.destinoPedido);
+        const Resultado r = imprime(f.tc, "000200000045A", f.destinoPedido);
 
         EXPECT_EQ(r.destino, f.destino);
         EXPECT_EQ(m_reporte.DestinoImpresion(), f.destino);
-        EXPECT_EQ(r.impresiones.join(u' ').section(u' ', 0, 0), QString::fromLatin1(f.impreso));
-        EXPECT_EQ(m_anexas.llamadas.join(u'/'), QString::fromUtf8(f.anexa));
+        EXPECT_EQ(r.impresiones.join(u' ').section(u' ', 0, 0), f.impreso);
+        EXPECT_EQ(m_anexas.llamadas.join(u'/'), f.anexa);
         EXPECT_TRUE(r.fin);
     }
 }
@@ -131,20 +120,16 @@ TEST_F(SalidaComprobanteTest, default_destination_words_set_destination_and_rout
 // with its caption, the printer set before each copy.
 TEST_F(SalidaComprobanteTest, copies_take_their_form_and_caption_by_number)
 {
-    configura(QStringLiteral("NC"), QStringLiteral("A"), QStringLiteral("  PDF  | bandeja 2 "),
-        QStringLiteral("5 copias"), QStringLiteral("Impresora"),
-        { QStringLiteral("F1.rpt"), QStringLiteral("F2.rpt"), QStringLiteral("f3.RPT"),
-            QStringLiteral("F4.rpt") });
+    configura("NC", "A", "  PDF  | bandeja 2 ", "5 copias", "Impresora",
+        { "F1.rpt", "F2.rpt", "f3.RPT", "F4.rpt" });
 
-    const Resultado r = imprime(QStringLiteral("NC"), QStringLiteral("000200000045A"));
+    const Resultado r = imprime("NC", "000200000045A");
 
-    const QStringList esperado { QStringLiteral("F1.rpt Encabezado = 'ORIGINAL'"),
-        QStringLiteral("F2.rpt Encabezado = 'DUPLICADO'"),
-        QStringLiteral("f3.RPT Encabezado = 'TRIPLICADO'"),
-        QStringLiteral("F4.rpt Encabezado = 'TRIPLICADO'"),
-        QStringLiteral("F4.rpt Encabezado = 'TRIPLICADO'") };
+    const QStringList esperado { "F1.rpt Encabezado = 'ORIGINAL'",
+        "F2.rpt Encabezado = 'DUPLICADO'", "f3.RPT Encabezado = 'TRIPLICADO'",
+        "F4.rpt Encabezado = 'TRIPLICADO'", "F4.rpt Encabezado = 'TRIPLICADO'" };
     EXPECT_EQ(r.impresiones, esperado);
-    EXPECT_EQ(r.impresoras.last(), QStringLiteral("PDF|bandeja 2"));
+    EXPECT_EQ(r.impresoras.last(), "PDF|bandeja 2");
     EXPECT_EQ(r.impresoras.size(), 3 * 6);
     EXPECT_TRUE(r.fin);
 }
@@ -152,34 +137,29 @@ TEST_F(SalidaComprobanteTest, copies_take_their_form_and_caption_by_number)
 // The decided fault: a setting without "|" is the printer's name, not a failure.
 TEST_F(SalidaComprobanteTest, a_printer_setting_without_bar_names_the_printer)
 {
-    configura(QStringLiteral("NC"), QStringLiteral("A"), QStringLiteral(" Laser "),
-        QStringLiteral("1"), QStringLiteral("Impresora"));
+    configura("NC", "A", " Laser ", "1", "Impresora");
 
-    const Resultado r = imprime(QStringLiteral("NC"), QStringLiteral("000200000045A"));
+    const Resultado r = imprime("NC", "000200000045A");
 
-    EXPECT_EQ(r.impresoras.last(), QStringLiteral("Laser|"));
+    EXPECT_EQ(r.impresoras.last(), "Laser|");
     EXPECT_EQ(r.impresiones.size(), 1);
 }
 
 TEST_F(SalidaComprobanteTest, a_preview_shows_each_form_once_and_a_missing_form_is_told)
 {
-    configura(QStringLiteral("NC"), QStringLiteral("A"), QStringLiteral("PDF|"),
-        QStringLiteral("4"), QStringLiteral("Pantalla"),
-        { QStringLiteral("F1.rpt"), QStringLiteral("F1.rpt"), QStringLiteral("F2.rpt"),
-            QStringLiteral("Falta.rpt") });
+    configura("NC", "A", "PDF|", "4", "Pantalla", { "F1.rpt", "F1.rpt", "F2.rpt", "Falta.rpt" });
     // The report table's own check of the missing copy form, then the copy's.
     testsupport::messages().answer(Msg::Ok);
     testsupport::messages().answer(Msg::Ok);
 
-    const Resultado r = imprime(QStringLiteral("NC"), QStringLiteral("000200000045A"));
+    const Resultado r = imprime("NC", "000200000045A");
 
     EXPECT_EQ(r.impresiones,
-        (QStringList { QStringLiteral("F1.rpt Encabezado = 'ORIGINAL'"),
-            QStringLiteral("F2.rpt Encabezado = 'TRIPLICADO'") }));
+        (QStringList { "F1.rpt Encabezado = 'ORIGINAL'", "F2.rpt Encabezado = 'TRIPLICADO'" }));
     const auto cajas = testsupport::messages().shown();
     ASSERT_EQ(cajas.size(), 2);
     EXPECT_TRUE(cajas[1].text.startsWith(QLatin1String("No se encuentra el Formulario ")));
-    EXPECT_EQ(cajas[1].title, QStringLiteral("Atención"));
+    EXPECT_EQ(cajas[1].title, "Atención");
     EXPECT_EQ(cajas[1].style, Msg::Information);
     EXPECT_TRUE(r.fin);
 }
@@ -187,41 +167,38 @@ TEST_F(SalidaComprobanteTest, a_preview_shows_each_form_once_and_a_missing_form_
 // One given form prints once, whatever the copies; an electronic invoice gets an empty caption.
 TEST_F(SalidaComprobanteTest, a_given_form_prints_once_without_caption)
 {
-    configura(QStringLiteral("FC"), QStringLiteral("A"), QStringLiteral("PDF|"),
-        QStringLiteral("3"), QStringLiteral("Impresora"));
-    configura(QStringLiteral("NC"), QStringLiteral("A"), QStringLiteral("PDF|"),
-        QStringLiteral("3"), QStringLiteral("Impresora"));
+    configura("FC", "A", "PDF|", "3", "Impresora");
+    configura("NC", "A", "PDF|", "3", "Impresora");
     const QString unico = carpetaReportes() + QStringLiteral("unico.RPT");
 
-    const Resultado nc = imprime(QStringLiteral("NC"), QStringLiteral("000200000045A"), -1, unico);
-    const Resultado fc = imprime(QStringLiteral("FC"), QStringLiteral("000200001202A"), -1, unico);
+    const Resultado nc = imprime("NC", "000200000045A", -1, unico);
+    const Resultado fc = imprime("FC", "000200001202A", -1, unico);
 
-    EXPECT_EQ(nc.impresiones, QStringList { QStringLiteral("unico.RPT") });
+    EXPECT_EQ(nc.impresiones, QStringList { "unico.RPT" });
     EXPECT_EQ(fc.impresiones,
-        QStringList { QStringLiteral("unico.RPT Encabezado='Av. San Martín 1450 - Villa María' "
-                                     "CodigoPostal=''") });
+        QStringList { "unico.RPT Encabezado='Av. San Martín 1450 - Villa María' "
+                      "CodigoPostal=''" });
 }
 
 // The electronic invoice's slots: the unit's data under the names its forms read them.
 TEST_F(SalidaComprobanteTest, an_electronic_invoice_carries_the_unit_data_in_its_slots)
 {
-    exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '2' WHERE CLAVE = 'COPIAS_EFACTURA'"));
+    exec("UPDATE TA_CONFIGURACION SET VALOR = '2' WHERE CLAVE = 'COPIAS_EFACTURA'");
 
-    imprime(QStringLiteral("FC"), QStringLiteral("000200001202A"), DLL_Print::DestinoImpresora);
+    imprime("FC", "000200001202A", DLL_Print::DestinoImpresora);
 
     QStringList slots;
     for (const QString& e : m_control.log)
         if (e.startsWith(QLatin1String("29(")))
             slots << e;
-    const QStringList una { QStringLiteral(
-                                "29(0)=NombreEmpresa='Ferretería y Almacén El Progreso S.R.L.'"),
-        QStringLiteral("29(1)=Localidad='Ingresos Brutos: 280-145829-4'"),
-        QStringLiteral("29(2)=Direccion='Inicio de Actividades: 01/03/1987'"),
-        QStringLiteral("29(3)=Encabezado='Av. San Martín 1450 - Villa María'") };
+    const QStringList una { "29(0)=NombreEmpresa='Ferretería y Almacén El Progreso S.R.L.'",
+        "29(1)=Localidad='Ingresos Brutos: 280-145829-4'",
+        "29(2)=Direccion='Inicio de Actividades: 01/03/1987'",
+        "29(3)=Encabezado='Av. San Martín 1450 - Villa María'" };
     ASSERT_EQ(slots.size(), 10);
     EXPECT_EQ(slots.mid(0, 4), una);
-    EXPECT_EQ(slots[4], QStringLiteral("29(4)=CodigoPostal='ORIGINAL' "));
-    EXPECT_EQ(slots[9], QStringLiteral("29(4)=CodigoPostal='DUPLICADO' "));
+    EXPECT_EQ(slots[4], "29(4)=CodigoPostal='ORIGINAL' ");
+    EXPECT_EQ(slots[9], "29(4)=CodigoPostal='DUPLICADO' ");
 }
 
 // A failure inside the print goes to the program's reporter: Retry runs the step again, Ignore
@@ -229,8 +206,8 @@ TEST_F(SalidaComprobanteTest, an_electronic_invoice_carries_the_unit_data_in_its
 TEST_F(SalidaComprobanteTest, failures_are_retried_ignored_or_end_the_print)
 {
     // The company's VAT condition must be a number: this one fails the company data step.
-    exec(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = 'XX' "
-                        "WHERE CLAVE IN ('CONDIVAEMPRESA', 'CONDICIONIVA_UN_1')"));
+    exec("UPDATE TA_CONFIGURACION SET VALOR = 'XX' "
+         "WHERE CLAVE IN ('CONDIVAEMPRESA', 'CONDICIONIVA_UN_1')");
     const struct
     {
         std::vector<int> respuestas;
@@ -246,7 +223,7 @@ TEST_F(SalidaComprobanteTest, failures_are_retried_ignored_or_end_the_print)
         for (int respuesta : f.respuestas)
             testsupport::messages().answer(respuesta);
 
-        const Resultado r = imprime(QStringLiteral("NC"), QStringLiteral("000200000045A"));
+        const Resultado r = imprime("NC", "000200000045A");
 
         EXPECT_EQ(r.impresiones.size(), f.impresiones);
         EXPECT_EQ(r.fin, f.fin);
