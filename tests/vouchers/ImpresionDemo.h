@@ -48,15 +48,15 @@ public:
 // What a caller hands the voucher print and reads back from it.
 struct LlamadaCpte
 {
-    QString reporte; // empty: the voucher type
+    QString reporte {}; // empty: the voucher type
     QStringList orden { QString() };
-    QString seleccion;
+    QString seleccion {};
     int destino = -1;
     QString formulario = QStringLiteral("Todos");
     bool esContable = false;
-    QStringList formulas;
+    QStringList formulas {};
     bool omitir = false;
-    QString fecha;
+    QString fecha {};
     bool unaCopia = false;
 };
 
