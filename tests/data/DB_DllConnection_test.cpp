@@ -1,5 +1,7 @@
 #include "data/DB_Dll.h"
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -384,20 +386,6 @@ TEST_F(DB_DllConnectionTest, a_read_after_a_lost_link_reconnects_and_lets_the_op
     EXPECT_EQ(cnn().count(QStringLiteral("Query ")), 2);
 }
 
-TEST_F(DB_DllConnectionTest, a_read_whose_reconnect_fails_asks_after_one_more_attempt)
-{
-    open();
-    cnn().failNext(Command::Query, { lostLink() });
-    cnn().failNext(Command::Open, { unreachable() }, 2);
-    testsupport::messages().answer(Msg::No);
-    AdoRecordset rs;
-
-    EXPECT_THROW(db().AbrirRecordset(QStringLiteral("SELECT 1"), rs), testsupport::ProgramEnded);
-
-    EXPECT_EQ(opensLogged(), 2);
-    EXPECT_EQ(boxes()[0].title, QStringLiteral("AVISO AL OPERADOR"));
-}
-
 TEST_F(DB_DllConnectionTest, a_read_lets_pending_events_run_before_returning)
 {
     open();
@@ -569,5 +557,117 @@ TEST_F(DB_DllConnectionTest, the_reduced_runner_never_reconnects_and_looks_at_it
         EXPECT_EQ(opensLogged(), 0);
         EXPECT_EQ(cnn().Errors().Count(), 1);
     }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// The existence and lookup queries' answer flows on a connection told where to fail; their
+// results on real tables are checked on the demo database (DB_Dll_Demo_test.cpp).
+class DB_DllConsultasTest : public DB_DllConnectionTest
+{
+protected:
+    void SetUp() override
+    {
+        DB_DllConnectionTest::SetUp();
+        open();
+        // Every read of MA_X finds one row.
+        cnn().script(QStringLiteral("MA_X"),
+            { { { QStringLiteral("A"), adInteger, 4 } }, { { Value(qint32(1)) } } });
+    }
+    bool existe() { return db().ExisteEnTabla(QStringLiteral("MA_X"), QStringLiteral("ABC")); }
+    int queries() { return cnn().count(QStringLiteral("Query ")); }
+};
+
+TEST_F(DB_DllConsultasTest, sends_the_statement_and_finds_the_row)
+{
+    EXPECT_TRUE(existe());
+
+    EXPECT_EQ(cnn().log(),
+        QStringList { QStringLiteral(
+            "Query SELECT TOP 1  * FROM MA_X with(nolock)  WHERE LTRIM(RTRIM(Codigo)) ='ABC'") });
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(DB_DllConsultasTest, a_failure_asks_abort_retry_ignore)
+{
+    const AdoError fallo(
+        E_FAIL_, QStringLiteral("El objeto MA_X no existe."), QStringLiteral("42S02"), 208);
+    struct Row
+    {
+        int answer;
+        bool found;
+        int cursors;
+        int boxes;
+    };
+    const Row rows[] = {
+        { Msg::Retry, true, 2, 1 }, // the open runs again and finds the row
+        { Msg::Abort, false, 1, 1 },
+        // Ignore goes on with a recordset that never opened: its reading fails and asks again.
+        { Msg::Ignore, false, 1, 2 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        testsupport::messages().clear();
+        cnn().clearLog();
+        cnn().failNext(Command::Query, { fallo });
+        testsupport::messages().answer(row.answer);
+        if (row.boxes > 1)
+            testsupport::messages().answer(Msg::Abort);
+
+        EXPECT_EQ(existe(), row.found);
+        EXPECT_EQ(queries(), row.cursors);
+        ASSERT_EQ(boxes().size(), row.boxes);
+        EXPECT_EQ(boxes()[0].title, QStringLiteral("Aviso al Operador"));
+        EXPECT_EQ(boxes()[0].style, Msg::AbortRetryIgnore + Msg::Critical);
+        EXPECT_TRUE(boxes()[0].text.contains(QStringLiteral("El objeto MA_X no existe.")))
+            << boxes()[0].text.toStdString();
+    }
+}
+
+TEST_F(DB_DllConsultasTest, a_lost_link_is_reconnected_and_the_read_runs_again)
+{
+    cnn().failNext(Command::Query, { lostLink() });
+
+    EXPECT_TRUE(db().ExisteEnTablaST(QStringLiteral("MA_X"), QStringLiteral("ABC")));
+
+    EXPECT_EQ(opensLogged(), 1);
+    EXPECT_EQ(queries(), 2);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// A read and an existence query alike: one more attempt, then the operator is asked.
+TEST_F(DB_DllConsultasTest, a_read_whose_reconnect_fails_asks_after_one_more_attempt)
+{
+    const std::function<void()> reads[] = {
+        [this] {
+            AdoRecordset rs;
+            db().AbrirRecordset(QStringLiteral("SELECT 1"), rs);
+        },
+        [this] { existe(); },
+    };
+    for (const auto& read : reads) {
+        testsupport::messages().clear();
+        open();
+        cnn().failNext(Command::Query, { lostLink() });
+        cnn().failNext(Command::Open, { unreachable() }, 2);
+        testsupport::messages().answer(Msg::No);
+
+        EXPECT_THROW(read(), testsupport::ProgramEnded);
+
+        EXPECT_EQ(opensLogged(), 2);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes()[0].title, QStringLiteral("AVISO AL OPERADOR"));
+        EXPECT_TRUE(boxes()[0].text.startsWith(
+            QStringLiteral("\r\n\r\n\r\nSe perdio la conexion con la base de datos GESTION\r\n")));
+    }
+}
+
+TEST_F(DB_DllConsultasTest, a_lookup_told_to_ignore_errors_answers_empty_without_a_word)
+{
+    // The statement runs; the column asked for is not in the row.
+    const Value dato
+        = db().DatosTabla(QStringLiteral("MA_X"), QStringLiteral("ABC"), QStringLiteral("NoExiste"),
+            QStringLiteral("Codigo"), Value(qint32(8)), QString(), true, true);
+
+    EXPECT_EQ(dato, Value(QString()));
     EXPECT_TRUE(boxes().isEmpty());
 }

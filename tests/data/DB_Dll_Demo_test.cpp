@@ -244,3 +244,55 @@ TEST_F(DB_DllDemoTest, a_read_on_a_closed_connection_is_told_as_such)
     ASSERT_EQ(testsupport::messages().shown().size(), 1);
     EXPECT_TRUE(testsupport::messages().shown()[0].text.contains(QStringLiteral("(3709)")));
 }
+
+// The program-wide object opens a bare name as the file in the program folder, and leaves the
+// failures of its statements in the errors for the caller, showing nothing.
+TEST_F(DB_DllDemoTest, statements_leave_their_failures_in_the_errors_for_the_caller)
+{
+    db().gDBName = QStringLiteral("DEMO");
+    db().gUsuario = db().gUserPassWord = QStringLiteral("DEMO");
+    db().OpenServerADODB(false, adUseClient, QString(), false, false);
+    ASSERT_TRUE(db().gOpenFlag);
+    EXPECT_EQ(db().gConnString,
+        QStringLiteral("PROVIDER=SQLOLEDB;Server=SQLITE;Database =DEMO;UId=DEMO;Pwd=DEMO;"));
+    const QString insert
+        = QStringLiteral("INSERT INTO @Admin_MA_CUENTAS (Codigo, Descripcion) VALUES (")
+        + db().SQLValue(QStringLiteral("ZZ-1")) + u',' + db().SQLValue(QStringLiteral("D'Angelo"))
+        + u')';
+    QString sql = insert;
+    qint64 affected = 0;
+
+    db().EjecutaConsultaSQL(sql, &affected);
+
+    EXPECT_EQ(sql,
+        QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, Descripcion) VALUES "
+                       "('ZZ-1','D''Angelo')"));
+    EXPECT_EQ(affected, 1);
+    EXPECT_EQ(db().gCnn().Errors().Count(), 0);
+    EXPECT_EQ(db().DatosTabla(QStringLiteral("MA_CUENTAS"), QStringLiteral("zz-1"),
+                  QStringLiteral("Descripcion"), QStringLiteral("Codigo")),
+        Value(QStringLiteral("D'Angelo")));
+
+    db().EjecutaConsultaSQL(QString(insert));
+
+    ASSERT_GE(db().gCnn().Errors().Count(), 1);
+    EXPECT_EQ(db().gCnn().Errors().Item(0).NativeError(), 2627);
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+}
+
+TEST_F(DB_DllDemoTest, a_local_file_that_is_not_there_is_looked_for)
+{
+    DB_Dll local;
+    local.gProveedor = DB_Dll::pJETOLEDB40();
+    local.gDBName = m_dir.filePath(QStringLiteral("NO_ESTA.db"));
+    local.gUsuario = QStringLiteral("Admin");
+    testsupport::fileDialogs().answer(m_file);
+
+    local.OpenLocalADODB();
+
+    EXPECT_EQ(local.gDBName, m_file);
+    EXPECT_EQ(local.gCnn().State(), adStateOpen);
+    EXPECT_TRUE(local.gConnString.startsWith(
+        QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =") + m_file));
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+}

@@ -55,39 +55,29 @@ TEST(FileNames, resolves_each_component_ignoring_case)
         dir.filePath(QStringLiteral("VENTAS/Lista/nc.rpt")));
 }
 
-// A folder listed when it had not changed for a while is looked up from that listing: a file
-// made in it afterwards is still found in another case.
+// A folder listed when it had not changed for a while is looked up from that listing, and a
+// folder's time is only as fine as the file system's clock (a file made in the tick of the
+// folder's last change leaves that time as it was): a file made afterwards is still found in
+// another case.
 TEST(FileNames, finds_a_file_made_after_its_folder_was_looked_in)
 {
-    QTemporaryDir dir;
-    const QByteArray folder = QFile::encodeName(dir.path());
-    const timespec anHourAgo[2] = { { time(nullptr) - 3600, 0 }, { time(nullptr) - 3600, 0 } };
-    ASSERT_EQ(utimensat(AT_FDCWD, folder.constData(), anHourAgo, 0), 0);
-    ASSERT_EQ(FileNames::inFolder(dir.path(), QStringLiteral("fc.rpt")),
-        dir.filePath(QStringLiteral("fc.rpt")));
+    for (const time_t age : { 3600, 0 }) {
+        SCOPED_TRACE(age);
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        const timespec then[2] = { { time(nullptr) - age, 0 }, { time(nullptr) - age, 0 } };
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.constData(), then, 0), 0);
+        ASSERT_EQ(FileNames::inFolder(dir.path(), QStringLiteral("fc.rpt")),
+            dir.filePath(QStringLiteral("fc.rpt")));
 
-    touch(dir.filePath(QStringLiteral("FC.RPT")));
+        touch(dir.filePath(QStringLiteral("FC.RPT")));
+        if (age == 0) {
+            ASSERT_EQ(utimensat(AT_FDCWD, folder.constData(), then, 0), 0);
+        }
 
-    EXPECT_EQ(FileNames::inFolder(dir.path(), QStringLiteral("fc.rpt")),
-        dir.filePath(QStringLiteral("FC.RPT")));
-}
-
-// A folder's time is only as fine as the file system's clock: a file made in the same tick as
-// the folder's last change leaves that time as it was, and must still be found.
-TEST(FileNames, finds_a_file_made_in_the_tick_its_folder_was_listed)
-{
-    QTemporaryDir dir;
-    const QByteArray folder = QFile::encodeName(dir.path());
-    const timespec tick[2] = { { time(nullptr), 0 }, { time(nullptr), 0 } };
-    ASSERT_EQ(utimensat(AT_FDCWD, folder.constData(), tick, 0), 0);
-    ASSERT_EQ(FileNames::inFolder(dir.path(), QStringLiteral("fc.rpt")),
-        dir.filePath(QStringLiteral("fc.rpt")));
-
-    touch(dir.filePath(QStringLiteral("FC.RPT")));
-    ASSERT_EQ(utimensat(AT_FDCWD, folder.constData(), tick, 0), 0);
-
-    EXPECT_EQ(FileNames::inFolder(dir.path(), QStringLiteral("fc.rpt")),
-        dir.filePath(QStringLiteral("FC.RPT")));
+        EXPECT_EQ(FileNames::inFolder(dir.path(), QStringLiteral("fc.rpt")),
+            dir.filePath(QStringLiteral("FC.RPT")));
+    }
 }
 
 TEST(FileNames, the_program_folder_is_the_home_variable_or_the_executable_folder)

@@ -98,22 +98,6 @@ TEST(IniFile, writing_keeps_every_other_line_and_adds_keys_and_sections)
     EXPECT_EQ(readFile(path), expected);
 }
 
-TEST(LectorIni, bare_names_are_found_in_the_program_folder_ignoring_case)
-{
-    QTemporaryDir dir;
-    QFile::copy(Sample, dir.filePath(QStringLiteral("zr417PX.ini")));
-    testsupport::environment().setVariable(QStringLiteral("RP_TARIFOLIO_HOME"), dir.path());
-    QString value;
-
-    gLectorIni().LeeIni(QStringLiteral("ZR417px.INI"), QStringLiteral("PUESTO01|OPERADOR"),
-        QStringLiteral("FlatToolbars"), QStringLiteral("1"), value);
-
-    EXPECT_EQ(value, QStringLiteral("0"));
-    EXPECT_EQ(gLectorIni().LeeIni(QStringLiteral("NOEXISTE.INI"), QStringLiteral("A"),
-                  QStringLiteral("B"), QStringLiteral("1")),
-        QStringLiteral("1"));
-}
-
 TEST(LectorIni, writing_creates_the_file_in_the_data_folder_when_missing)
 {
     QTemporaryDir dir;
@@ -135,6 +119,15 @@ TEST(LectorIni, a_key_written_keeps_the_program_folders_keys)
     QFile::copy(Sample, dir.filePath(QStringLiteral("zr417PX.ini")));
     const QByteArray original = readFile(dir.filePath(QStringLiteral("zr417PX.ini")));
     testsupport::environment().setVariable(QStringLiteral("RP_TARIFOLIO_HOME"), dir.path());
+
+    // A bare name is found in the program folder ignoring case; a missing file gives the default.
+    QString value;
+    gLectorIni().LeeIni(QStringLiteral("ZR417px.INI"), QStringLiteral("PUESTO01|OPERADOR"),
+        QStringLiteral("FlatToolbars"), QStringLiteral("1"), value);
+    EXPECT_EQ(value, QStringLiteral("0"));
+    EXPECT_EQ(gLectorIni().LeeIni(QStringLiteral("NOEXISTE.INI"), QStringLiteral("A"),
+                  QStringLiteral("B"), QStringLiteral("1")),
+        QStringLiteral("1"));
 
     ASSERT_TRUE(gLectorIni().EscribeIni(QStringLiteral("ZR417px.INI"), QStringLiteral("A|B"),
         QStringLiteral("Servidor"), QStringLiteral("SQLITE")));

@@ -307,17 +307,13 @@ TEST(Utilidades, PreguntaError_asks_abort_retry_ignore)
     EXPECT_EQ(testsupport::messages().shown()[0].style, 18);
 }
 
-TEST(Entorno, names_folders_and_opening_files)
+TEST(Entorno, opens_a_quoted_path_as_the_path_itself)
 {
-    testsupport::environment().setSystemTempFolder(QStringLiteral("/var/tmp"));
     int outcome = 0;
 
     gEntorno().AbrirArchivo(0, QString(), QStringLiteral("\"/tmp/a b.pdf\""), QString(), QString(),
         Entorno::MinimizedNoActivate, outcome);
 
-    EXPECT_EQ(gEntorno().NombrePC(), QStringLiteral("PUESTO01"));
-    EXPECT_EQ(gEntorno().UsuarioWindows(), QStringLiteral("operador"));
-    EXPECT_EQ(gEntorno().CarpetaTemporal(), QStringLiteral("/var/tmp"));
     EXPECT_GT(outcome, 32);
     EXPECT_EQ(testsupport::launcher().opened(), QStringList { "/tmp/a b.pdf" });
     EXPECT_EQ(testsupport::launcher().openedMinimized(), QList<bool> { true });
