@@ -147,6 +147,13 @@ protected:
             << sql.toStdString() << ": " << m_cnn->LastError().description().toStdString();
     }
 
+    // Opens `rs` on the fixture's connection.
+    bool open(AdoRecordset& rs, const char* sql, int cursor = adOpenUnspecified,
+        int lock = adLockUnspecified)
+    {
+        return rs.Open(QString::fromUtf8(sql), m_cnn.get(), cursor, lock);
+    }
+
     // The native number of the last command's error `i`.
     int native(int i = 0) const { return m_cnn->Errors().Item(i).NativeError(); }
 
@@ -170,7 +177,8 @@ protected:
     std::unique_ptr<AdoConnection> m_cnn;
 };
 
-TEST_F(SqliteProvider, opens_a_bare_name_in_the_program_folder_and_keeps_the_text)
+// A bare name is opened in the program folder; a missing file is an error, not a new database.
+TEST_F(SqliteProvider, opens_a_bare_name_in_the_program_folder_and_never_makes_a_missing_file)
 {
     const QString text = sqliteText(QStringLiteral("demo"));
     auto cnn = m_provider->createConnection();
@@ -187,6 +195,20 @@ TEST_F(SqliteProvider, opens_a_bare_name_in_the_program_folder_and_keeps_the_tex
     EXPECT_FALSE(cnn->Execute(QStringLiteral("SELECT 1")));
     EXPECT_EQ(cnn->LastError().number(), AdoErrorNumber::InvalidConnection);
     ASSERT_TRUE(cnn->Open(sqliteText(m_file)));
+    ASSERT_TRUE(cnn->Close());
+
+    EXPECT_FALSE(cnn->Open(sqliteText(QStringLiteral("NOEXISTE"))));
+
+    EXPECT_EQ(cnn->LastError().number(), AdoErrorNumber::Fail);
+    ASSERT_EQ(cnn->Errors().Count(), 1);
+    EXPECT_EQ(cnn->Errors().Item(0).NativeError(), 4060);
+    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("NOEXISTE.db"))));
+    // A local-file text reports the file engine's "not found" state the opener tells apart.
+    EXPECT_FALSE(
+        cnn->Open(QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/no/x.mdb;")));
+    EXPECT_EQ(cnn->Errors().Item(0).SQLState(), QStringLiteral("3024"));
+    EXPECT_FALSE(cnn->Open(QStringLiteral("Provider=Nada.1;Data Source=x")));
+    EXPECT_EQ(cnn->LastError().number(), AdoErrorNumber::ProviderNotFound);
 }
 
 // An installation keeps its databases in the data folder: a bare name is found there first, and
@@ -226,33 +248,15 @@ TEST_F(SqliteProvider, a_bare_name_is_looked_for_in_the_data_folder_first)
     EXPECT_EQ(valor(QStringLiteral("DEMO")), QStringLiteral("programa"));
 }
 
-TEST_F(SqliteProvider, a_missing_file_is_an_error_not_a_new_database)
-{
-    auto cnn = m_provider->createConnection();
-
-    EXPECT_FALSE(cnn->Open(sqliteText(QStringLiteral("NOEXISTE"))));
-
-    EXPECT_EQ(cnn->LastError().number(), AdoErrorNumber::Fail);
-    ASSERT_EQ(cnn->Errors().Count(), 1);
-    EXPECT_EQ(cnn->Errors().Item(0).NativeError(), 4060);
-    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("NOEXISTE.db"))));
-    // A local-file text reports the file engine's "not found" state the opener tells apart.
-    EXPECT_FALSE(
-        cnn->Open(QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/no/x.mdb;")));
-    EXPECT_EQ(cnn->Errors().Item(0).SQLState(), QStringLiteral("3024"));
-    EXPECT_FALSE(cnn->Open(QStringLiteral("Provider=Nada.1;Data Source=x")));
-    EXPECT_EQ(cnn->LastError().number(), AdoErrorNumber::ProviderNotFound);
-}
-
 TEST_F(SqliteProvider, reads_configuration_ignoring_case_and_trailing_blanks)
 {
     exec("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
          "'CLAVEDEPRUEBA', 'Clientes')");
     AdoRecordset rs;
 
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT VALOR, valoraux FROM ta_configuracion with(nolock)  "
-                                       "WHERE CLAVE = 'ClaveDePrueba  '"),
-        m_cnn.get()));
+    ASSERT_TRUE(open(rs,
+        "SELECT VALOR, valoraux FROM ta_configuracion with(nolock)  "
+        "WHERE CLAVE = 'ClaveDePrueba  '"));
 
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Fields(QStringLiteral("Valor")).Value(), Value(QStringLiteral("Clientes")));
@@ -266,8 +270,7 @@ TEST_F(SqliteProvider, an_empty_set_is_at_bof_and_eof_and_field_reads_fail_with_
 {
     AdoRecordset rs;
 
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT * FROM TA_CONFIGURACION WHERE CLAVE = 'nada'"),
-        m_cnn.get(), adOpenStatic));
+    ASSERT_TRUE(open(rs, "SELECT * FROM TA_CONFIGURACION WHERE CLAVE = 'nada'", adOpenStatic));
 
     EXPECT_TRUE(rs.Bof());
     EXPECT_TRUE(rs.Eof());
@@ -313,8 +316,7 @@ TEST_F(SqliteProvider, reports_field_types_sizes_and_keeps_empty_null_and_blank_
     };
     AdoRecordset rs;
 
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT * FROM TIPOS ORDER BY ID"), m_cnn.get(),
-        adOpenStatic, adLockReadOnly));
+    ASSERT_TRUE(open(rs, "SELECT * FROM TIPOS ORDER BY ID", adOpenStatic, adLockReadOnly));
 
     for (const TypeRow& row : rows) {
         AdoField& f = rs.Fields(QString::fromLatin1(row.column));
@@ -371,11 +373,10 @@ TEST_F(SqliteProvider, adds_edits_and_deletes_rows_of_an_updatable_set)
 TEST_F(SqliteProvider, top_0_gives_an_empty_set_that_accepts_addnew)
 {
     AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), m_cnn.get(),
-        adOpenDynamic, adLockOptimistic));
+    ASSERT_TRUE(
+        open(rs, "select  top 1 * from AUX_ERR  with(nolock) ", adOpenDynamic, adLockOptimistic));
     rs.Close();
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT TOP 0 * FROM AUX_ERR"), m_cnn.get(), adOpenDynamic,
-        adLockOptimistic));
+    ASSERT_TRUE(open(rs, "SELECT TOP 0 * FROM AUX_ERR", adOpenDynamic, adLockOptimistic));
     ASSERT_TRUE(rs.Eof());
 
     ASSERT_TRUE(rs.AddNew());
@@ -397,23 +398,21 @@ TEST_F(SqliteProvider, reads_long_values_in_chunks_and_blocks_of_rows)
 {
     exec("CREATE TABLE BIN (ID INTEGER PRIMARY KEY, X image)");
     AdoRecordset rs;
-    ASSERT_TRUE(
-        rs.Open(QStringLiteral("SELECT * FROM BIN"), m_cnn.get(), adOpenKeyset, adLockOptimistic));
+    ASSERT_TRUE(open(rs, "SELECT * FROM BIN", adOpenKeyset, adLockOptimistic));
     ASSERT_TRUE(rs.AddNew());
     rs.Fields(QStringLiteral("X")).AppendChunk(Value(QByteArray("abc")));
     rs.Fields(QStringLiteral("X")).AppendChunk(Value(QByteArray("defg")));
     ASSERT_TRUE(rs.Update());
     rs.Close();
 
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT X FROM BIN"), m_cnn.get()));
+    ASSERT_TRUE(open(rs, "SELECT X FROM BIN"));
     AdoField& x = rs.Fields(0);
     EXPECT_EQ(x.GetChunk(4), Value(QByteArray("abcd")));
     EXPECT_EQ(x.GetChunk(4), Value(QByteArray("efg")));
     EXPECT_TRUE(x.GetChunk(4).isNull());
     rs.Close();
 
-    ASSERT_TRUE(rs.Open(
-        QStringLiteral("SELECT IdFamilia FROM V_TA_FAMILIAS ORDER BY IdFamilia"), m_cnn.get()));
+    ASSERT_TRUE(open(rs, "SELECT IdFamilia FROM V_TA_FAMILIAS ORDER BY IdFamilia"));
     const QList<QList<Value>> block = rs.GetRows(2);
     ASSERT_EQ(block.size(), 2);
     EXPECT_EQ(block.at(0).size(), 1);
@@ -525,8 +524,7 @@ TEST_F(SqliteProvider, stores_an_overlong_text_cut_with_the_truncation_warning)
     exec("UPDATE HIJO SET Nota = 'abcd' WHERE ID = 2");
     EXPECT_EQ(native(), 8152);
     AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(
-        QStringLiteral("SELECT * FROM HIJO"), m_cnn.get(), adOpenDynamic, adLockOptimistic));
+    ASSERT_TRUE(open(rs, "SELECT * FROM HIJO", adOpenDynamic, adLockOptimistic));
     ASSERT_TRUE(rs.AddNew());
     rs.Fields(QStringLiteral("ID")).setValue(Value(qint32(3)));
     rs.Fields(QStringLiteral("Nombre")).setValue(Value(QStringLiteral("demasiado")));
@@ -540,18 +538,17 @@ TEST_F(SqliteProvider, stores_an_overlong_text_cut_with_the_truncation_warning)
     // Two open reads of one shape each keep their own values, and so does the next one.
     AdoRecordset uno;
     AdoRecordset dos;
-    ASSERT_TRUE(uno.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'ab'"), m_cnn.get()));
-    ASSERT_TRUE(dos.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'abc'"), m_cnn.get()));
+    ASSERT_TRUE(open(uno, "SELECT ID FROM HIJO WHERE Nota = 'ab'"));
+    ASSERT_TRUE(open(dos, "SELECT ID FROM HIJO WHERE Nota = 'abc'"));
     EXPECT_EQ(uno.Fields(0).Value().toLongLong(), 1);
     EXPECT_EQ(dos.Fields(0).Value().toLongLong(), 2);
     uno.Close();
     dos.Close();
     EXPECT_EQ(scalar("SELECT ID FROM HIJO WHERE Nota = 'abc'").toLongLong(), 2);
     // The same text read only and then for changes: the second set can still change its row.
-    ASSERT_TRUE(uno.Open(QStringLiteral("SELECT * FROM HIJO WHERE ID = 1"), m_cnn.get()));
+    ASSERT_TRUE(open(uno, "SELECT * FROM HIJO WHERE ID = 1"));
     uno.Close();
-    ASSERT_TRUE(uno.Open(QStringLiteral("SELECT * FROM HIJO WHERE ID = 1"), m_cnn.get(),
-        adOpenDynamic, adLockOptimistic));
+    ASSERT_TRUE(open(uno, "SELECT * FROM HIJO WHERE ID = 1", adOpenDynamic, adLockOptimistic));
     uno.Fields(QStringLiteral("Nombre")).setValue(Value(QStringLiteral("otro")));
     EXPECT_TRUE(uno.Update());
     uno.Close();
@@ -566,8 +563,7 @@ TEST_F(SqliteProvider, stores_dates_and_flags_in_one_form_whatever_form_they_com
         { "'05/03/2024', 0", "'2024-03-05', 0", "'5/3/24 10:30', 0", "'', 'True'" })
         exec(QStringLiteral("INSERT INTO FECHAS (F, B) VALUES (%1)").arg(QLatin1String(values)));
     AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(
-        QStringLiteral("SELECT F FROM FECHAS"), m_cnn.get(), adOpenStatic, adLockOptimistic));
+    ASSERT_TRUE(open(rs, "SELECT F FROM FECHAS", adOpenStatic, adLockOptimistic));
     ASSERT_TRUE(rs.AddNew());
     rs.Fields(0).setValue(Value(QDate(2024, 3, 5)));
     ASSERT_TRUE(rs.Update());
@@ -670,7 +666,7 @@ TEST_F(SqliteProvider, forward_only_reads_100000_rows_holding_one_at_a_time)
     exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
          "100000) INSERT INTO MUCHOS SELECT n, 'fila ' || n FROM c");
     AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT N, T FROM MUCHOS"), m_cnn.get()));
+    ASSERT_TRUE(open(rs, "SELECT N, T FROM MUCHOS"));
 
     qint64 rows = 0;
     qint64 sum = 0;
