@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <map>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -55,6 +57,27 @@ QStringList journalsBeside(const QString& path)
     return found;
 }
 
+// The error number `call` throws; 0 when it throws none.
+int thrownBy(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const RuntimeError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Every value of the field `name` in the rows of `rs`, as text; `rs` is closed after.
+QStringList valuesOf(AdoRecordset& rs, const QString& name)
+{
+    QStringList values;
+    for (; !rs.Eof(); rs.MoveNext())
+        values << rs.Fields(name).Value().toString();
+    rs.Close();
+    return values;
+}
+
 // A query on a copy of the database file alone, as a backup made by copying it would be read.
 QString onACopyOfTheFileAlone(const QString& path, const char* sql)
 {
@@ -80,15 +103,17 @@ QString onACopyOfTheFileAlone(const QString& path, const char* sql)
     return answer;
 }
 
-// The SQLite handle under the Qt SQL connection made since `namesBefore` (a provider's
-// connection opened in between); null when there is none.
-sqlite3* handleMadeSince(const QStringList& namesBefore)
+// Opens `cnn` on `database`: the SQLite handle under the Qt SQL connection it made; null when it
+// did not open.
+sqlite3* openedHandle(AdoConnection& cnn, const QString& database)
 {
+    const QStringList before = QSqlDatabase::connectionNames();
+    if (!cnn.Open(sqliteText(database)))
+        return nullptr;
     for (const QString& name : QSqlDatabase::connectionNames()) {
-        if (namesBefore.contains(name))
-            continue;
         const QVariant handle = QSqlDatabase::database(name, false).driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        if (!before.contains(name) && handle.isValid()
+            && qstrcmp(handle.typeName(), "sqlite3*") == 0)
             return *static_cast<sqlite3* const*>(handle.constData());
     }
     return nullptr;
@@ -115,12 +140,24 @@ protected:
             << m_cnn->LastError().description().toStdString();
     }
 
+    void exec(const char* sql) { exec(QString::fromUtf8(sql)); }
     void exec(const QString& sql)
     {
         ASSERT_TRUE(m_cnn->Execute(sql))
             << sql.toStdString() << ": " << m_cnn->LastError().description().toStdString();
     }
 
+    // Opens `rs` on the fixture's connection.
+    bool open(AdoRecordset& rs, const char* sql, int cursor = adOpenUnspecified,
+        int lock = adLockUnspecified)
+    {
+        return rs.Open(QString::fromUtf8(sql), m_cnn.get(), cursor, lock);
+    }
+
+    // The native number of the last command's error `i`.
+    int native(int i = 0) const { return m_cnn->Errors().Item(i).NativeError(); }
+
+    Value scalar(const char* sql) { return scalar(QString::fromUtf8(sql)); }
     Value scalar(const QString& sql)
     {
         AdoRecordset rs;
@@ -140,7 +177,8 @@ protected:
     std::unique_ptr<AdoConnection> m_cnn;
 };
 
-TEST_F(SqliteProvider, opens_a_bare_name_in_the_program_folder_and_keeps_the_text)
+// A bare name is opened in the program folder; a missing file is an error, not a new database.
+TEST_F(SqliteProvider, opens_a_bare_name_in_the_program_folder_and_never_makes_a_missing_file)
 {
     const QString text = sqliteText(QStringLiteral("demo"));
     auto cnn = m_provider->createConnection();
@@ -157,6 +195,20 @@ TEST_F(SqliteProvider, opens_a_bare_name_in_the_program_folder_and_keeps_the_tex
     EXPECT_FALSE(cnn->Execute(QStringLiteral("SELECT 1")));
     EXPECT_EQ(cnn->LastError().number(), AdoErrorNumber::InvalidConnection);
     ASSERT_TRUE(cnn->Open(sqliteText(m_file)));
+    ASSERT_TRUE(cnn->Close());
+
+    EXPECT_FALSE(cnn->Open(sqliteText(QStringLiteral("NOEXISTE"))));
+
+    EXPECT_EQ(cnn->LastError().number(), AdoErrorNumber::Fail);
+    ASSERT_EQ(cnn->Errors().Count(), 1);
+    EXPECT_EQ(cnn->Errors().Item(0).NativeError(), 4060);
+    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("NOEXISTE.db"))));
+    // A local-file text reports the file engine's "not found" state the opener tells apart.
+    EXPECT_FALSE(
+        cnn->Open(QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/no/x.mdb;")));
+    EXPECT_EQ(cnn->Errors().Item(0).SQLState(), QStringLiteral("3024"));
+    EXPECT_FALSE(cnn->Open(QStringLiteral("Provider=Nada.1;Data Source=x")));
+    EXPECT_EQ(cnn->LastError().number(), AdoErrorNumber::ProviderNotFound);
 }
 
 // An installation keeps its databases in the data folder: a bare name is found there first, and
@@ -196,33 +248,15 @@ TEST_F(SqliteProvider, a_bare_name_is_looked_for_in_the_data_folder_first)
     EXPECT_EQ(valor(QStringLiteral("DEMO")), QStringLiteral("programa"));
 }
 
-TEST_F(SqliteProvider, a_missing_file_is_an_error_not_a_new_database)
-{
-    auto cnn = m_provider->createConnection();
-
-    EXPECT_FALSE(cnn->Open(sqliteText(QStringLiteral("NOEXISTE"))));
-
-    EXPECT_EQ(cnn->LastError().number(), AdoErrorNumber::Fail);
-    ASSERT_EQ(cnn->Errors().Count(), 1);
-    EXPECT_EQ(cnn->Errors().Item(0).NativeError(), 4060);
-    EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("NOEXISTE.db"))));
-    // A local-file text reports the file engine's "not found" state the opener tells apart.
-    EXPECT_FALSE(
-        cnn->Open(QStringLiteral("PROVIDER=Microsoft.Jet.OLEDB.4.0;Data Source =/no/x.mdb;")));
-    EXPECT_EQ(cnn->Errors().Item(0).SQLState(), QStringLiteral("3024"));
-    EXPECT_FALSE(cnn->Open(QStringLiteral("Provider=Nada.1;Data Source=x")));
-    EXPECT_EQ(cnn->LastError().number(), AdoErrorNumber::ProviderNotFound);
-}
-
 TEST_F(SqliteProvider, reads_configuration_ignoring_case_and_trailing_blanks)
 {
-    exec(QStringLiteral("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
-                        "'CLAVEDEPRUEBA', 'Clientes')"));
+    exec("INSERT INTO TA_CONFIGURACION (GRUPO, CLAVE, VALOR) VALUES ('DATOS', "
+         "'CLAVEDEPRUEBA', 'Clientes')");
     AdoRecordset rs;
 
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT VALOR, valoraux FROM ta_configuracion with(nolock)  "
-                                       "WHERE CLAVE = 'ClaveDePrueba  '"),
-        m_cnn.get()));
+    ASSERT_TRUE(open(rs,
+        "SELECT VALOR, valoraux FROM ta_configuracion with(nolock)  "
+        "WHERE CLAVE = 'ClaveDePrueba  '"));
 
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Fields(QStringLiteral("Valor")).Value(), Value(QStringLiteral("Clientes")));
@@ -236,24 +270,14 @@ TEST_F(SqliteProvider, an_empty_set_is_at_bof_and_eof_and_field_reads_fail_with_
 {
     AdoRecordset rs;
 
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT * FROM TA_CONFIGURACION WHERE CLAVE = 'nada'"),
-        m_cnn.get(), adOpenStatic));
+    ASSERT_TRUE(open(rs, "SELECT * FROM TA_CONFIGURACION WHERE CLAVE = 'nada'", adOpenStatic));
 
     EXPECT_TRUE(rs.Bof());
     EXPECT_TRUE(rs.Eof());
     EXPECT_EQ(rs.RecordCount(), 0);
-    try {
-        rs.Fields(QStringLiteral("VALOR")).Value();
-        ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number(), AdoErrorNumber::NoCurrentRecord);
-    }
-    try {
-        rs.Fields(QStringLiteral("NOHAY"));
-        ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& e) {
-        EXPECT_EQ(e.number(), AdoErrorNumber::ItemNotFound);
-    }
+    EXPECT_EQ(thrownBy([&] { rs.Fields(QStringLiteral("VALOR")).Value(); }),
+        AdoErrorNumber::NoCurrentRecord);
+    EXPECT_EQ(thrownBy([&] { rs.Fields(QStringLiteral("NOHAY")); }), AdoErrorNumber::ItemNotFound);
     EXPECT_TRUE(rs.Close());
     EXPECT_FALSE(rs.Close());
     EXPECT_EQ(rs.LastError().number(), AdoErrorNumber::ObjectClosed);
@@ -269,13 +293,12 @@ struct TypeRow
 
 TEST_F(SqliteProvider, reports_field_types_sizes_and_keeps_empty_null_and_blank_apart)
 {
-    exec(QStringLiteral(
-        "CREATE TABLE TIPOS (ID INTEGER PRIMARY KEY, T varchar(5) COLLATE TEXTO, N int, S "
-        "smallint, B bit, M money, D datetime, F float, R real, X image, DEC decimal(18,2), NT "
-        "nvarchar(30), C char(4), L text)"));
-    exec(QStringLiteral("INSERT INTO TIPOS VALUES (1, 'ab', 7, 3, 1, 12.5, '2024-03-05 10:11:12', "
-                        "1.5, 2.5, X'0102', 3.25, 'Ñandú', 'AB  ', 'largo')"));
-    exec(QStringLiteral("INSERT INTO TIPOS (ID, T) VALUES (2, '')"));
+    exec("CREATE TABLE TIPOS (ID INTEGER PRIMARY KEY, T varchar(5) COLLATE TEXTO, N int, S "
+         "smallint, B bit, M money, D datetime, F float, R real, X image, DEC decimal(18,2), NT "
+         "nvarchar(30), C char(4), L text)");
+    exec("INSERT INTO TIPOS VALUES (1, 'ab', 7, 3, 1, 12.5, '2024-03-05 10:11:12', "
+         "1.5, 2.5, X'0102', 3.25, 'Ñandú', 'AB  ', 'largo')");
+    exec("INSERT INTO TIPOS (ID, T) VALUES (2, '')");
     const TypeRow rows[] = {
         { "T", adVarChar, 5, ValueType::Text },
         { "N", adInteger, 4, ValueType::Int32 },
@@ -293,8 +316,7 @@ TEST_F(SqliteProvider, reports_field_types_sizes_and_keeps_empty_null_and_blank_
     };
     AdoRecordset rs;
 
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT * FROM TIPOS ORDER BY ID"), m_cnn.get(),
-        adOpenStatic, adLockReadOnly));
+    ASSERT_TRUE(open(rs, "SELECT * FROM TIPOS ORDER BY ID", adOpenStatic, adLockReadOnly));
 
     for (const TypeRow& row : rows) {
         AdoField& f = rs.Fields(QString::fromLatin1(row.column));
@@ -337,25 +359,24 @@ TEST_F(SqliteProvider, adds_edits_and_deletes_rows_of_an_updatable_set)
     rs.Fields(QStringLiteral("Valor")).setValue(Value(QStringLiteral("xyz")));
     ASSERT_TRUE(rs.Update());
     ASSERT_TRUE(rs.Close());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE='PRUEBA_DE'")),
+    EXPECT_EQ(scalar("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE='PRUEBA_DE'"),
         Value(QStringLiteral("xyz")));
 
     ASSERT_TRUE(rs.Open(sql, m_cnn.get(), adOpenDynamic, adLockOptimistic));
     ASSERT_TRUE(rs.Delete());
     ASSERT_TRUE(rs.Close());
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE "
-                                      "CLAVE='PRUEBA_DE'"))
+    EXPECT_TRUE(scalar("SELECT COUNT(*) FROM TA_CONFIGURACION WHERE "
+                       "CLAVE='PRUEBA_DE'")
         == Value(qint32(0)));
 }
 
 TEST_F(SqliteProvider, top_0_gives_an_empty_set_that_accepts_addnew)
 {
     AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(QStringLiteral("select  top 1 * from AUX_ERR  with(nolock) "), m_cnn.get(),
-        adOpenDynamic, adLockOptimistic));
+    ASSERT_TRUE(
+        open(rs, "select  top 1 * from AUX_ERR  with(nolock) ", adOpenDynamic, adLockOptimistic));
     rs.Close();
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT TOP 0 * FROM AUX_ERR"), m_cnn.get(), adOpenDynamic,
-        adLockOptimistic));
+    ASSERT_TRUE(open(rs, "SELECT TOP 0 * FROM AUX_ERR", adOpenDynamic, adLockOptimistic));
     ASSERT_TRUE(rs.Eof());
 
     ASSERT_TRUE(rs.AddNew());
@@ -369,31 +390,29 @@ TEST_F(SqliteProvider, top_0_gives_an_empty_set_that_accepts_addnew)
     ASSERT_TRUE(rs.Update());
     ASSERT_TRUE(rs.Close());
 
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Sql FROM AUX_ERR WHERE Error = 3021")),
-        Value(QStringLiteral("SELECT 1")));
+    EXPECT_EQ(
+        scalar("SELECT Sql FROM AUX_ERR WHERE Error = 3021"), Value(QStringLiteral("SELECT 1")));
 }
 
 TEST_F(SqliteProvider, reads_long_values_in_chunks_and_blocks_of_rows)
 {
-    exec(QStringLiteral("CREATE TABLE BIN (ID INTEGER PRIMARY KEY, X image)"));
+    exec("CREATE TABLE BIN (ID INTEGER PRIMARY KEY, X image)");
     AdoRecordset rs;
-    ASSERT_TRUE(
-        rs.Open(QStringLiteral("SELECT * FROM BIN"), m_cnn.get(), adOpenKeyset, adLockOptimistic));
+    ASSERT_TRUE(open(rs, "SELECT * FROM BIN", adOpenKeyset, adLockOptimistic));
     ASSERT_TRUE(rs.AddNew());
     rs.Fields(QStringLiteral("X")).AppendChunk(Value(QByteArray("abc")));
     rs.Fields(QStringLiteral("X")).AppendChunk(Value(QByteArray("defg")));
     ASSERT_TRUE(rs.Update());
     rs.Close();
 
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT X FROM BIN"), m_cnn.get()));
+    ASSERT_TRUE(open(rs, "SELECT X FROM BIN"));
     AdoField& x = rs.Fields(0);
     EXPECT_EQ(x.GetChunk(4), Value(QByteArray("abcd")));
     EXPECT_EQ(x.GetChunk(4), Value(QByteArray("efg")));
     EXPECT_TRUE(x.GetChunk(4).isNull());
     rs.Close();
 
-    ASSERT_TRUE(rs.Open(
-        QStringLiteral("SELECT IdFamilia FROM V_TA_FAMILIAS ORDER BY IdFamilia"), m_cnn.get()));
+    ASSERT_TRUE(open(rs, "SELECT IdFamilia FROM V_TA_FAMILIAS ORDER BY IdFamilia"));
     const QList<QList<Value>> block = rs.GetRows(2);
     ASSERT_EQ(block.size(), 2);
     EXPECT_EQ(block.at(0).size(), 1);
@@ -456,10 +475,10 @@ TEST_F(SqliteProvider, runs_the_servers_functions)
 
 TEST_F(SqliteProvider, maps_refused_rows_to_the_servers_native_errors)
 {
-    exec(QStringLiteral("CREATE TABLE PADRE (Codigo varchar(4) COLLATE TEXTO PRIMARY KEY)"));
-    exec(QStringLiteral("CREATE TABLE HIJO (ID INTEGER PRIMARY KEY, Padre varchar(4) REFERENCES "
-                        "PADRE(Codigo), Importe money CHECK (Importe >= 0), Nombre varchar(5))"));
-    exec(QStringLiteral("INSERT INTO PADRE VALUES ('A')"));
+    exec("CREATE TABLE PADRE (Codigo varchar(4) COLLATE TEXTO PRIMARY KEY)");
+    exec("CREATE TABLE HIJO (ID INTEGER PRIMARY KEY, Padre varchar(4) REFERENCES "
+         "PADRE(Codigo), Importe money CHECK (Importe >= 0), Nombre varchar(5))");
+    exec("INSERT INTO PADRE VALUES ('A')");
     reopen();
     const struct
     {
@@ -474,8 +493,8 @@ TEST_F(SqliteProvider, maps_refused_rows_to_the_servers_native_errors)
     for (const auto& row : rows) {
         EXPECT_FALSE(m_cnn->Execute(QString::fromUtf8(row.sql))) << row.sql;
         ASSERT_EQ(m_cnn->Errors().Count(), 2) << row.sql;
-        EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), row.native) << row.sql;
-        EXPECT_EQ(m_cnn->Errors().Item(1).NativeError(), 3621) << row.sql;
+        EXPECT_EQ(native(), row.native) << row.sql;
+        EXPECT_EQ(native(1), 3621) << row.sql;
         EXPECT_EQ(m_cnn->LastError().number(), AdoErrorNumber::IntegrityViolation) << row.sql;
     }
 }
@@ -486,86 +505,79 @@ TEST_F(SqliteProvider, maps_refused_rows_to_the_servers_native_errors)
 // shape run from one prepared statement, each with its own values, and so do reads.
 TEST_F(SqliteProvider, stores_an_overlong_text_cut_with_the_truncation_warning)
 {
-    exec(QStringLiteral("CREATE TABLE HIJO (ID INTEGER PRIMARY KEY, Nombre varchar(5), "
-                        "Nota varchar(3))"));
+    exec("CREATE TABLE HIJO (ID INTEGER PRIMARY KEY, Nombre varchar(5), "
+         "Nota varchar(3))");
     reopen();
     ASSERT_TRUE(m_cnn->BeginTrans());
-    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (1, 'uno')"));
+    exec("INSERT INTO HIJO (ID, Nombre) VALUES (1, 'uno')");
     ASSERT_TRUE(m_cnn->RollbackTrans());
 
-    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre, Nota) VALUES (1, '123456', 'ab')"));
+    exec("INSERT INTO HIJO (ID, Nombre, Nota) VALUES (1, '123456', 'ab')");
     ASSERT_EQ(m_cnn->Errors().Count(), 1);
-    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 8152);
+    EXPECT_EQ(native(), 8152);
     // Blanks past the length are dropped silently by the server: no warning for them.
-    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (2, '12345   ')"));
+    exec("INSERT INTO HIJO (ID, Nombre) VALUES (2, '12345   ')");
     EXPECT_EQ(m_cnn->Errors().Count(), 0);
-    exec(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (4, 'demasiado')"));
-    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 8152);
+    exec("INSERT INTO HIJO (ID, Nombre) VALUES (4, 'demasiado')");
+    EXPECT_EQ(native(), 8152);
     EXPECT_FALSE(m_cnn->Execute(QStringLiteral("INSERT INTO HIJO (ID, Nombre) VALUES (2, 'x')")));
-    exec(QStringLiteral("UPDATE HIJO SET Nota = 'abcd' WHERE ID = 2"));
-    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 8152);
+    exec("UPDATE HIJO SET Nota = 'abcd' WHERE ID = 2");
+    EXPECT_EQ(native(), 8152);
     AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(
-        QStringLiteral("SELECT * FROM HIJO"), m_cnn.get(), adOpenDynamic, adLockOptimistic));
+    ASSERT_TRUE(open(rs, "SELECT * FROM HIJO", adOpenDynamic, adLockOptimistic));
     ASSERT_TRUE(rs.AddNew());
     rs.Fields(QStringLiteral("ID")).setValue(Value(qint32(3)));
     rs.Fields(QStringLiteral("Nombre")).setValue(Value(QStringLiteral("demasiado")));
     EXPECT_TRUE(rs.Update());
-    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 8152);
+    EXPECT_EQ(native(), 8152);
     EXPECT_TRUE(rs.Close());
 
-    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(Nombre || '/' || ifnull(Nota, ''), "
-                                    "'|') FROM HIJO")),
+    EXPECT_EQ(scalar("SELECT group_concat(Nombre || '/' || ifnull(Nota, ''), "
+                     "'|') FROM HIJO"),
         Value(QStringLiteral("12345/ab|12345   /abc|demas/|demas/")));
     // Two open reads of one shape each keep their own values, and so does the next one.
     AdoRecordset uno;
     AdoRecordset dos;
-    ASSERT_TRUE(uno.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'ab'"), m_cnn.get()));
-    ASSERT_TRUE(dos.Open(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'abc'"), m_cnn.get()));
+    ASSERT_TRUE(open(uno, "SELECT ID FROM HIJO WHERE Nota = 'ab'"));
+    ASSERT_TRUE(open(dos, "SELECT ID FROM HIJO WHERE Nota = 'abc'"));
     EXPECT_EQ(uno.Fields(0).Value().toLongLong(), 1);
     EXPECT_EQ(dos.Fields(0).Value().toLongLong(), 2);
     uno.Close();
     dos.Close();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT ID FROM HIJO WHERE Nota = 'abc'")).toLongLong(), 2);
+    EXPECT_EQ(scalar("SELECT ID FROM HIJO WHERE Nota = 'abc'").toLongLong(), 2);
     // The same text read only and then for changes: the second set can still change its row.
-    ASSERT_TRUE(uno.Open(QStringLiteral("SELECT * FROM HIJO WHERE ID = 1"), m_cnn.get()));
+    ASSERT_TRUE(open(uno, "SELECT * FROM HIJO WHERE ID = 1"));
     uno.Close();
-    ASSERT_TRUE(uno.Open(QStringLiteral("SELECT * FROM HIJO WHERE ID = 1"), m_cnn.get(),
-        adOpenDynamic, adLockOptimistic));
+    ASSERT_TRUE(open(uno, "SELECT * FROM HIJO WHERE ID = 1", adOpenDynamic, adLockOptimistic));
     uno.Fields(QStringLiteral("Nombre")).setValue(Value(QStringLiteral("otro")));
     EXPECT_TRUE(uno.Update());
     uno.Close();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT Nombre FROM HIJO WHERE ID = 1")),
-        Value(QStringLiteral("otro")));
+    EXPECT_EQ(scalar("SELECT Nombre FROM HIJO WHERE ID = 1"), Value(QStringLiteral("otro")));
 }
 
 TEST_F(SqliteProvider, stores_dates_and_flags_in_one_form_whatever_form_they_come_in)
 {
-    exec(QStringLiteral("CREATE TABLE FECHAS (ID INTEGER PRIMARY KEY, F datetime, B bit)"));
+    exec("CREATE TABLE FECHAS (ID INTEGER PRIMARY KEY, F datetime, B bit)");
     reopen();
-    exec(QStringLiteral("INSERT INTO FECHAS (F) VALUES ('05/03/2024')"));
-    exec(QStringLiteral("INSERT INTO FECHAS (F) VALUES ('2024-03-05')"));
-    exec(QStringLiteral("INSERT INTO FECHAS (F) VALUES ('5/3/24 10:30')"));
-    exec(QStringLiteral("INSERT INTO FECHAS (F, B) VALUES ('', 'True')"));
+    for (const char* values :
+        { "'05/03/2024', 0", "'2024-03-05', 0", "'5/3/24 10:30', 0", "'', 'True'" })
+        exec(QStringLiteral("INSERT INTO FECHAS (F, B) VALUES (%1)").arg(QLatin1String(values)));
     AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(
-        QStringLiteral("SELECT F FROM FECHAS"), m_cnn.get(), adOpenStatic, adLockOptimistic));
+    ASSERT_TRUE(open(rs, "SELECT F FROM FECHAS", adOpenStatic, adLockOptimistic));
     ASSERT_TRUE(rs.AddNew());
     rs.Fields(0).setValue(Value(QDate(2024, 3, 5)));
     ASSERT_TRUE(rs.Update());
     rs.Close();
 
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FECHAS WHERE F = '05/03/2024'")),
-        Value(qint32(3)));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FECHAS WHERE F BETWEEN '2024-03-05' AND "
-                                    "'05/03/2024 23:59'")),
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FECHAS WHERE F = '05/03/2024'"), Value(qint32(3)));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FECHAS WHERE F BETWEEN '2024-03-05' AND "
+                     "'05/03/2024 23:59'"),
         Value(qint32(4)));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT F FROM FECHAS ORDER BY F")),
+    EXPECT_EQ(scalar("SELECT F FROM FECHAS ORDER BY F"),
         Value(QDateTime(QDate(1900, 1, 1), QTime(0, 0))));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM FECHAS WHERE B = 1")), Value(qint32(1)));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM FECHAS WHERE B = 1"), Value(qint32(1)));
     EXPECT_FALSE(m_cnn->Execute(QStringLiteral("UPDATE FECHAS SET F = 'mañana' WHERE ID = 1")));
-    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 241)
-        << m_cnn->Errors().Item(0).Description().toStdString();
+    EXPECT_EQ(native(), 241) << m_cnn->Errors().Item(0).Description().toStdString();
 }
 
 TEST_F(SqliteProvider, a_script_batch_goes_on_after_a_refused_row_and_rolls_back)
@@ -581,38 +593,35 @@ TEST_F(SqliteProvider, a_script_batch_goes_on_after_a_refused_row_and_rolls_back
 
     EXPECT_EQ(affected, 2);
     ASSERT_GE(m_cnn->Errors().Count(), 1);
-    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 2627);
+    EXPECT_EQ(native(), 2627);
     ASSERT_TRUE(m_cnn->Execute(QStringLiteral("ROLLBACK TRANSACTION")));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo LIKE 'x%'")),
-        Value(qint32(0)));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo LIKE 'x%'"), Value(qint32(0)));
 
     ASSERT_TRUE(m_cnn->Execute(QStringLiteral("BEGIN TRANSACTION \r\r\r\rINSERT INTO MA_CUENTAS "
                                               "(Codigo) VALUES ('X9')\r"),
         &affected));
     ASSERT_TRUE(m_cnn->Execute(QStringLiteral("COMMIT TRANSACTION")));
     EXPECT_FALSE(m_cnn->Execute(QStringLiteral("COMMIT TRANSACTION")));
-    EXPECT_EQ(m_cnn->Errors().Item(0).NativeError(), 3902);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo = 'x9'")),
-        Value(qint32(1)));
+    EXPECT_EQ(native(), 3902);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo = 'x9'"), Value(qint32(1)));
 }
 
 TEST_F(SqliteProvider, transactions_if_exists_and_untranslatable_statements)
 {
     ASSERT_TRUE(m_cnn->BeginTrans());
-    exec(QStringLiteral("IF NOT EXISTS (SELECT * FROM MA_CUENTAS WHERE Codigo = 'Q1') INSERT INTO "
-                        "MA_CUENTAS (Codigo) VALUES ('Q1')"));
-    exec(QStringLiteral("IF NOT EXISTS (SELECT * FROM MA_CUENTAS WHERE Codigo = 'q1') INSERT INTO "
-                        "MA_CUENTAS (Codigo) VALUES ('Q1')"));
+    exec("IF NOT EXISTS (SELECT * FROM MA_CUENTAS WHERE Codigo = 'Q1') INSERT INTO "
+         "MA_CUENTAS (Codigo) VALUES ('Q1')");
+    exec("IF NOT EXISTS (SELECT * FROM MA_CUENTAS WHERE Codigo = 'q1') INSERT INTO "
+         "MA_CUENTAS (Codigo) VALUES ('Q1')");
     ASSERT_TRUE(m_cnn->RollbackTrans());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo = 'Q1'")),
-        Value(qint32(0)));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo = 'Q1'"), Value(qint32(0)));
 
     EXPECT_FALSE(m_cnn->Execute(QStringLiteral("DECLARE @n int")));
     ASSERT_EQ(m_cnn->Errors().Count(), 1);
     EXPECT_EQ(m_cnn->Errors().Item(0).Number(), AdoErrorNumber::ErrorsInCommand);
     EXPECT_TRUE(m_cnn->Errors().Item(0).Description().contains(QStringLiteral("DECLARE")));
     // The next command clears what the last one left.
-    exec(QStringLiteral("SELECT 1"));
+    exec("SELECT 1");
     EXPECT_EQ(m_cnn->Errors().Count(), 0);
 }
 
@@ -633,47 +642,31 @@ TEST_F(SqliteProvider, execute_counts_rows_and_can_hand_back_the_rows)
 
 TEST_F(SqliteProvider, schema_rowsets_list_tables_and_columns)
 {
+    const QList<Value> maCuentas { Value(QStringLiteral("DEMO")), Value(),
+        Value(QStringLiteral("ma_cuentas")) };
     AdoRecordset rs;
     ASSERT_TRUE(m_cnn->OpenSchema(adSchemaTables, {}, rs));
-    bool found = false;
-    while (!rs.Eof()) {
-        found = found
-            || rs.Fields(QStringLiteral("TABLE_NAME"))
-                    .Value()
-                    .toString()
-                    .compare(QStringLiteral("ma_cuentas"), Qt::CaseInsensitive)
-                == 0;
-        rs.MoveNext();
-    }
-    EXPECT_TRUE(found);
-    rs.Close();
+    EXPECT_TRUE(valuesOf(rs, QStringLiteral("TABLE_NAME"))
+                    .contains(QStringLiteral("ma_cuentas"), Qt::CaseInsensitive));
 
-    ASSERT_TRUE(m_cnn->OpenSchema(adSchemaColumns,
-        { Value(QStringLiteral("DEMO")), Value(), Value(QStringLiteral("ma_cuentas")) }, rs));
-    QStringList columns;
-    while (!rs.Eof()) {
-        columns.append(rs.Fields(QStringLiteral("COLUMN_NAME")).Value().toString());
-        rs.MoveNext();
-    }
-    EXPECT_EQ(columns.join(u','),
+    ASSERT_TRUE(m_cnn->OpenSchema(adSchemaColumns, maCuentas, rs));
+    EXPECT_EQ(valuesOf(rs, QStringLiteral("COLUMN_NAME")).join(u','),
         QStringLiteral("Codigo,CodigoOpcional,Descripcion,MedioDePago,TipoVista"));
-    rs.Close();
 
     // Asked again after the table changed, the columns are those of now.
-    exec(QStringLiteral("ALTER TABLE ma_cuentas ADD COLUMN Nueva varchar(10)"));
-    ASSERT_TRUE(m_cnn->OpenSchema(adSchemaColumns,
-        { Value(QStringLiteral("DEMO")), Value(), Value(QStringLiteral("ma_cuentas")) }, rs));
+    exec("ALTER TABLE ma_cuentas ADD COLUMN Nueva varchar(10)");
+    ASSERT_TRUE(m_cnn->OpenSchema(adSchemaColumns, maCuentas, rs));
     rs.MoveLast();
     EXPECT_EQ(rs.Fields(QStringLiteral("COLUMN_NAME")).Value(), Value(QStringLiteral("Nueva")));
 }
 
 TEST_F(SqliteProvider, forward_only_reads_100000_rows_holding_one_at_a_time)
 {
-    exec(QStringLiteral("CREATE TABLE MUCHOS (N int, T varchar(20))"));
-    exec(QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
-                        "100000) INSERT INTO MUCHOS SELECT n, 'fila ' || n FROM c"));
+    exec("CREATE TABLE MUCHOS (N int, T varchar(20))");
+    exec("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < "
+         "100000) INSERT INTO MUCHOS SELECT n, 'fila ' || n FROM c");
     AdoRecordset rs;
-    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT N, T FROM MUCHOS"), m_cnn.get()));
+    ASSERT_TRUE(open(rs, "SELECT N, T FROM MUCHOS"));
 
     qint64 rows = 0;
     qint64 sum = 0;
@@ -693,7 +686,7 @@ TEST_F(SqliteProvider, forward_only_reads_100000_rows_holding_one_at_a_time)
     EXPECT_EQ(rs.Fields(QStringLiteral("n")).Value(), Value(qint32(1)));
     EXPECT_TRUE(rs.Close());
     // Closed, it holds nothing: the table can be dropped at once.
-    exec(QStringLiteral("DROP TABLE MUCHOS"));
+    exec("DROP TABLE MUCHOS");
 }
 
 // However the program ends, its connections are closed on the way out: the last changes are in
@@ -741,16 +734,14 @@ struct CloseHook
 int endWithACloseThat(QtAdoProvider& provider, const QString& file, bool make)
 {
     auto closing = provider.createConnection();
-    const QStringList names = QSqlDatabase::connectionNames();
-    const bool opened = closing->Open(sqliteText(file));
-    sqlite3* handle = handleMadeSince(names);
+    sqlite3* handle = openedHandle(*closing, file);
     CloseHook hook { &provider, make, nullptr };
     if (!make) {
         hook.other = provider.createConnection();
         hook.other->Open(sqliteText(file));
     }
     // The close rolls the open transaction back, and the hook runs inside it.
-    if (!opened || !handle || !closing->BeginTrans())
+    if (!handle || !closing->BeginTrans())
         return 2;
     sqlite3_rollback_hook(
         handle,
@@ -795,8 +786,8 @@ TEST_F(SqliteProvider, the_last_connection_out_leaves_the_file_whole_in_its_own_
 {
     auto second = m_provider->createConnection();
     ASSERT_TRUE(second->Open(sqliteText(m_file)));
-    exec(QStringLiteral("CREATE TABLE HECHO (N int)"));
-    exec(QStringLiteral("INSERT INTO HECHO VALUES (7)"));
+    exec("CREATE TABLE HECHO (N int)");
+    exec("INSERT INTO HECHO VALUES (7)");
 
     ASSERT_TRUE(m_cnn->Close());
     // The other one is still on the file: the write-ahead journal stays for it.
@@ -905,14 +896,11 @@ TEST_F(SqliteProvider, a_file_with_two_names_is_read_by_both_and_written_by_neit
     EXPECT_EQ(journalsBeside(m_file) + journalsBeside(other), QStringList());
 
     // Left with a write-ahead journal, its files may lie beside the other name: not read.
-    {
-        QSqlDatabase shell
-            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shell"));
-        shell.setDatabaseName(m_file);
-        ASSERT_TRUE(shell.open());
-        ASSERT_TRUE(QSqlQuery(shell).exec(QStringLiteral("PRAGMA journal_mode = WAL")));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("shell"));
+    sqlite3* shell = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(m_file).constData(), &shell), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(shell, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(shell);
     auto cnn = m_provider->createConnection();
 
     EXPECT_FALSE(cnn->Open(sqliteText(other)));
@@ -1115,25 +1103,22 @@ TEST_F(SqliteProvider, a_file_at_a_journal_s_name_is_taken_in_only_from_who_may_
         ASSERT_TRUE(QFile::copy(limpio, m_file));
         ASSERT_TRUE(ponEn(m_dir.path(), 0, 4321, f.carpeta));
         ASSERT_TRUE(ponEn(m_file, 1234, f.grupo, 0664));
-        if (f.lista) {
-            ASSERT_TRUE(enShell(f.lista, m_file));
-        }
+        ASSERT_TRUE(!f.lista || enShell(f.lista, m_file));
         const QByteArray antes = fileBytes(m_file);
         const QString diario = m_file
             + (qstrcmp(f.diario, "wal") == 0 || qstrcmp(f.diario, "segundo") == 0
                     ? QStringLiteral("-wal")
                     : QStringLiteral("-journal"));
-        if (qstrcmp(f.diario, "wal") == 0 || qstrcmp(f.diario, "journal") == 0) {
-            ASSERT_TRUE(madeJournal(m_file, m_dir.path(), f.diario, diario));
-        } else if (qstrcmp(f.diario, "vacios") == 0) {
-            ASSERT_TRUE(
-                enShell(": > \"$1-wal\" && : > \"$1-shm\" && chown 1235 \"$1-shm\"", m_file));
-        } else if (qstrcmp(f.diario, "enlace") == 0) {
-            ASSERT_TRUE(QFile::link(m_file, diario));
-        } else if (qstrcmp(f.diario, "segundo") == 0) {
-            ASSERT_TRUE(enShell("echo otro > \"$1.txt\" && ln \"$1.txt\" \"$1-wal\"", m_file));
+        const std::map<QByteArray, const char*> planta {
+            { "vacios", ": > \"$1-wal\" && : > \"$1-shm\" && chown 1235 \"$1-shm\"" },
+            { "enlace", "ln -s \"$1\" \"$1-journal\"" },
+            { "segundo", "echo otro > \"$1.txt\" && ln \"$1.txt\" \"$1-wal\"" },
+            { "fifo", "mkfifo -m 600 \"$1-journal\"" },
+        };
+        if (planta.count(f.diario)) {
+            ASSERT_TRUE(enShell(planta.at(f.diario), m_file));
         } else {
-            ASSERT_EQ(::mkfifo(QFile::encodeName(diario).constData(), 0600), 0);
+            ASSERT_TRUE(madeJournal(m_file, m_dir.path(), f.diario, diario));
         }
         const bool vacio = qstrcmp(f.diario, "vacios") == 0;
         ASSERT_TRUE(ponEn(vacio ? m_file + QStringLiteral("-wal") : diario, f.dueno, f.dueno,
@@ -1304,15 +1289,15 @@ TEST_F(SqliteProvider, accounts_that_may_write_a_database_use_each_other_s_journ
     {
         const char* caso;
         mode_t carpeta; // root's, of the group "tienda"
-        const char* defecto; // the folder's default access list, if any
+        const char* defecto; // a shell command setting the folder's default access list, if any
         gid_t grupo; // of cajero's database
         mode_t modo;
-        const char* lista; // the database's access list entry, if any
+        const char* lista; // a shell command setting the database's access list, if any
         bool matar; // the first run is killed, leaving what it made
         bool comparte; // the other account may write the database
     } filas[] = {
-        { "an access list lets the other account write", 01777, nullptr, 1234, 0644, "u:1235:rw-",
-            false, true },
+        { "an access list lets the other account write", 01777, nullptr, 1234, 0644,
+            "setfacl -m u:1235:rw- \"$1\"", false, true },
         { "a group's database in a folder its group writes", 0775, nullptr, 4321, 0664, nullptr,
             false, true },
         { "a group's database in a sticky folder, its first run killed", 01777, nullptr, 4321, 0664,
@@ -1320,31 +1305,21 @@ TEST_F(SqliteProvider, accounts_that_may_write_a_database_use_each_other_s_journ
         // What cajero makes keeps its own group: the database's is named in its list.
         { "the owner is not of the file's group", 01777, nullptr, 4322, 0664, nullptr, true, true },
         // New files would let repositor only read them.
-        { "a default list reads only, the first run killed", 0777, "d:u:1235:r-x", 1234, 0666,
-            nullptr, true, true },
+        { "a default list reads only, the first run killed", 0777,
+            "setfacl -m d:u:1235:r-x \"${1%/*}\"", 1234, 0666, nullptr, true, true },
         // New files would let repositor write them.
-        { "a default list writes, the other may only read", 0775, "d:u:1235:rw-", 1234, 0664,
-            nullptr, true, false },
+        { "a default list writes, the other may only read", 0775,
+            "setfacl -m d:u:1235:rw- \"${1%/*}\"", 1234, 0664, nullptr, true, false },
     };
     const char* precios[] = { "1111", "2222", "3333" };
     const char* otros[] = { "5555", "6666", "7777" };
     for (const auto& f : filas) {
         SCOPED_TRACE(f.caso);
         ASSERT_TRUE(ponEn(m_dir.path(), 0, 4321, f.carpeta));
-        ASSERT_EQ(QProcess::execute(
-                      QStringLiteral("setfacl"), { QStringLiteral("-b"), m_file, m_dir.path() }),
-            0);
-        if (f.defecto) {
-            ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
-                          { QStringLiteral("-m"), QLatin1String(f.defecto), m_dir.path() }),
-                0);
-        }
+        ASSERT_TRUE(enShell("setfacl -b \"$1\" \"${1%/*}\"", m_file));
+        ASSERT_TRUE(!f.defecto || enShell(f.defecto, m_file));
         ASSERT_TRUE(ponEn(m_file, 1234, f.grupo, f.modo));
-        if (f.lista) {
-            ASSERT_EQ(QProcess::execute(QStringLiteral("setfacl"),
-                          { QStringLiteral("-m"), QLatin1String(f.lista), m_file }),
-                0);
-        }
+        ASSERT_TRUE(!f.lista || enShell(f.lista, m_file));
         for (int vuelta = 0; vuelta < (f.comparte ? 3 : 1); ++vuelta) {
             SCOPED_TRACE(vuelta);
             const uid_t primera = vuelta % 2 ? 1235 : 1234;
@@ -1464,7 +1439,7 @@ TEST_F(SqliteProvider, two_members_of_the_group_starting_at_once_both_write)
 // puzzle the operator.
 TEST_F(SqliteProvider, failures_of_the_file_itself_are_told_in_spanish)
 {
-    exec(QStringLiteral("CREATE TABLE GRANDE (T text)"));
+    exec("CREATE TABLE GRANDE (T text)");
     const struct
     {
         const char* setting;
@@ -1529,56 +1504,27 @@ TEST(SqliteJournalGuard, a_refusal_is_told_with_its_own_failure_alone)
         sqlite3_close(c);
 }
 
-// A closed engine lets its kept statements go with its connection: opened again on another file,
-// it reads that file.
-TEST(SqliteEngineReopen, a_closed_engine_keeps_no_statement_of_its_connection)
-{
-    QTemporaryDir dir;
-    QStringList paths;
-    for (const char* value : { "primero", "segundo" }) {
-        const QString path = dir.filePath(QLatin1String(value) + QStringLiteral(".db"));
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-        const QByteArray sql
-            = QByteArray("CREATE TABLE T (ID int, V text); INSERT INTO T VALUES (1, '") + value
-            + "');";
-        EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(db);
-        paths << path;
-    }
-    AdoErrors errors;
-    SqliteEngine engine(errors);
-    const auto read = [&] {
-        std::unique_ptr<AdoCursor> cursor
-            = engine.openCursor(QStringLiteral("SELECT V FROM T WHERE ID = 1"), false);
-        AdoRow row;
-        return cursor && cursor->fetch(row) ? row.values.value(0).toString() : QString();
-    };
-    ASSERT_TRUE(engine.open(paths.at(0)));
-    ASSERT_EQ(read(), QStringLiteral("primero"));
-
-    engine.close();
-    ASSERT_TRUE(engine.open(paths.at(1)));
-
-    EXPECT_EQ(read(), QStringLiteral("segundo"));
-    engine.close();
-}
-
 // An insert of many rows in one text is one shape: a second one writes its own rows from the
 // statement compiled for the first. Such shapes stay compiled a few at a time: of ten more of
-// other lengths, eight at most.
+// other lengths, eight at most. A closed engine lets its kept statements go with its connection:
+// opened again on another file, it reads that file.
 TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_few_stay_compiled)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("largo.db"));
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    EXPECT_EQ(
-        sqlite3_exec(db, "CREATE TABLE T (ID int, V real)", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    QStringList paths;
+    for (const char* name : { "largo", "otro" }) {
+        paths << dir.filePath(QLatin1String(name) + QStringLiteral(".db"));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(paths.last()).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE T (ID int, V real)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        if (paths.size() == 2)
+            sqlite3_exec(db, "INSERT INTO T VALUES (7, 0.5)", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
     AdoErrors errors;
     SqliteEngine engine(errors);
-    ASSERT_TRUE(engine.open(path));
+    ASSERT_TRUE(engine.open(paths.at(0)));
     const auto insert = [](int first, int count = 600) {
         QStringList rows;
         for (int id = first; id < first + count; ++id)
@@ -1598,18 +1544,22 @@ TEST(SqliteEngineReopen, a_long_insert_writes_its_own_rows_and_few_stay_compiled
         EXPECT_EQ(affected, 600);
     }
 
-    std::unique_ptr<AdoCursor> cursor
-        = engine.openCursor(QStringLiteral("SELECT count(*), sum(ID), sum(V) FROM T"), false);
-    AdoRow row;
-    ASSERT_TRUE(cursor && cursor->fetch(row));
-    EXPECT_EQ(row.values.value(0).toLongLong(), 1200);
-    EXPECT_EQ(row.values.value(1).toLongLong(), 2 * (600 * 599 / 2) + 600 * 1002);
-    EXPECT_EQ(row.values.value(2).toDouble(), 300.0);
-    cursor.reset();
+    const auto read = [&] {
+        std::unique_ptr<AdoCursor> cursor = engine.openCursor(
+            QStringLiteral("SELECT count(*) || ' ' || total(ID) || ' ' || total(V) FROM T"), false);
+        AdoRow row;
+        return cursor && cursor->fetch(row) ? row.values.value(0).toString() : QString();
+    };
+    EXPECT_EQ(read(), QStringLiteral("1200 %1.0 300.0").arg(2 * (600 * 599 / 2) + 600 * 1002));
     EXPECT_EQ(compiled(), 1);
     for (int k = 1; k <= 10; ++k)
         ASSERT_TRUE(engine.execute(insert(2000 + 1000 * k, 600 + k), nullptr, nullptr));
     EXPECT_EQ(compiled(), 8);
+
+    engine.close();
+    ASSERT_TRUE(engine.open(paths.at(1)));
+
+    EXPECT_EQ(read(), QStringLiteral("1 7.0 0.5"));
     engine.close();
 }
 
@@ -1632,9 +1582,7 @@ TEST_F(SqliteProvider, a_connection_keeps_the_pages_it_read_until_asked_to_let_t
         sqlite3_close(db);
     }
     auto cnn = m_provider->createConnection();
-    const QStringList names = QSqlDatabase::connectionNames();
-    ASSERT_TRUE(cnn->Open(sqliteText(m_file)));
-    sqlite3* handle = handleMadeSince(names);
+    sqlite3* handle = openedHandle(*cnn, m_file);
     ASSERT_NE(handle, nullptr);
 
     AdoRecordset rs;
@@ -1683,20 +1631,16 @@ TEST_F(SqliteProvider, a_command_timeout_of_0_waits_for_a_lock_without_end)
 // fails at its first wait instead of waiting the time-out out again in another form.
 TEST_F(SqliteProvider, a_read_of_a_file_held_under_the_old_journal_waits_once)
 {
-    m_cnn->Close();
     m_cnn.reset();
-    QSqlDatabase otro
-        = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otro"));
-    otro.setDatabaseName(m_file);
-    ASSERT_TRUE(otro.open());
-    ASSERT_TRUE(QSqlQuery(otro).exec(QStringLiteral("PRAGMA journal_mode = DELETE")));
-    ASSERT_TRUE(QSqlQuery(otro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(m_file).constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(
+                  otro, "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     QtAdoProvider esperaCorta(
         QtAdoProvider::Settings { .programFolder = m_dir.path(), .lockWaitMs = 5 });
     const std::unique_ptr<AdoConnection> cnn = esperaCorta.createConnection();
-    const QStringList names = QSqlDatabase::connectionNames();
-    ASSERT_TRUE(cnn->Open(sqliteText(QStringLiteral("DEMO"))));
-    sqlite3* handle = handleMadeSince(names);
+    sqlite3* handle = openedHandle(*cnn, QStringLiteral("DEMO"));
     ASSERT_NE(handle, nullptr);
     // Each wait for the lock starts with a call of the busy handler that has waited nothing yet;
     // this one gives up at once, as a wait that has run out does.
@@ -1731,8 +1675,5 @@ TEST_F(SqliteProvider, a_read_of_a_file_held_under_the_old_journal_waits_once)
         EXPECT_EQ(cnn->timeoutCount() - antes, 1);
     }
     cnn->Close();
-    QSqlQuery(otro).exec(QStringLiteral("ROLLBACK"));
-    otro.close();
-    otro = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("otro"));
+    sqlite3_close(otro);
 }

@@ -79,6 +79,36 @@ QByteArray digest(const QString& path)
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
 }
 
+// A database's integrity check and its article count, as "ok 300".
+QString wholeWithArticles(const QString& path)
+{
+    Connection db(path);
+    return db.scalar(QStringLiteral("PRAGMA integrity_check")) + u' '
+        + db.scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS"));
+}
+
+// rp_demo_db's arguments to write `articles` articles into `dir`, then `more`.
+QStringList demoArgs(const QString& dir, int articles, const QStringList& more = {})
+{
+    return QStringList { QStringLiteral("--out"), dir, QStringLiteral("--articles"),
+        QString::number(articles) }
+    + more;
+}
+
+struct Ended
+{
+    int exitCode;
+    QString errors;
+};
+
+Ended runDemoDb(const QStringList& args)
+{
+    QProcess writer;
+    writer.start(QStringLiteral(RP_DEMO_DB_EXE), args);
+    EXPECT_TRUE(writer.waitForFinished(60000));
+    return { writer.exitCode(), QString::fromUtf8(writer.readAllStandardError()) };
+}
+
 // Whether another process holds the lock of the file at `path`.
 bool lockedElsewhere(const QString& path)
 {
@@ -132,13 +162,12 @@ QTemporaryDir* DemoDatabaseTest::s_dir = nullptr;
 
 } // namespace
 
-TEST_F(DemoDatabaseTest, holds_every_table_and_view_the_program_reads)
+TEST_F(DemoDatabaseTest, holds_the_tables_and_rows_start_up_and_the_price_list_rely_on)
 {
     Connection db(demoPath());
     ASSERT_TRUE(db.isOpen());
     const QStringList present = db.column(
         QStringLiteral("SELECT upper(name) FROM sqlite_master WHERE type IN ('table','view')"));
-
     const QStringList expected = { "TA_CONFIGURACION", "TA_USUARIOS", "MA_CUENTAS", "SS_MA_CUENTAS",
         "V_TA_UNIDADNEGOCIO", "V_MA_ARTICULOS", "VT_MA_ARTICULOS", "STK_MA_ARTICULOS",
         "V_TA_DEPOSITO", "SS_V_TA_DEPOSITO", "VT_CLIENTES", "VT_PROVEEDORES", "MA_CONTACTOS",
@@ -158,11 +187,6 @@ TEST_F(DemoDatabaseTest, holds_every_table_and_view_the_program_reads)
         "VE_SALDOAPLICACION", "TA_CUENTASIVA", "TA_CONFIG_IMP_CPTE" };
     for (const QString& name : expected)
         EXPECT_TRUE(present.contains(name)) << name.toStdString();
-}
-
-TEST_F(DemoDatabaseTest, seeds_the_rows_start_up_and_the_price_list_rely_on)
-{
-    Connection db(demoPath());
     struct Case
     {
         const char* sql;
@@ -209,6 +233,14 @@ TEST_F(DemoDatabaseTest, seeds_the_rows_start_up_and_the_price_list_rely_on)
           "AND c.IDCOMPROBANTE = i.IDCOMPROBANTE",
             "1" },
         { "SELECT COUNT(*) FROM V_MV_CPTE WHERE length(IDCOMPROBANTE) <> 13", "0" },
+        // the receipt copies rely on the print buffer's leading columns in this order
+        { "SELECT group_concat(upper(name)) FROM (SELECT name FROM "
+          "pragma_table_info('AUX_MV_CPTE') "
+          "ORDER BY cid LIMIT 19)",
+            "TC,USUARIO,TIPO,SECCION,IDCOMPROBANTE,IDCOMPLEMENTO,COLUMNA1,COLUMNA2,COLUMNA3,"
+            "COLUMNA4,COLUMNA5,COLUMNA6,COLUMNA7,COLUMNA8,ENCABEZADO,PIEDEPAGINA,COLUMNA9,"
+            "COLUMNA10,"
+            "COLUMNA11" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(db.scalar(QString::fromUtf8(c.sql)).toStdString(), c.expected) << c.sql;
@@ -220,39 +252,15 @@ TEST_F(DemoDatabaseTest, seeds_the_rows_start_up_and_the_price_list_rely_on)
     EXPECT_EQ(stats.scalar(
                   QStringLiteral("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE='ftp_codigocta'")),
         QStringLiteral("DEMO0001"));
-}
-
-TEST_F(DemoDatabaseTest, demo_passwords_are_stored_scrambled)
-{
-    Connection db(demoPath());
-    const struct
-    {
-        const char* user;
-        const char* password;
-    } users[] = { { DemoDatabase::kAdminUser, DemoDatabase::kAdminPassword },
-        { DemoDatabase::kOrdinaryUser, DemoDatabase::kOrdinaryPassword } };
-
-    for (const auto& u : users) {
-        const QString stored
-            = db.scalar(QStringLiteral("SELECT Password FROM TA_USUARIOS WHERE NOMBRE='%1'")
-                            .arg(QString::fromLatin1(u.user)));
-
-        EXPECT_NE(stored, QString::fromLatin1(u.password)) << u.user;
-        EXPECT_EQ(Utilidades().Desencripta(stored).toStdString(), u.password) << u.user;
+    // The demo passwords are stored scrambled.
+    for (const auto& [user, password] :
+        { std::pair(DemoDatabase::kAdminUser, DemoDatabase::kAdminPassword),
+            std::pair(DemoDatabase::kOrdinaryUser, DemoDatabase::kOrdinaryPassword) }) {
+        const QString stored = db.scalar(
+            QStringLiteral("SELECT Password FROM TA_USUARIOS WHERE NOMBRE='%1'").arg(user));
+        EXPECT_NE(stored, QLatin1String(password)) << user;
+        EXPECT_EQ(Utilidades().Desencripta(stored).toStdString(), password) << user;
     }
-}
-
-TEST_F(DemoDatabaseTest, print_buffer_keeps_the_column_order_the_receipt_copies_rely_on)
-{
-    Connection db(demoPath());
-
-    const QStringList columns = db.column(
-        QStringLiteral("SELECT upper(name) FROM pragma_table_info('AUX_MV_CPTE') ORDER BY cid"));
-
-    const QStringList leading = { "TC", "USUARIO", "TIPO", "SECCION", "IDCOMPROBANTE",
-        "IDCOMPLEMENTO", "COLUMNA1", "COLUMNA2", "COLUMNA3", "COLUMNA4", "COLUMNA5", "COLUMNA6",
-        "COLUMNA7", "COLUMNA8", "ENCABEZADO", "PIEDEPAGINA", "COLUMNA9", "COLUMNA10", "COLUMNA11" };
-    EXPECT_EQ(columns.mid(0, leading.size()), leading);
 }
 
 TEST_F(DemoDatabaseTest, price_list_orders_come_from_indexes)
@@ -284,25 +292,9 @@ TEST_F(DemoDatabaseTest, price_list_orders_come_from_indexes)
     }
 }
 
-TEST(DemoDatabase, same_options_write_the_same_bytes)
-{
-    QTemporaryDir first;
-    QTemporaryDir second;
-
-    ASSERT_EQ(DemoDatabase::write({ first.path(), 250 }), QString());
-    ASSERT_EQ(DemoDatabase::write({ second.path(), 250 }), QString());
-
-    for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db" })
-        EXPECT_EQ(digest(first.filePath(QString::fromLatin1(name))),
-            digest(second.filePath(QString::fromLatin1(name))))
-            << name;
-    EXPECT_EQ(QDir(first.path()).entryList(QDir::Files),
-        (QStringList { QStringLiteral("Comanderas.cfg"), QStringLiteral("DEMO.db"),
-            QStringLiteral("KZQ_ESTADISTICAS.db") }));
-}
-
 // Writers into one folder at the same time: each writes a file of its own and puts it in place in
-// one step, so every one of them ends well and the folder holds a whole database all along.
+// one step, so every one of them ends well and the folder holds a whole database all along. The
+// same options write the same bytes, in a process of its own or in this one.
 TEST(DemoDatabase, writers_into_one_folder_at_once_all_end_well)
 {
     QTemporaryDir dir;
@@ -314,9 +306,7 @@ TEST(DemoDatabase, writers_into_one_folder_at_once_all_end_well)
 
     for (int i = 0; i < 3; ++i) {
         writers.push_back(std::make_unique<QProcess>());
-        writers.back()->start(QStringLiteral(RP_DEMO_DB_EXE),
-            { QStringLiteral("--out"), dir.path(), QStringLiteral("--articles"),
-                QStringLiteral("200") });
+        writers.back()->start(QStringLiteral(RP_DEMO_DB_EXE), demoArgs(dir.path(), 200));
     }
     bool alwaysThere = true;
     for (const auto& writer : writers) {
@@ -329,27 +319,18 @@ TEST(DemoDatabase, writers_into_one_folder_at_once_all_end_well)
         EXPECT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
     }
     EXPECT_TRUE(alwaysThere);
-    EXPECT_EQ(digest(demo), digest(lone.filePath(QStringLiteral("DEMO.db"))));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+    for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db" })
+        EXPECT_EQ(
+            digest(dir.filePath(QLatin1String(name))), digest(lone.filePath(QLatin1String(name))))
+            << name;
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+        (QStringList { QStringLiteral("Comanderas.cfg"), QStringLiteral("DEMO.db"),
+            QStringLiteral("KZQ_ESTADISTICAS.db") }));
 }
 
-// A measuring run makes its database only when there is none: one another run placed first, and
-// may be reading, is kept.
-TEST(DemoDatabase, keeping_an_existing_file_leaves_it_as_it_is)
-{
-    QTemporaryDir dir;
-    ASSERT_EQ(DemoDatabase::write({ dir.path(), 5 }), QString());
-    const QByteArray before = digest(dir.filePath(QStringLiteral("DEMO.db")));
-    DemoDatabase::Options options { dir.path(), 7 };
-    options.keepExisting = true;
-
-    EXPECT_EQ(DemoDatabase::write(options), QString());
-
-    EXPECT_EQ(digest(dir.filePath(QStringLiteral("DEMO.db"))), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
-}
-
-TEST(DemoDatabase, bad_options_get_a_message_and_leave_the_old_files)
+// Bad options get a message, and a measuring run makes its database only when there is none (one
+// another run placed first, and may be reading, is kept): the old files stay as they were.
+TEST(DemoDatabase, bad_options_or_keeping_an_existing_file_leave_the_old_files)
 {
     QTemporaryDir dir;
     ASSERT_EQ(DemoDatabase::write({ dir.path(), 5 }), QString());
@@ -357,12 +338,22 @@ TEST(DemoDatabase, bad_options_get_a_message_and_leave_the_old_files)
     QFile blocker(dir.filePath(QStringLiteral("archivo")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
+    const struct
+    {
+        DemoDatabase::Options options;
+        QString said;
+    } rows[] = {
+        { { dir.path(), 0 }, QStringLiteral("La cantidad de artículos debe ser 1 o más.") },
+        { { blocker.fileName(), 5 },
+            QStringLiteral("No se puede crear la carpeta %1").arg(blocker.fileName()) },
+        { { .folder = dir.path(), .articles = 7, .keepExisting = true }, QString() },
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(DemoDatabase::write(row.options), row.said);
 
-    EXPECT_EQ(DemoDatabase::write({ dir.path(), 0 }),
-        QStringLiteral("La cantidad de artículos debe ser 1 o más."));
-    EXPECT_EQ(DemoDatabase::write({ blocker.fileName(), 5 }),
-        QStringLiteral("No se puede crear la carpeta %1").arg(blocker.fileName()));
-    EXPECT_EQ(digest(dir.filePath(QStringLiteral("DEMO.db"))), before);
+        EXPECT_EQ(digest(dir.filePath(QStringLiteral("DEMO.db"))), before);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
 }
 
 // A journal beside the database belongs to the old file, or to none when the file is missing (a
@@ -387,10 +378,7 @@ TEST(DemoDatabase, journals_beside_the_old_or_a_missing_file_never_reach_the_new
 
         for (const char* beside : { "-wal", "-shm", "-journal" })
             EXPECT_FALSE(QFile::exists(demo + QLatin1String(beside))) << beside;
-        Connection db(demo);
-        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-            QStringLiteral("300"));
+        EXPECT_EQ(wholeWithArticles(demo), QStringLiteral("ok 300"));
     }
 }
 
@@ -445,37 +433,29 @@ TEST(DemoDatabase, a_file_a_program_has_open_is_not_replaced)
         ASSERT_EQ(DemoDatabase::write({ dir.path(), 200 }), QString());
         const QString demo = dir.filePath(QStringLiteral("DEMO.db"));
         const QString open = dir.filePath(QLatin1String(row.held));
-        const QStringList run { QStringLiteral("--out"), dir.path(), QStringLiteral("--articles"),
-            QStringLiteral("300") };
-        QProcess writer;
         {
             Connection program(open);
             program.column(QLatin1String(row.how));
             ASSERT_FALSE(
                 program.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).isEmpty());
 
-            writer.start(QStringLiteral(RP_DEMO_DB_EXE), run);
-            ASSERT_TRUE(writer.waitForFinished(60000));
+            const Ended refused = runDemoDb(demoArgs(dir.path(), 300));
 
-            EXPECT_EQ(writer.exitCode(), 1);
-            EXPECT_EQ(QString::fromUtf8(writer.readAllStandardError()),
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_EQ(refused.errors,
                 QStringLiteral(
                     "No se pudo generar la base de demostración: No se puede reemplazar %1: "
                     "otro programa lo tiene abierto; ciérrelo y vuelva a intentarlo. Quedó "
                     "como estaba.\n")
                     .arg(open));
-            EXPECT_EQ(
-                Connection(demo).scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-                QStringLiteral("200"));
+            EXPECT_EQ(wholeWithArticles(demo), QStringLiteral("ok 200"));
             EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("*.nuevo") }).isEmpty());
         }
 
-        writer.start(QStringLiteral(RP_DEMO_DB_EXE), run);
-        ASSERT_TRUE(writer.waitForFinished(60000));
+        const Ended replaced = runDemoDb(demoArgs(dir.path(), 300));
 
-        EXPECT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
-        EXPECT_EQ(Connection(demo).scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-            QStringLiteral("300"));
+        EXPECT_EQ(replaced.exitCode, 0) << replaced.errors.toStdString();
+        EXPECT_EQ(wholeWithArticles(demo), QStringLiteral("ok 300"));
     }
 }
 
@@ -524,8 +504,7 @@ bool holdsOpen(qint64 pid, const QString& path)
 // the writer waits for it.
 void startWaitingWriter(QProcess& writer, const QString& dir, const QString& turn)
 {
-    writer.start(QStringLiteral(RP_DEMO_DB_EXE),
-        { QStringLiteral("--out"), dir, QStringLiteral("--articles"), QStringLiteral("50") });
+    writer.start(QStringLiteral(RP_DEMO_DB_EXE), demoArgs(dir, 50));
     while (!holdsOpen(writer.processId(), turn) && !writer.waitForFinished(1)) { }
     ASSERT_EQ(writer.state(), QProcess::Running) << writer.readAllStandardError().toStdString();
 }
@@ -597,8 +576,7 @@ TEST(DemoDatabase, killed_writers_leave_a_whole_database_and_their_files_go_with
     QTemporaryDir dir;
     ASSERT_EQ(DemoDatabase::write({ dir.path(), 200 }), QString());
     const QString demo = dir.filePath(QStringLiteral("DEMO.db"));
-    const QStringList run { QStringLiteral("--out"), dir.path(), QStringLiteral("--articles"),
-        QStringLiteral("3000") };
+    const QStringList run = demoArgs(dir.path(), 3000);
     const auto workFiles
         = [&] { return QDir(dir.path()).entryList({ QStringLiteral("*.nuevo") }, QDir::Files); };
     // The file a run has made since `before`, once it has reached `size`.
@@ -621,10 +599,7 @@ TEST(DemoDatabase, killed_writers_leave_a_whole_database_and_their_files_go_with
         writer.kill();
         writer.waitForFinished();
 
-        Connection db(demo);
-        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-            QStringLiteral("200"));
+        EXPECT_EQ(wholeWithArticles(demo), QStringLiteral("ok 200"));
         // The earlier run's file went when this one started.
         EXPECT_EQ(workFiles(), QStringList { own }) << size;
     }
@@ -644,8 +619,7 @@ TEST(DemoDatabase, killed_writers_leave_a_whole_database_and_their_files_go_with
     ASSERT_TRUE(live.waitForFinished(60000));
     EXPECT_EQ(live.exitCode(), 0) << live.readAllStandardError().toStdString();
     EXPECT_TRUE(workFiles().isEmpty());
-    EXPECT_EQ(Connection(demo).scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-        QStringLiteral("3000"));
+    EXPECT_EQ(wholeWithArticles(demo), QStringLiteral("ok 3000"));
 }
 
 namespace {
@@ -714,9 +688,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         startAs(writer, account,
-            { QStringLiteral(RP_DEMO_DB_EXE), QStringLiteral("--out"), path(),
-                QStringLiteral("--articles"), QStringLiteral("50") },
-            group);
+            QStringList { QStringLiteral(RP_DEMO_DB_EXE) } + demoArgs(path(), 50), group);
         Run run;
         if (!writer.waitForFinished(limitMs)) {
             writer.kill();
@@ -804,43 +776,6 @@ TEST(DemoDatabase, a_turn_another_account_holds_is_refused_or_waited_for_a_bound
     }
 }
 
-// What another account has at a killed run's work-file name is no work file of this run's: a FIFO
-// is neither waited on nor removed, and a file nobody holds locked, in a folder where the owner
-// could remove it, is left too.
-TEST(DemoDatabase, another_account_s_thing_at_a_work_file_name_is_left_alone)
-{
-    SKIP_WITHOUT_ACCOUNTS();
-    const struct
-    {
-        const char* label;
-        mode_t folder;
-        bool fifo;
-    } rows[] = {
-        { "a FIFO in a sticky folder", 01777, true },
-        { "an unlocked file in a folder all may write", 0777, false },
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.label);
-        SharedFolder shared(row.folder);
-        const QString planted = shared.filePath("DEMO.db.AAAAAA.nuevo");
-        if (row.fifo) {
-            ASSERT_EQ(::mkfifo(QFile::encodeName(planted).constData(), 0666), 0);
-        } else {
-            QFile file(planted);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("suyo") == 4);
-        }
-        SharedFolder::give(planted, 1235, 0666);
-
-        const SharedFolder::Run run = shared.writeAsOwner(20000);
-
-        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
-        EXPECT_TRUE(QFileInfo(planted).exists());
-        EXPECT_EQ(Connection(shared.filePath("DEMO.db"))
-                      .scalar(QStringLiteral("SELECT COUNT(*) FROM V_MA_ARTICULOS")),
-            QStringLiteral("50"));
-    }
-}
-
 namespace {
 
 // Runs `sql` on the file at `path` through SQLite's own interface.
@@ -882,7 +817,9 @@ void plantJournal(const QString& demo, const QString& scratch, const char* suffi
 // database or kitchen-printer file, which the owner may not replace (known before any file is
 // replaced); a database of its own the owner may not even read (whether a program has it open
 // cannot be told); its journal beside the owner's database, refused by the writer's own
-// connection as by every one, never rolled into the file.
+// connection as by every one, never rolled into the file. What it has at a killed run's work-file
+// name is no work file of this run's: a FIFO is neither waited on nor removed, and a file nobody
+// holds locked, in a folder where the owner could remove it, is left too; the run ends well.
 TEST(DemoDatabase, another_account_s_file_among_the_owner_s_leaves_every_file_as_it_was)
 {
     SKIP_WITHOUT_ACCOUNTS();
@@ -893,47 +830,65 @@ TEST(DemoDatabase, another_account_s_file_among_the_owner_s_leaves_every_file_as
                                           "como estaba.\n");
     const QString beside = QStringLiteral(
         "No se abre la base de datos \"%1\": a su lado está \"%2\", del usuario 1235");
+    const QString workFile = QStringLiteral("DEMO.db.AAAAAA.nuevo");
     const struct
     {
         const char* label;
         mode_t folder;
-        const char* theirs; // what of the other account's stands at that name
+        QString theirs; // what of the other account's stands at that name
         mode_t mode;
-        QString said; // after the prefix naming the file not replaced; "%1" DEMO.db, "%2" theirs
+        QString said; // after the prefix naming the file not replaced; "%1" DEMO.db, "%2" theirs;
+                      // null when the run ends well
     } rows[] = {
         // The owner's own file is written only by renaming a new one over the link.
-        { "a link at the kitchen-printer file", 01777, "Comanderas.cfg", 0, QString() },
-        { "its statistics database in a sticky folder", 01777, "KZQ_ESTADISTICAS.db", 0666,
-            sticky },
-        { "its kitchen-printer file in a sticky folder", 01777, "Comanderas.cfg", 0666, sticky },
-        { "its database the owner cannot read", 0777, "DEMO.db", 0600,
+        { "a link at the kitchen-printer file", 01777, QStringLiteral("Comanderas.cfg"), 0,
+            QStringLiteral("") },
+        { "its statistics database in a sticky folder", 01777,
+            QStringLiteral("KZQ_ESTADISTICAS.db"), 0666, sticky },
+        { "its kitchen-printer file in a sticky folder", 01777, QStringLiteral("Comanderas.cfg"),
+            0666, sticky },
+        { "its database the owner cannot read", 0777, QStringLiteral("DEMO.db"), 0600,
             QStringLiteral("No se puede abrir el archivo de la base de datos o su diario (falta el "
                            "permiso o el lugar para escribirlo). Quedó como estaba.\n") },
-        { "its write-ahead journal", 01777, "DEMO.db-wal", 0666, beside },
-        { "its hot rollback journal", 01777, "DEMO.db-journal", 0666, beside },
+        { "its write-ahead journal", 01777, QStringLiteral("DEMO.db-wal"), 0666, beside },
+        { "its hot rollback journal", 01777, QStringLiteral("DEMO.db-journal"), 0666, beside },
+        { "a FIFO at a work file's name in a sticky folder", 01777, workFile, S_IFIFO | 0666,
+            QString() },
+        { "an unlocked work file in a folder all may write", 0777, workFile, 0666, QString() },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         SharedFolder shared(row.folder);
         shared.writeOwnersFiles();
         const QString demo = shared.filePath("DEMO.db");
-        const QString theirs = shared.filePath(row.theirs);
+        const QString theirs = shared.path() + u'/' + row.theirs;
         const bool link = row.mode == 0;
-        const bool journal = QByteArray(row.theirs).startsWith("DEMO.db-");
+        const bool journal = row.theirs.startsWith(QStringLiteral("DEMO.db-"));
         QTemporaryDir scratch;
         if (link) {
             ASSERT_TRUE(QFile::remove(theirs));
             ASSERT_TRUE(QFile::link(demo, theirs));
         } else if (journal) {
-            plantJournal(demo, scratch.path(), row.theirs + 7);
+            plantJournal(demo, scratch.path(), row.theirs.mid(7).toLatin1().constData());
+        } else if (row.mode & S_IFIFO) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(theirs).constData(), 0666), 0);
+        } else if (!QFileInfo::exists(theirs)) {
+            QFile file(theirs);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("suyo") == 4);
         }
-        SharedFolder::give(theirs, 1235, row.mode);
+        SharedFolder::give(theirs, 1235, row.mode & 07777);
         std::map<QString, QByteArray> before;
         for (const char* name : { "DEMO.db", "KZQ_ESTADISTICAS.db", "Comanderas.cfg" })
             before[QLatin1String(name)] = digest(shared.filePath(name));
 
-        const SharedFolder::Run run = shared.writeAsOwner();
+        const SharedFolder::Run run = shared.writeAsOwner(20000);
 
+        if (row.said.isNull()) {
+            EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+            EXPECT_TRUE(QFileInfo(theirs).exists());
+            EXPECT_EQ(wholeWithArticles(demo), QStringLiteral("ok 50"));
+            continue;
+        }
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.errors.startsWith(
             prefix.arg(journal ? demo : theirs) + (link ? QString() : row.said.arg(demo, theirs))))
@@ -988,28 +943,19 @@ TEST(DemoDatabase, accounts_of_a_group_write_into_its_folder_one_after_the_other
 // A large demo invoice has as many lines as asked, up to a count no invoice reaches.
 TEST(DemoDatabase, a_voucher_line_count_no_invoice_reaches_is_refused)
 {
-    const struct
-    {
-        const char* lines;
-        int exitCode;
-    } rows[] = { { "2147483647", 2 }, { "30", 0 } };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.lines);
+    for (const char* lines : { "2147483647", "30" }) {
+        SCOPED_TRACE(lines);
+        const bool refused = lines[1] != '0';
         QTemporaryDir dir;
-        QProcess writer;
-        writer.start(QStringLiteral(RP_DEMO_DB_EXE),
-            { QStringLiteral("--out"), dir.path(), QStringLiteral("--articles"),
-                QStringLiteral("20"), QStringLiteral("--voucher-lines"),
-                QLatin1String(row.lines) });
-        ASSERT_TRUE(writer.waitForFinished(60000));
 
-        EXPECT_EQ(writer.exitCode(), row.exitCode);
-        const QString errors = QString::fromUtf8(writer.readAllStandardError());
-        EXPECT_EQ(errors,
-            row.exitCode == 0 ? QString()
-                              : QStringLiteral("Ninguna factura tiene tantas líneas: %1 (a lo sumo "
-                                               "100000)\n")
-                                    .arg(QLatin1String(row.lines)));
-        EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("DEMO.db"))), row.exitCode == 0);
+        const Ended run = runDemoDb(
+            demoArgs(dir.path(), 20, { QStringLiteral("--voucher-lines"), QLatin1String(lines) }));
+
+        EXPECT_EQ(run.exitCode, refused ? 2 : 0);
+        EXPECT_EQ(run.errors,
+            refused ? QStringLiteral("Ninguna factura tiene tantas líneas: %1 (a lo sumo 100000)\n")
+                          .arg(QLatin1String(lines))
+                    : QString());
+        EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("DEMO.db"))), !refused);
     }
 }
