@@ -1,6 +1,7 @@
 #include "platform/qt/QtAdoProvider.h"
 
-#include <QDir>
+#include <glob.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,19 +22,13 @@ namespace {
 // fails the test rather than skipping it.
 QString sqliteOdbcDriver()
 {
-    const QString name = QStringLiteral("odbc/libsqlite3odbc.so");
-    for (const QString& root : { QStringLiteral("/usr/lib"), QStringLiteral("/usr/lib64") }) {
-        if (QFileInfo::exists(root + u'/' + name))
-            return root + u'/' + name;
-        const QStringList arch = QDir(root).entryList(
-            { QStringLiteral("*-linux-gnu*") }, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& a : arch) {
-            const QString path = root + u'/' + a + u'/' + name;
-            if (QFileInfo::exists(path))
-                return path;
-        }
-    }
-    return QString();
+    glob_t found {};
+    const bool any = ::glob("/usr/lib{,64}{,/*-linux-gnu*}/odbc/libsqlite3odbc.so", GLOB_BRACE,
+                         nullptr, &found)
+        == 0;
+    const QString path = any ? QString::fromLocal8Bit(found.gl_pathv[0]) : QString();
+    globfree(&found);
+    return path;
 }
 
 // The server path for real: the program's SQL Server connection text, mapped onto QODBC, with the
@@ -106,16 +101,17 @@ protected:
     std::unique_ptr<AdoConnection> m_cnn;
 };
 
-TEST_F(OdbcProvider, reads_with_the_servers_comparisons_and_sizes)
+// One connection reads with the server's comparisons and sizes, writes through an updatable set
+// by primary key, keeps a forward-only read whole across a command, and reports a refused
+// statement in its errors without throwing.
+TEST_F(OdbcProvider, reads_writes_and_reports_through_the_driver)
 {
     if (m_enOtroProceso)
         return;
     AdoRecordset rs;
-
     ASSERT_TRUE(rs.Open(QStringLiteral("SELECT Codigo, Descripcion FROM MA_CUENTAS WHERE Codigo "
                                        "= (SELECT MIN(Codigo) FROM MA_CUENTAS)"),
         m_cnn.get()));
-
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Fields(QStringLiteral("codigo")).DefinedSize(), 15);
     EXPECT_EQ(rs.Fields(QStringLiteral("codigo")).Value().type(), ValueType::Text);
@@ -125,14 +121,9 @@ TEST_F(OdbcProvider, reads_with_the_servers_comparisons_and_sizes)
         QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo = '%1  '").arg(code.toLower()),
         m_cnn.get()));
     EXPECT_EQ(rs.Fields(0).Value().toLongLong(), 1);
-}
+    rs.Close();
 
-TEST_F(OdbcProvider, writes_through_an_updatable_set_by_primary_key)
-{
-    if (m_enOtroProceso)
-        return;
     const QString sql = QStringLiteral("SELECT * FROM MA_CUENTAS WHERE Codigo = 'ODBC1'");
-    AdoRecordset rs;
     ASSERT_TRUE(rs.Open(sql, m_cnn.get(), adOpenDynamic, adLockOptimistic));
     ASSERT_TRUE(rs.Eof());
     ASSERT_TRUE(rs.AddNew());
@@ -142,50 +133,31 @@ TEST_F(OdbcProvider, writes_through_an_updatable_set_by_primary_key)
     rs.Fields(QStringLiteral("Descripcion")).setValue(Value(QStringLiteral("Cuenta única")));
     ASSERT_TRUE(rs.Update()) << rs.LastError().description().toStdString();
     ASSERT_TRUE(rs.Close());
-
     ASSERT_TRUE(rs.Open(sql, m_cnn.get(), adOpenDynamic, adLockOptimistic));
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(
         rs.Fields(QStringLiteral("Descripcion")).Value(), Value(QStringLiteral("Cuenta única")));
     ASSERT_TRUE(rs.Delete()) << rs.LastError().description().toStdString();
     ASSERT_TRUE(rs.Close());
-
     qint64 affected = -1;
     ASSERT_TRUE(
         m_cnn->Execute(QStringLiteral("DELETE FROM MA_CUENTAS WHERE Codigo = 'ODBC1'"), &affected));
     EXPECT_EQ(affected, 0);
-}
 
-TEST_F(OdbcProvider, a_command_during_a_forward_only_read_does_not_cut_the_read)
-{
-    if (m_enOtroProceso)
-        return;
-    AdoRecordset count;
-    ASSERT_TRUE(count.Open(QStringLiteral("SELECT COUNT(*) FROM V_TA_FAMILIAS"), m_cnn.get()));
-    const qint64 expected = count.Fields(0).Value().toLongLong();
-    count.Close();
-    AdoRecordset rs;
+    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT COUNT(*) FROM V_TA_FAMILIAS"), m_cnn.get()));
+    const qint64 expected = rs.Fields(0).Value().toLongLong();
+    rs.Close();
     ASSERT_TRUE(rs.Open(QStringLiteral("SELECT IdFamilia FROM V_TA_FAMILIAS"), m_cnn.get()));
-
     qint64 rows = 0;
-    while (!rs.Eof()) {
-        if (rows == 1) {
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (++rows == 2) {
             ASSERT_TRUE(
                 m_cnn->Execute(QStringLiteral("UPDATE V_MA_ARTICULOS SET PUNTOPEDIDO = 2")));
         }
-        ++rows;
-        rs.MoveNext();
     }
-
     EXPECT_EQ(rows, expected);
-}
 
-TEST_F(OdbcProvider, a_refused_statement_fills_errors_without_throwing)
-{
-    if (m_enOtroProceso)
-        return;
     EXPECT_FALSE(m_cnn->Execute(QStringLiteral("INSERT INTO NOEXISTE VALUES (1)")));
-
     ASSERT_GE(m_cnn->Errors().Count(), 1);
     EXPECT_FALSE(m_cnn->Errors().Item(0).Description().isEmpty());
     EXPECT_TRUE(m_cnn->Execute(QStringLiteral("SELECT 1")));
