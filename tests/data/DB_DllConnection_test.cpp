@@ -105,7 +105,7 @@ public:
 
 } // namespace
 
-TEST_F(DB_DllConnectionTest, opens_on_the_text_built_from_the_members)
+TEST_F(DB_DllConnectionTest, opens_on_the_members_text_reopens_and_fails_quietly)
 {
     db().OpenServerADODB(false, adUseClient, QString(), false, false);
 
@@ -115,27 +115,17 @@ TEST_F(DB_DllConnectionTest, opens_on_the_text_built_from_the_members)
     EXPECT_EQ(db().gConnString, SqlServerText);
     EXPECT_EQ(cnn().log(), QStringList { QStringLiteral("Open ") + SqlServerText });
     EXPECT_EQ(cnn().CursorLocation(), adUseClient);
-}
 
-TEST_F(DB_DllConnectionTest, an_open_connection_is_closed_and_opened_once_more)
-{
-    open();
-
+    cnn().clearLog();
     db().OpenServerADODB(
         false, adUseServer, QStringLiteral("PROVIDER=SQLOLEDB;Server=X;"), false, false);
-
     EXPECT_TRUE(db().gOpenFlag);
     EXPECT_EQ(cnn().log(),
         (QStringList {
             QStringLiteral("Close"), QStringLiteral("Open PROVIDER=SQLOLEDB;Server=X;") }));
-}
 
-TEST_F(DB_DllConnectionTest, a_failed_open_leaves_the_flag_down_quietly)
-{
     cnn().failNext(Command::Open, { unreachable() });
-
     db().OpenServerADODB(false, adUseClient, QString(), true, false);
-
     EXPECT_FALSE(db().gOpenFlag);
     EXPECT_TRUE(boxes().isEmpty());
 }
@@ -181,7 +171,7 @@ TEST_F(DB_DllConnectionTest, the_operator_may_try_again_after_a_failed_open)
                        "UId=VENTAS;Pwd=VENTAS;"));
 }
 
-TEST_F(DB_DllConnectionTest, reconnects_a_closed_connection_with_its_own_login)
+TEST_F(DB_DllConnectionTest, reconnects_with_its_own_login_and_failures_end_silently_or_ask)
 {
     open();
     cnn().Close();
@@ -196,23 +186,15 @@ TEST_F(DB_DllConnectionTest, reconnects_a_closed_connection_with_its_own_login)
     EXPECT_EQ(cnn().log(), QStringList { QStringLiteral("Open ") + SqlServerText });
     EXPECT_EQ(cnn().lastUserId(), QStringLiteral("KZQ_ESTADISTICAS"));
     EXPECT_EQ(cnn().lastPassword(), QStringLiteral("clave"));
-    EXPECT_TRUE(boxes().isEmpty());
-}
 
-TEST_F(DB_DllConnectionTest, reconnect_failures_end_silently_or_ask_with_the_routine_name)
-{
-    open();
     cnn().failNext(Command::Open, { unreachable() });
-
     db().ReintentaConectar();
-
     EXPECT_FALSE(db().gOpenFlag);
     EXPECT_TRUE(boxes().isEmpty());
 
     cnn().failNextWith(Command::Open, 3706, QStringLiteral("Proveedor no encontrado."));
     testsupport::messages().answer(Msg::Retry);
     db().ReintentaConectar();
-
     EXPECT_TRUE(db().gOpenFlag);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(
@@ -352,7 +334,7 @@ TEST_F(DB_DllConnectionTest, errors_stay_for_the_caller_except_the_truncation_wa
     EXPECT_TRUE(boxes().isEmpty());
 }
 
-TEST_F(DB_DllConnectionTest, hands_back_the_rows_and_the_count)
+TEST_F(DB_DllConnectionTest, hands_back_the_rows_and_the_count_and_lets_pending_events_run)
 {
     open();
     AdoRecordset rows;
@@ -365,6 +347,10 @@ TEST_F(DB_DllConnectionTest, hands_back_the_rows_and_the_count)
     EXPECT_EQ(affected, 4);
     ASSERT_EQ(rows.State(), adStateOpen);
     EXPECT_EQ(rows.Fields(0).Value(), Value(qint32(1)));
+    bool ran = false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&ran] { ran = true; });
+    db().AbrirRecordset(QStringLiteral("SELECT 1"), rows);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(DB_DllConnectionTest, a_read_after_a_lost_link_reconnects_and_lets_the_operator_retry)
