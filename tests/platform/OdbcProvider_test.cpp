@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,7 +12,6 @@
 #include "platform/qt/OdbcEngine.h"
 #include "platform/qt/QtAdoConnection.h"
 #include "support/DemoDatabaseFiles.h"
-#include "support/ToolProcess.h"
 
 namespace {
 
@@ -46,11 +44,7 @@ protected:
         ASSERT_FALSE(m_file.isEmpty());
         QFile ini(m_dir.filePath(QStringLiteral("odbcinst.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        // The system's name for the driver goes in too, so a later test of this process that
-        // names it still finds it whichever file unixODBC read first.
-        for (const char* name : { "RpPruebaSqlite", "SQLite3" })
-            ini.write(QByteArray("[") + name
-                + "]\nDescription=SQLite para pruebas\nDriver=" + driver + "\n\n");
+        ini.write("[RpPruebaSqlite]\nDescription=SQLite para pruebas\nDriver=" + driver + "\n");
         ini.close();
         m_previousIni = qgetenv("ODBCSYSINI");
         qputenv("ODBCSYSINI", m_dir.path().toUtf8());
@@ -62,23 +56,8 @@ protected:
         const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=localhost:1433;Database =%1;"
                                             "UId=sa;Pwd=x;LoadExt=%2;")
                                  .arg(m_file, QStringLiteral(RP_SQLITE_TEXT_MODULE));
-        const bool opened = m_cnn->Open(text);
-        // unixODBC reads odbcinst.ini once per process: where an earlier test of this process
-        // made it read another one, the case runs again in a process of its own.
-        if (!opened && m_cnn->LastError().description().contains(QStringLiteral("RpPruebaSqlite"))
-            && !qEnvironmentVariableIsSet(ProcesoPropio)) {
-            m_enOtroProceso = true;
-            QProcess run;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QLatin1String(ProcesoPropio), QStringLiteral("1"));
-            run.setProcessEnvironment(environment);
-            testsupport::expectPassOfItsOwnRun(
-                run, [&](const QString& program, const QStringList& arguments) {
-                    run.start(program, arguments);
-                });
-            return;
-        }
-        ASSERT_TRUE(opened) << m_cnn->LastError().description().toStdString();
+        // unixODBC reads odbcinst.ini once per process: no other test of this one uses ODBC.
+        ASSERT_TRUE(m_cnn->Open(text)) << m_cnn->LastError().description().toStdString();
         EXPECT_EQ(m_cnn->ConnectionString(), text);
     }
 
@@ -91,9 +70,6 @@ protected:
             qputenv("ODBCSYSINI", m_previousIni);
     }
 
-    static constexpr const char* ProcesoPropio = "RP_ODBC_PROCESO_PROPIO";
-    // The case ran in a process of its own: nothing is left to do in this one.
-    bool m_enOtroProceso = false;
     QTemporaryDir m_dir;
     QString m_file;
     QByteArray m_previousIni;
@@ -106,8 +82,6 @@ protected:
 // statement in its errors without throwing.
 TEST_F(OdbcProvider, reads_writes_and_reports_through_the_driver)
 {
-    if (m_enOtroProceso)
-        return;
     AdoRecordset rs;
     ASSERT_TRUE(rs.Open(QStringLiteral("SELECT Codigo, Descripcion FROM MA_CUENTAS WHERE Codigo "
                                        "= (SELECT MIN(Codigo) FROM MA_CUENTAS)"),
@@ -133,6 +107,12 @@ TEST_F(OdbcProvider, reads_writes_and_reports_through_the_driver)
     rs.Fields(QStringLiteral("Descripcion")).setValue(Value(QStringLiteral("Cuenta única")));
     ASSERT_TRUE(rs.Update()) << rs.LastError().description().toStdString();
     ASSERT_TRUE(rs.Close());
+    // The extension loaded by the driver folds case beyond ASCII and ignores trailing blanks.
+    ASSERT_TRUE(rs.Open(
+        QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Descripcion = 'CUENTA ÚNICA '"),
+        m_cnn.get()));
+    EXPECT_EQ(rs.Fields(0).Value().toLongLong(), 1);
+    rs.Close();
     ASSERT_TRUE(rs.Open(sql, m_cnn.get(), adOpenDynamic, adLockOptimistic));
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(

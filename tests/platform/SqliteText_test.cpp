@@ -6,11 +6,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
@@ -163,37 +161,4 @@ TEST_F(SqliteText, like_gives_null_for_null_and_rejects_a_long_escape)
     EXPECT_EQ(scalar("SELECT ? LIKE ?", { QByteArray(), "a%" }), std::nullopt);
     EXPECT_EQ(scalar("SELECT 'a' LIKE 'a' ESCAPE ?", { "ab" }, &error), std::nullopt);
     EXPECT_EQ(error, QStringLiteral("ESCAPE expression must be a single character"));
-}
-
-// The ODBC path reaches a SQLite file through the driver, which loads the extension itself.
-TEST(SqliteTextExtension, gives_the_odbc_driver_the_same_comparisons)
-{
-    ASSERT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")));
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("odbc.db"));
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-        registerSqliteText(db);
-        ASSERT_EQ(sqlite3_exec(db,
-                      "CREATE TABLE T (Codigo varchar(10) COLLATE TEXTO PRIMARY KEY);"
-                      "INSERT INTO T VALUES ('Ñandú'),('nube')",
-                      nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(db);
-    }
-    const QString name = QStringLiteral("SqliteTextOdbc");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        db.setDatabaseName(QStringLiteral("DRIVER={SQLite3};Database=%1;LoadExt=%2")
-                               .arg(file, QStringLiteral(RP_SQLITE_TEXT_MODULE)));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM T WHERE Codigo = 'ÑANDÚ '")))
-            << query.lastError().text().toStdString();
-        ASSERT_TRUE(query.next());
-        EXPECT_EQ(query.value(0).toInt(), 1);
-    }
-    QSqlDatabase::removeDatabase(name);
 }
