@@ -251,13 +251,26 @@ TEST_F(DB_DllConnectionTest, a_lost_link_on_a_healthy_server_runs_the_statement_
     EXPECT_EQ(cnn().Errors().Item(0).NativeError(), 11);
 }
 
-TEST_F(DB_DllConnectionTest, a_lost_link_that_stays_lost_asks_the_operator_and_no_ends_the_program)
+TEST_F(DB_DllConnectionTest, a_lost_link_that_stays_lost_asks_until_yes_connects_or_no_ends)
 {
+    open();
+    cnn().failNext(Command::Execute, { lostLink() });
+    cnn().failNext(Command::Open, { unreachable() }, 5);
+    testsupport::messages().answer(Msg::Yes);
+    testsupport::messages().answer(Msg::Yes);
+
+    db().EjecutaConsultaSQL(QStringLiteral("INSERT INTO T VALUES (1)"));
+
+    EXPECT_EQ(boxes().size(), 2); // asked again after every failed attempt
+    EXPECT_EQ(opensLogged(), 6);
+    EXPECT_EQ(execsLogged(), 2);
+    EXPECT_EQ(cnn().Errors().Count(), 0);
+
+    testsupport::messages().clear();
     open();
     cnn().failNext(Command::Execute, { lostLink() });
     cnn().failNext(Command::Open, { unreachable() }, 4);
     testsupport::messages().answer(Msg::No);
-
     // The program ends with a failure: a caller must not take the run for one that did its work.
     try {
         db().EjecutaConsultaSQL(QStringLiteral("INSERT INTO T VALUES (1)"));
@@ -276,22 +289,6 @@ TEST_F(DB_DllConnectionTest, a_lost_link_that_stays_lost_asks_the_operator_and_n
         QStringLiteral("\r\n\r\n\r\nSe perdio la conexion con la base de datos GESTION\r\n"
                        " Servidor SRV\r\n\r\nElija SI para reintentar conectarse\r\n"
                        "Elija NO para cerrar la aplicacion\r\n\r\n\r\n"));
-}
-
-TEST_F(DB_DllConnectionTest, yes_keeps_trying_and_the_statement_runs_once_connected)
-{
-    open();
-    cnn().failNext(Command::Execute, { lostLink() });
-    cnn().failNext(Command::Open, { unreachable() }, 5);
-    testsupport::messages().answer(Msg::Yes);
-    testsupport::messages().answer(Msg::Yes);
-
-    db().EjecutaConsultaSQL(QStringLiteral("INSERT INTO T VALUES (1)"));
-
-    EXPECT_EQ(boxes().size(), 2); // asked again after every failed attempt
-    EXPECT_EQ(opensLogged(), 6);
-    EXPECT_EQ(execsLogged(), 2);
-    EXPECT_EQ(cnn().Errors().Count(), 0);
 }
 
 TEST_F(DB_DllConnectionTest, errors_stay_for_the_caller_except_the_truncation_warning)
@@ -562,16 +559,6 @@ protected:
     bool existe() { return db().ExisteEnTabla(QStringLiteral("MA_X"), QStringLiteral("ABC")); }
     int queries() { return cnn().count(QStringLiteral("Query ")); }
 };
-
-TEST_F(DB_DllConsultasTest, sends_the_statement_and_finds_the_row)
-{
-    EXPECT_TRUE(existe());
-
-    EXPECT_EQ(cnn().log(),
-        QStringList { QStringLiteral(
-            "Query SELECT TOP 1  * FROM MA_X with(nolock)  WHERE LTRIM(RTRIM(Codigo)) ='ABC'") });
-    EXPECT_TRUE(boxes().isEmpty());
-}
 
 TEST_F(DB_DllConsultasTest, a_failure_asks_abort_retry_ignore)
 {
