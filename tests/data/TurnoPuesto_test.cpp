@@ -90,30 +90,9 @@ protected:
     ScopedService<DataObjects> m_objectsService { m_objects };
 };
 
+// A held turn is waited for up to the time-out and names its holder. Any process may give itself
+// a name; what a terminal would act on in it is not passed on.
 TEST_F(TurnoPuestoTest, a_held_turn_is_waited_for_up_to_the_time_out_and_names_its_holder)
-{
-    const auto primero = toma();
-    ASSERT_TRUE(primero->tomado()) << primero->error().toStdString();
-    QElapsedTimer reloj;
-    reloj.start();
-
-    const auto segundo = toma(2);
-
-    EXPECT_GE(reloj.elapsed(), 2000);
-    EXPECT_LT(reloj.elapsed(), 10000);
-    EXPECT_FALSE(segundo->tomado());
-    EXPECT_EQ(esperas(), 1) << m_avisos.join(u'\n').toStdString();
-    const QString cuenta = QString::fromLocal8Bit(getpwuid(getuid())->pw_name);
-    for (const QString& parte :
-        { m_base, Clave, QStringLiteral("(proceso %1 ").arg(QCoreApplication::applicationPid()),
-            QStringLiteral(" del usuario ") + cuenta + QStringLiteral(", iniciado el "),
-            QStringLiteral("se esperó 2 s") })
-        EXPECT_TRUE(segundo->error().contains(parte)) << parte.toStdString() << "\n"
-                                                      << segundo->error().toStdString();
-}
-
-// Any process may give itself a name; what a terminal would act on in it is not passed on.
-TEST_F(TurnoPuestoTest, the_holder_s_own_name_is_shown_without_its_control_characters)
 {
     QProcess titular;
     titular.start(QStringLiteral("/usr/bin/python3"),
@@ -127,15 +106,25 @@ TEST_F(TurnoPuestoTest, the_holder_s_own_name_is_shown_without_its_control_chara
             TurnoPuesto::archivoTurno(m_base, Clave) });
     ASSERT_TRUE(titular.waitForReadyRead(30000)) << titular.readAllStandardError().toStdString();
     const qint64 proceso = titular.processId();
+    QElapsedTimer reloj;
+    reloj.start();
 
-    const auto turno = toma(1);
+    const auto turno = toma(2);
 
+    EXPECT_GE(reloj.elapsed(), 2000);
+    EXPECT_LT(reloj.elapsed(), 10000);
     titular.closeWriteChannel();
     titular.waitForFinished(30000);
     EXPECT_FALSE(turno->tomado());
-    EXPECT_TRUE(turno->error().contains(
-        QStringLiteral("(proceso %1 x?FALSO?[31m del usuario ").arg(proceso)))
-        << turno->error().toStdString();
+    EXPECT_EQ(esperas(), 1) << m_avisos.join(u'\n').toStdString();
+    const QString cuenta = QString::fromLocal8Bit(getpwuid(getuid())->pw_name);
+    for (const QString& parte : { m_base, Clave,
+             QStringLiteral("(proceso %1 x?FALSO?[31m del usuario %2, iniciado el ")
+                 .arg(proceso)
+                 .arg(cuenta),
+             QStringLiteral("se esperó 2 s") })
+        EXPECT_TRUE(turno->error().contains(parte)) << parte.toStdString() << "\n"
+                                                    << turno->error().toStdString();
     EXPECT_FALSE(turno->error().contains(u'\n'));
     EXPECT_FALSE(turno->error().contains(u'\x1b'));
 }
