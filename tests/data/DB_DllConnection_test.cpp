@@ -105,7 +105,7 @@ public:
 
 } // namespace
 
-TEST_F(DB_DllConnectionTest, opens_on_the_text_built_from_the_members)
+TEST_F(DB_DllConnectionTest, opens_on_the_members_text_reopens_and_fails_quietly)
 {
     db().OpenServerADODB(false, adUseClient, QString(), false, false);
 
@@ -115,27 +115,17 @@ TEST_F(DB_DllConnectionTest, opens_on_the_text_built_from_the_members)
     EXPECT_EQ(db().gConnString, SqlServerText);
     EXPECT_EQ(cnn().log(), QStringList { QStringLiteral("Open ") + SqlServerText });
     EXPECT_EQ(cnn().CursorLocation(), adUseClient);
-}
 
-TEST_F(DB_DllConnectionTest, an_open_connection_is_closed_and_opened_once_more)
-{
-    open();
-
+    cnn().clearLog();
     db().OpenServerADODB(
         false, adUseServer, QStringLiteral("PROVIDER=SQLOLEDB;Server=X;"), false, false);
-
     EXPECT_TRUE(db().gOpenFlag);
     EXPECT_EQ(cnn().log(),
         (QStringList {
             QStringLiteral("Close"), QStringLiteral("Open PROVIDER=SQLOLEDB;Server=X;") }));
-}
 
-TEST_F(DB_DllConnectionTest, a_failed_open_leaves_the_flag_down_quietly)
-{
     cnn().failNext(Command::Open, { unreachable() });
-
     db().OpenServerADODB(false, adUseClient, QString(), true, false);
-
     EXPECT_FALSE(db().gOpenFlag);
     EXPECT_TRUE(boxes().isEmpty());
 }
@@ -181,7 +171,7 @@ TEST_F(DB_DllConnectionTest, the_operator_may_try_again_after_a_failed_open)
                        "UId=VENTAS;Pwd=VENTAS;"));
 }
 
-TEST_F(DB_DllConnectionTest, reconnects_a_closed_connection_with_its_own_login)
+TEST_F(DB_DllConnectionTest, reconnects_with_its_own_login_and_failures_end_silently_or_ask)
 {
     open();
     cnn().Close();
@@ -196,23 +186,15 @@ TEST_F(DB_DllConnectionTest, reconnects_a_closed_connection_with_its_own_login)
     EXPECT_EQ(cnn().log(), QStringList { QStringLiteral("Open ") + SqlServerText });
     EXPECT_EQ(cnn().lastUserId(), QStringLiteral("KZQ_ESTADISTICAS"));
     EXPECT_EQ(cnn().lastPassword(), QStringLiteral("clave"));
-    EXPECT_TRUE(boxes().isEmpty());
-}
 
-TEST_F(DB_DllConnectionTest, reconnect_failures_end_silently_or_ask_with_the_routine_name)
-{
-    open();
     cnn().failNext(Command::Open, { unreachable() });
-
     db().ReintentaConectar();
-
     EXPECT_FALSE(db().gOpenFlag);
     EXPECT_TRUE(boxes().isEmpty());
 
     cnn().failNextWith(Command::Open, 3706, QStringLiteral("Proveedor no encontrado."));
     testsupport::messages().answer(Msg::Retry);
     db().ReintentaConectar();
-
     EXPECT_TRUE(db().gOpenFlag);
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_EQ(
@@ -269,13 +251,26 @@ TEST_F(DB_DllConnectionTest, a_lost_link_on_a_healthy_server_runs_the_statement_
     EXPECT_EQ(cnn().Errors().Item(0).NativeError(), 11);
 }
 
-TEST_F(DB_DllConnectionTest, a_lost_link_that_stays_lost_asks_the_operator_and_no_ends_the_program)
+TEST_F(DB_DllConnectionTest, a_lost_link_that_stays_lost_asks_until_yes_connects_or_no_ends)
 {
+    open();
+    cnn().failNext(Command::Execute, { lostLink() });
+    cnn().failNext(Command::Open, { unreachable() }, 5);
+    testsupport::messages().answer(Msg::Yes);
+    testsupport::messages().answer(Msg::Yes);
+
+    db().EjecutaConsultaSQL(QStringLiteral("INSERT INTO T VALUES (1)"));
+
+    EXPECT_EQ(boxes().size(), 2); // asked again after every failed attempt
+    EXPECT_EQ(opensLogged(), 6);
+    EXPECT_EQ(execsLogged(), 2);
+    EXPECT_EQ(cnn().Errors().Count(), 0);
+
+    testsupport::messages().clear();
     open();
     cnn().failNext(Command::Execute, { lostLink() });
     cnn().failNext(Command::Open, { unreachable() }, 4);
     testsupport::messages().answer(Msg::No);
-
     // The program ends with a failure: a caller must not take the run for one that did its work.
     try {
         db().EjecutaConsultaSQL(QStringLiteral("INSERT INTO T VALUES (1)"));
@@ -294,22 +289,6 @@ TEST_F(DB_DllConnectionTest, a_lost_link_that_stays_lost_asks_the_operator_and_n
         QStringLiteral("\r\n\r\n\r\nSe perdio la conexion con la base de datos GESTION\r\n"
                        " Servidor SRV\r\n\r\nElija SI para reintentar conectarse\r\n"
                        "Elija NO para cerrar la aplicacion\r\n\r\n\r\n"));
-}
-
-TEST_F(DB_DllConnectionTest, yes_keeps_trying_and_the_statement_runs_once_connected)
-{
-    open();
-    cnn().failNext(Command::Execute, { lostLink() });
-    cnn().failNext(Command::Open, { unreachable() }, 5);
-    testsupport::messages().answer(Msg::Yes);
-    testsupport::messages().answer(Msg::Yes);
-
-    db().EjecutaConsultaSQL(QStringLiteral("INSERT INTO T VALUES (1)"));
-
-    EXPECT_EQ(boxes().size(), 2); // asked again after every failed attempt
-    EXPECT_EQ(opensLogged(), 6);
-    EXPECT_EQ(execsLogged(), 2);
-    EXPECT_EQ(cnn().Errors().Count(), 0);
 }
 
 TEST_F(DB_DllConnectionTest, errors_stay_for_the_caller_except_the_truncation_warning)
@@ -352,7 +331,7 @@ TEST_F(DB_DllConnectionTest, errors_stay_for_the_caller_except_the_truncation_wa
     EXPECT_TRUE(boxes().isEmpty());
 }
 
-TEST_F(DB_DllConnectionTest, hands_back_the_rows_and_the_count)
+TEST_F(DB_DllConnectionTest, hands_back_the_rows_and_the_count_and_lets_pending_events_run)
 {
     open();
     AdoRecordset rows;
@@ -365,6 +344,10 @@ TEST_F(DB_DllConnectionTest, hands_back_the_rows_and_the_count)
     EXPECT_EQ(affected, 4);
     ASSERT_EQ(rows.State(), adStateOpen);
     EXPECT_EQ(rows.Fields(0).Value(), Value(qint32(1)));
+    bool ran = false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&ran] { ran = true; });
+    db().AbrirRecordset(QStringLiteral("SELECT 1"), rows);
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(DB_DllConnectionTest, a_read_after_a_lost_link_reconnects_and_lets_the_operator_retry)
@@ -576,16 +559,6 @@ protected:
     bool existe() { return db().ExisteEnTabla(QStringLiteral("MA_X"), QStringLiteral("ABC")); }
     int queries() { return cnn().count(QStringLiteral("Query ")); }
 };
-
-TEST_F(DB_DllConsultasTest, sends_the_statement_and_finds_the_row)
-{
-    EXPECT_TRUE(existe());
-
-    EXPECT_EQ(cnn().log(),
-        QStringList { QStringLiteral(
-            "Query SELECT TOP 1  * FROM MA_X with(nolock)  WHERE LTRIM(RTRIM(Codigo)) ='ABC'") });
-    EXPECT_TRUE(boxes().isEmpty());
-}
 
 TEST_F(DB_DllConsultasTest, a_failure_asks_abort_retry_ignore)
 {

@@ -117,7 +117,7 @@ TEST_F(DB_DllDemoTest, lookups_answer_a_column_as_text)
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
-TEST_F(DB_DllDemoTest, highest_and_lowest_values)
+TEST_F(DB_DllDemoTest, highest_and_lowest_values_and_codes_without_leading_zeros)
 {
     const QString blancos = QStringLiteral("   ");
     const QString soloUno = QStringLiteral("IdDeposito = '   1'");
@@ -136,10 +136,8 @@ TEST_F(DB_DllDemoTest, highest_and_lowest_values)
     EXPECT_EQ(db().BuscaMaximo(QStringLiteral("STK_MA_ARTICULOS"), QStringLiteral("IDARTICULO"),
                   Value(qint32(7))),
         Value(QStringLiteral("000060")));
-}
 
-TEST_F(DB_DllDemoTest, highest_article_code_leaves_codes_with_leading_zeros_out_once)
-{
+    // The highest article code leaves codes with leading zeros out, once.
     QString condicion;
 
     const Value sinNuevos = db().BuscaMaximo(

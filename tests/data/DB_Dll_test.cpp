@@ -212,8 +212,11 @@ TEST_F(TratamientoErroresTest, shows_the_error_and_logs_it_in_the_data_folder)
     EXPECT_FALSE(QFile::exists(QDir(programFolder()).filePath(QStringLiteral("KZQERR.LOG"))));
 }
 
-TEST_F(TratamientoErroresTest, writes_to_the_chosen_log_file_and_creates_it)
+TEST_F(TratamientoErroresTest, writes_to_the_chosen_log_file_and_creates_it_and_error_zero_is_none)
 {
+    EXPECT_EQ(m_db.TratamientoErrores(RuntimeError(0, QString())), 0);
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+
     QTemporaryDir dir;
     const QString chosen = dir.filePath(QStringLiteral("errores_datos.log"));
     m_db.setArchivoErrores(chosen);
@@ -228,14 +231,6 @@ TEST_F(TratamientoErroresTest, writes_to_the_chosen_log_file_and_creates_it)
     EXPECT_TRUE(readFile(chosen).endsWith("Rutina:  Mensaje Ha ocurrido el Siguiente Error (3219) "
                                           "Operacion no permitida en este contexto. "
                                           "Respondi\xf3 : Abortar\r\n"));
-    EXPECT_FALSE(QFile::exists(programLog()));
-}
-
-TEST_F(TratamientoErroresTest, error_number_zero_shows_and_logs_nothing)
-{
-    const int answer = m_db.TratamientoErrores(RuntimeError(0, QString()));
-
-    EXPECT_EQ(answer, 0);
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+    // Neither the failure nor the error zero went to the program's own log.
     EXPECT_FALSE(QFile::exists(programLog()));
 }

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -91,30 +90,9 @@ protected:
     ScopedService<DataObjects> m_objectsService { m_objects };
 };
 
+// A held turn is waited for up to the time-out and names its holder. Any process may give itself
+// a name; what a terminal would act on in it is not passed on.
 TEST_F(TurnoPuestoTest, a_held_turn_is_waited_for_up_to_the_time_out_and_names_its_holder)
-{
-    const auto primero = toma();
-    ASSERT_TRUE(primero->tomado()) << primero->error().toStdString();
-    QElapsedTimer reloj;
-    reloj.start();
-
-    const auto segundo = toma(2);
-
-    EXPECT_GE(reloj.elapsed(), 2000);
-    EXPECT_LT(reloj.elapsed(), 10000);
-    EXPECT_FALSE(segundo->tomado());
-    EXPECT_EQ(esperas(), 1) << m_avisos.join(u'\n').toStdString();
-    const QString cuenta = QString::fromLocal8Bit(getpwuid(getuid())->pw_name);
-    for (const QString& parte :
-        { m_base, Clave, QStringLiteral("(proceso %1 ").arg(QCoreApplication::applicationPid()),
-            QStringLiteral(" del usuario ") + cuenta + QStringLiteral(", iniciado el "),
-            QStringLiteral("se esperó 2 s") })
-        EXPECT_TRUE(segundo->error().contains(parte)) << parte.toStdString() << "\n"
-                                                      << segundo->error().toStdString();
-}
-
-// Any process may give itself a name; what a terminal would act on in it is not passed on.
-TEST_F(TurnoPuestoTest, the_holder_s_own_name_is_shown_without_its_control_characters)
 {
     QProcess titular;
     titular.start(QStringLiteral("/usr/bin/python3"),
@@ -128,15 +106,25 @@ TEST_F(TurnoPuestoTest, the_holder_s_own_name_is_shown_without_its_control_chara
             TurnoPuesto::archivoTurno(m_base, Clave) });
     ASSERT_TRUE(titular.waitForReadyRead(30000)) << titular.readAllStandardError().toStdString();
     const qint64 proceso = titular.processId();
+    QElapsedTimer reloj;
+    reloj.start();
 
-    const auto turno = toma(1);
+    const auto turno = toma(2);
 
+    EXPECT_GE(reloj.elapsed(), 2000);
+    EXPECT_LT(reloj.elapsed(), 10000);
     titular.closeWriteChannel();
     titular.waitForFinished(30000);
     EXPECT_FALSE(turno->tomado());
-    EXPECT_TRUE(turno->error().contains(
-        QStringLiteral("(proceso %1 x?FALSO?[31m del usuario ").arg(proceso)))
-        << turno->error().toStdString();
+    EXPECT_EQ(esperas(), 1) << m_avisos.join(u'\n').toStdString();
+    const QString cuenta = QString::fromLocal8Bit(getpwuid(getuid())->pw_name);
+    for (const QString& parte : { m_base, Clave,
+             QStringLiteral("(proceso %1 x?FALSO?[31m del usuario %2, iniciado el ")
+                 .arg(proceso)
+                 .arg(cuenta),
+             QStringLiteral("se esperó 2 s") })
+        EXPECT_TRUE(turno->error().contains(parte)) << parte.toStdString() << "\n"
+                                                    << turno->error().toStdString();
     EXPECT_FALSE(turno->error().contains(u'\n'));
     EXPECT_FALSE(turno->error().contains(u'\x1b'));
 }
@@ -201,33 +189,6 @@ TEST_F(TurnoPuestoTest, the_turn_of_a_shared_folder_is_told_as_the_folder_s)
         }
     }
 
-    // Held by a run of another account's, one the system has no name for: named by its number.
-    const bool otraCuenta = testsupport::mayPlayAnotherAccount();
-    if (otraCuenta) {
-        ASSERT_EQ(::chown(carpeta.constData(), 0, 0), 0);
-        ASSERT_EQ(::chmod(carpeta.constData(), 01777), 0);
-        QProcess titular;
-        testsupport::startAsAccount(titular, 1235, QStringLiteral("/usr/bin/python3"),
-            { QStringLiteral("-c"),
-                QStringLiteral("import fcntl, os, sys\n"
-                               "fcntl.flock(os.open(sys.argv[1], os.O_RDONLY), fcntl.LOCK_EX)\n"
-                               "print('tomado', flush=True)\n"
-                               "sys.stdin.read()\n"),
-                m_dir.path() });
-        ASSERT_TRUE(titular.waitForReadyRead(30000))
-            << titular.readAllStandardError().toStdString();
-        const qint64 proceso = titular.processId();
-
-        const auto turno = toma(1, otro);
-
-        titular.closeWriteChannel();
-        titular.waitForFinished(30000);
-        EXPECT_FALSE(turno->tomado());
-        for (const QString& parte : { QStringLiteral("(proceso %1 ").arg(proceso),
-                 QStringLiteral(" del usuario 1235, iniciado el ") })
-            EXPECT_TRUE(turno->error().contains(parte)) << turno->error().toStdString();
-    }
-
     ASSERT_EQ(::chown(carpeta.constData(), ::geteuid(), ::getegid()), 0);
     ASSERT_EQ(::chmod(carpeta.constData(), 0700), 0);
     m_avisos.clear();
@@ -242,11 +203,6 @@ TEST_F(TurnoPuestoTest, the_turn_of_a_shared_folder_is_told_as_the_folder_s)
         EXPECT_FALSE(QFileInfo::exists(TurnoPuesto::archivoTurno(nombre, Clave)));
     }
     EXPECT_TRUE(m_avisos.isEmpty()) << m_avisos.join(u'\n').toStdString();
-    if (!otraCuenta) {
-        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
-        GTEST_SKIP() << "the turn held by a run of another account's (uid 1235, setpriv) went "
-                        "untried";
-    }
 }
 
 // Whatever stands at the lock's name that is no plain file of its own is neither followed, waited
@@ -322,13 +278,9 @@ TEST_F(TurnoPuestoTest, what_does_not_serve_at_the_name_blocks_nothing_and_stays
 // account that cannot open what was left is tried by rp_voucher's tests: this one is root.)
 TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_part_two_runs)
 {
-    if (::geteuid() != 0) {
+    if (!testsupport::mayPlayAnotherAccount()) {
         ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
-        GTEST_SKIP() << "the other account's side runs as uid 1235, which needs root (setpriv)";
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
-        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "setpriv is missing";
-        GTEST_SKIP() << "setpriv is missing: the other account's side cannot run as uid 1235";
+        GTEST_SKIP() << "the other account's side runs as uid 1235, which needs root and setpriv";
     }
     // As uid 1235, `orden` given the lock's name as $1 and a folder of that account's as $2.
     const QString suya = m_dir.filePath(QStringLiteral("suya"));
@@ -338,9 +290,29 @@ TEST_F(TurnoPuestoTest, another_account_that_may_not_write_the_database_cannot_p
     };
     const QByteArray carpeta = QFile::encodeName(m_dir.path());
     ASSERT_EQ(::chmod(carpeta.constData(), 01777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_base).constData(), 0644), 0);
+    // Held by a run of another account's, one the system has no name for: named by its number.
+    QProcess titular;
+    testsupport::startAsAccount(titular, 1235, QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import fcntl, os, sys\n"
+                           "fcntl.flock(os.open(sys.argv[1], os.O_RDONLY), fcntl.LOCK_EX)\n"
+                           "print('tomado', flush=True)\n"
+                           "sys.stdin.read()\n"),
+            m_dir.path() });
+    ASSERT_TRUE(titular.waitForReadyRead(30000)) << titular.readAllStandardError().toStdString();
+    const qint64 proceso = titular.processId();
+
+    const auto turno = toma(1, QStringLiteral("CAJA2|BETO"));
+
+    titular.closeWriteChannel();
+    titular.waitForFinished(30000);
+    EXPECT_FALSE(turno->tomado());
+    for (const QString& parte : { QStringLiteral("(proceso %1 ").arg(proceso),
+             QStringLiteral(" del usuario 1235, iniciado el ") })
+        EXPECT_TRUE(turno->error().contains(parte)) << turno->error().toStdString();
     ASSERT_TRUE(QDir().mkpath(suya));
     ASSERT_EQ(::chown(QFile::encodeName(suya).constData(), 1235, 1235), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(m_base).constData(), 0644), 0);
     const struct
     {
         const char* caso;

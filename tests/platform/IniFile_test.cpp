@@ -98,19 +98,6 @@ TEST(IniFile, writing_keeps_every_other_line_and_adds_keys_and_sections)
     EXPECT_EQ(readFile(path), expected);
 }
 
-TEST(LectorIni, writing_creates_the_file_in_the_data_folder_when_missing)
-{
-    QTemporaryDir dir;
-    testsupport::environment().setVariable(QStringLiteral("RP_TARIFOLIO_HOME"), dir.path());
-
-    ASSERT_TRUE(gLectorIni().EscribeIni(QStringLiteral("ZR417px.INI"), QStringLiteral("A|B"),
-        QStringLiteral("Servidor"), QStringLiteral("SQLITE")));
-
-    EXPECT_EQ(readFile(dataFolder() + QStringLiteral("/ZR417px.INI")),
-        QByteArray("[A|B]\r\nServidor=SQLITE\r\n"));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ZR417px.INI"))));
-}
-
 // An installed program folder is read-only: a key written goes to the data folder's copy, and the
 // keys the suite keeps in the program folder's file are still read.
 TEST(LectorIni, a_key_written_keeps_the_program_folders_keys)
@@ -139,6 +126,12 @@ TEST(LectorIni, a_key_written_keeps_the_program_folders_keys)
                   QStringLiteral("PUESTO01|OPERADOR"), QStringLiteral("FlatToolbars"), QString()),
         QStringLiteral("0"));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("zr417PX.ini"))), original);
+    // A file the program folder lacks is made in the data folder alone.
+    ASSERT_TRUE(gLectorIni().EscribeIni(QStringLiteral("NUEVO.INI"), QStringLiteral("A|B"),
+        QStringLiteral("Servidor"), QStringLiteral("SQLITE")));
+    EXPECT_EQ(readFile(dataFolder() + QStringLiteral("/NUEVO.INI")),
+        QByteArray("[A|B]\r\nServidor=SQLITE\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("NUEVO.INI"))));
 }
 
 TEST(Windows1252, every_byte_survives_a_round_trip)

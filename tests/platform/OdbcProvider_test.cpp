@@ -1,9 +1,9 @@
 #include "platform/qt/QtAdoProvider.h"
 
-#include <QDir>
+#include <glob.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -12,7 +12,6 @@
 #include "platform/qt/OdbcEngine.h"
 #include "platform/qt/QtAdoConnection.h"
 #include "support/DemoDatabaseFiles.h"
-#include "support/ToolProcess.h"
 
 namespace {
 
@@ -21,19 +20,13 @@ namespace {
 // fails the test rather than skipping it.
 QString sqliteOdbcDriver()
 {
-    const QString name = QStringLiteral("odbc/libsqlite3odbc.so");
-    for (const QString& root : { QStringLiteral("/usr/lib"), QStringLiteral("/usr/lib64") }) {
-        if (QFileInfo::exists(root + u'/' + name))
-            return root + u'/' + name;
-        const QStringList arch = QDir(root).entryList(
-            { QStringLiteral("*-linux-gnu*") }, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QString& a : arch) {
-            const QString path = root + u'/' + a + u'/' + name;
-            if (QFileInfo::exists(path))
-                return path;
-        }
-    }
-    return QString();
+    glob_t found {};
+    const bool any = ::glob("/usr/lib{,64}{,/*-linux-gnu*}/odbc/libsqlite3odbc.so", GLOB_BRACE,
+                         nullptr, &found)
+        == 0;
+    const QString path = any ? QString::fromLocal8Bit(found.gl_pathv[0]) : QString();
+    globfree(&found);
+    return path;
 }
 
 // The server path for real: the program's SQL Server connection text, mapped onto QODBC, with the
@@ -51,11 +44,7 @@ protected:
         ASSERT_FALSE(m_file.isEmpty());
         QFile ini(m_dir.filePath(QStringLiteral("odbcinst.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        // The system's name for the driver goes in too, so a later test of this process that
-        // names it still finds it whichever file unixODBC read first.
-        for (const char* name : { "RpPruebaSqlite", "SQLite3" })
-            ini.write(QByteArray("[") + name
-                + "]\nDescription=SQLite para pruebas\nDriver=" + driver + "\n\n");
+        ini.write("[RpPruebaSqlite]\nDescription=SQLite para pruebas\nDriver=" + driver + "\n");
         ini.close();
         m_previousIni = qgetenv("ODBCSYSINI");
         qputenv("ODBCSYSINI", m_dir.path().toUtf8());
@@ -67,23 +56,8 @@ protected:
         const QString text = QStringLiteral("PROVIDER=SQLOLEDB;Server=localhost:1433;Database =%1;"
                                             "UId=sa;Pwd=x;LoadExt=%2;")
                                  .arg(m_file, QStringLiteral(RP_SQLITE_TEXT_MODULE));
-        const bool opened = m_cnn->Open(text);
-        // unixODBC reads odbcinst.ini once per process: where an earlier test of this process
-        // made it read another one, the case runs again in a process of its own.
-        if (!opened && m_cnn->LastError().description().contains(QStringLiteral("RpPruebaSqlite"))
-            && !qEnvironmentVariableIsSet(ProcesoPropio)) {
-            m_enOtroProceso = true;
-            QProcess run;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QLatin1String(ProcesoPropio), QStringLiteral("1"));
-            run.setProcessEnvironment(environment);
-            testsupport::expectPassOfItsOwnRun(
-                run, [&](const QString& program, const QStringList& arguments) {
-                    run.start(program, arguments);
-                });
-            return;
-        }
-        ASSERT_TRUE(opened) << m_cnn->LastError().description().toStdString();
+        // unixODBC reads odbcinst.ini once per process: no other test of this one uses ODBC.
+        ASSERT_TRUE(m_cnn->Open(text)) << m_cnn->LastError().description().toStdString();
         EXPECT_EQ(m_cnn->ConnectionString(), text);
     }
 
@@ -96,9 +70,6 @@ protected:
             qputenv("ODBCSYSINI", m_previousIni);
     }
 
-    static constexpr const char* ProcesoPropio = "RP_ODBC_PROCESO_PROPIO";
-    // The case ran in a process of its own: nothing is left to do in this one.
-    bool m_enOtroProceso = false;
     QTemporaryDir m_dir;
     QString m_file;
     QByteArray m_previousIni;
@@ -106,16 +77,15 @@ protected:
     std::unique_ptr<AdoConnection> m_cnn;
 };
 
-TEST_F(OdbcProvider, reads_with_the_servers_comparisons_and_sizes)
+// One connection reads with the server's comparisons and sizes, writes through an updatable set
+// by primary key, keeps a forward-only read whole across a command, and reports a refused
+// statement in its errors without throwing.
+TEST_F(OdbcProvider, reads_writes_and_reports_through_the_driver)
 {
-    if (m_enOtroProceso)
-        return;
     AdoRecordset rs;
-
     ASSERT_TRUE(rs.Open(QStringLiteral("SELECT Codigo, Descripcion FROM MA_CUENTAS WHERE Codigo "
                                        "= (SELECT MIN(Codigo) FROM MA_CUENTAS)"),
         m_cnn.get()));
-
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(rs.Fields(QStringLiteral("codigo")).DefinedSize(), 15);
     EXPECT_EQ(rs.Fields(QStringLiteral("codigo")).Value().type(), ValueType::Text);
@@ -125,14 +95,9 @@ TEST_F(OdbcProvider, reads_with_the_servers_comparisons_and_sizes)
         QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Codigo = '%1  '").arg(code.toLower()),
         m_cnn.get()));
     EXPECT_EQ(rs.Fields(0).Value().toLongLong(), 1);
-}
+    rs.Close();
 
-TEST_F(OdbcProvider, writes_through_an_updatable_set_by_primary_key)
-{
-    if (m_enOtroProceso)
-        return;
     const QString sql = QStringLiteral("SELECT * FROM MA_CUENTAS WHERE Codigo = 'ODBC1'");
-    AdoRecordset rs;
     ASSERT_TRUE(rs.Open(sql, m_cnn.get(), adOpenDynamic, adLockOptimistic));
     ASSERT_TRUE(rs.Eof());
     ASSERT_TRUE(rs.AddNew());
@@ -142,50 +107,37 @@ TEST_F(OdbcProvider, writes_through_an_updatable_set_by_primary_key)
     rs.Fields(QStringLiteral("Descripcion")).setValue(Value(QStringLiteral("Cuenta única")));
     ASSERT_TRUE(rs.Update()) << rs.LastError().description().toStdString();
     ASSERT_TRUE(rs.Close());
-
+    // The extension loaded by the driver folds case beyond ASCII and ignores trailing blanks.
+    ASSERT_TRUE(rs.Open(
+        QStringLiteral("SELECT COUNT(*) FROM MA_CUENTAS WHERE Descripcion = 'CUENTA ÚNICA '"),
+        m_cnn.get()));
+    EXPECT_EQ(rs.Fields(0).Value().toLongLong(), 1);
+    rs.Close();
     ASSERT_TRUE(rs.Open(sql, m_cnn.get(), adOpenDynamic, adLockOptimistic));
     ASSERT_FALSE(rs.Eof());
     EXPECT_EQ(
         rs.Fields(QStringLiteral("Descripcion")).Value(), Value(QStringLiteral("Cuenta única")));
     ASSERT_TRUE(rs.Delete()) << rs.LastError().description().toStdString();
     ASSERT_TRUE(rs.Close());
-
     qint64 affected = -1;
     ASSERT_TRUE(
         m_cnn->Execute(QStringLiteral("DELETE FROM MA_CUENTAS WHERE Codigo = 'ODBC1'"), &affected));
     EXPECT_EQ(affected, 0);
-}
 
-TEST_F(OdbcProvider, a_command_during_a_forward_only_read_does_not_cut_the_read)
-{
-    if (m_enOtroProceso)
-        return;
-    AdoRecordset count;
-    ASSERT_TRUE(count.Open(QStringLiteral("SELECT COUNT(*) FROM V_TA_FAMILIAS"), m_cnn.get()));
-    const qint64 expected = count.Fields(0).Value().toLongLong();
-    count.Close();
-    AdoRecordset rs;
+    ASSERT_TRUE(rs.Open(QStringLiteral("SELECT COUNT(*) FROM V_TA_FAMILIAS"), m_cnn.get()));
+    const qint64 expected = rs.Fields(0).Value().toLongLong();
+    rs.Close();
     ASSERT_TRUE(rs.Open(QStringLiteral("SELECT IdFamilia FROM V_TA_FAMILIAS"), m_cnn.get()));
-
     qint64 rows = 0;
-    while (!rs.Eof()) {
-        if (rows == 1) {
+    for (; !rs.Eof(); rs.MoveNext()) {
+        if (++rows == 2) {
             ASSERT_TRUE(
                 m_cnn->Execute(QStringLiteral("UPDATE V_MA_ARTICULOS SET PUNTOPEDIDO = 2")));
         }
-        ++rows;
-        rs.MoveNext();
     }
-
     EXPECT_EQ(rows, expected);
-}
 
-TEST_F(OdbcProvider, a_refused_statement_fills_errors_without_throwing)
-{
-    if (m_enOtroProceso)
-        return;
     EXPECT_FALSE(m_cnn->Execute(QStringLiteral("INSERT INTO NOEXISTE VALUES (1)")));
-
     ASSERT_GE(m_cnn->Errors().Count(), 1);
     EXPECT_FALSE(m_cnn->Errors().Item(0).Description().isEmpty());
     EXPECT_TRUE(m_cnn->Execute(QStringLiteral("SELECT 1")));

@@ -28,7 +28,8 @@
 #include "platform/qt/QtPrintDialog.h"
 #include "support/CupsPrivado.h"
 
-TEST(QtMessageDialog, style_numbers_give_buttons_icon_and_default)
+// Each style's buttons, icon, default and escape, and the answer code of one of its buttons.
+TEST(QtMessageDialog, style_numbers_give_buttons_icon_default_and_answer_codes)
 {
     struct Row
     {
@@ -37,19 +38,26 @@ TEST(QtMessageDialog, style_numbers_give_buttons_icon_and_default)
         QMessageBox::Icon icon;
         QMessageBox::StandardButton defaultButton;
         QMessageBox::StandardButton escape;
+        QMessageBox::StandardButton clicked;
+        int answer;
     };
     const Row rows[] = {
-        { 0, QMessageBox::Ok, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok },
+        { 0, QMessageBox::Ok, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok,
+            QMessageBox::Ok, Msg::Ok },
         { 1 + 48, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Warning, QMessageBox::Ok,
-            QMessageBox::Cancel },
+            QMessageBox::Cancel, QMessageBox::Cancel, Msg::Cancel },
         { 2 + 16, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
-            QMessageBox::Critical, QMessageBox::Abort, QMessageBox::NoButton },
+            QMessageBox::Critical, QMessageBox::Abort, QMessageBox::NoButton, QMessageBox::Ignore,
+            Msg::Ignore },
+        { 2, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::NoIcon,
+            QMessageBox::Abort, QMessageBox::NoButton, QMessageBox::Abort, Msg::Abort },
         { 3 + 32 + 512, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-            QMessageBox::Question, QMessageBox::Cancel, QMessageBox::Cancel },
+            QMessageBox::Question, QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Yes,
+            Msg::Yes },
         { 4 + 32 + 256, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No,
-            QMessageBox::No },
+            QMessageBox::No, QMessageBox::No, Msg::No },
         { 5 + 64, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Information,
-            QMessageBox::Retry, QMessageBox::Cancel },
+            QMessageBox::Retry, QMessageBox::Cancel, QMessageBox::Retry, Msg::Retry },
     };
     for (const Row& row : rows) {
         QMessageBox box;
@@ -66,35 +74,12 @@ TEST(QtMessageDialog, style_numbers_give_buttons_icon_and_default)
             << row.style;
         EXPECT_EQ(box.windowTitle(), QStringLiteral("Aviso al Operador"));
         EXPECT_EQ(box.textFormat(), Qt::PlainText);
-    }
-}
-
-TEST(QtMessageDialog, clicked_buttons_give_the_answer_codes)
-{
-    struct Row
-    {
-        int style;
-        QMessageBox::StandardButton button;
-        int answer;
-    };
-    const Row rows[] = {
-        { 0, QMessageBox::Ok, Msg::Ok },
-        { 2, QMessageBox::Abort, Msg::Abort },
-        { 2, QMessageBox::Retry, Msg::Retry },
-        { 2, QMessageBox::Ignore, Msg::Ignore },
-        { 4, QMessageBox::Yes, Msg::Yes },
-        { 4, QMessageBox::No, Msg::No },
-        { 3, QMessageBox::Cancel, Msg::Cancel },
-    };
-    for (const Row& row : rows) {
-        QMessageBox box;
-        QtMessageDialog::prepare(box, QStringLiteral("x"), row.style, QString());
-
-        box.button(row.button)->click();
-
+        box.button(row.clicked)->click();
         EXPECT_EQ(QtMessageDialog::answerOf(box, row.style), row.answer) << row.style;
-        EXPECT_EQ(box.windowTitle(), QStringLiteral("Rp_Tarifolio"));
     }
+    QMessageBox untitled;
+    QtMessageDialog::prepare(untitled, QStringLiteral("x"), 0, QString());
+    EXPECT_EQ(untitled.windowTitle(), QStringLiteral("Rp_Tarifolio"));
 }
 
 // The window manager writes the title in bold beside the window's icon and buttons: a box with a

@@ -19,8 +19,9 @@ TEST(QtPuertoSerie, port_number_maps_through_the_workstation_section_or_to_ttyS)
     EXPECT_EQ(PuertosSerie::dispositivo(QStringLiteral("OTRO"), 3), QStringLiteral("/dev/ttyS2"));
 }
 
-// QSerialPort::close alone drops what is still queued: every byte must reach the peer.
-TEST(QtPuertoSerie, close_waits_until_every_byte_has_left)
+// QSerialPort::close alone drops what is still queued: every byte must reach the peer. A busy or
+// missing device is not available.
+TEST(QtPuertoSerie, close_waits_until_every_byte_has_left_and_a_busy_device_is_not_available)
 {
     testsupport::ParPty par;
     ASSERT_TRUE(par.listo());
@@ -31,25 +32,16 @@ TEST(QtPuertoSerie, close_waits_until_every_byte_has_left)
     QtPuertoSerie puerto;
 
     ASSERT_EQ(puerto.abre(par.puerto()), PuertoSerie::Falla::Ninguna);
+    QtPuertoSerie segundo;
+    EXPECT_EQ(segundo.abre(par.puerto()), PuertoSerie::Falla::NoDisponible);
+    EXPECT_EQ(segundo.abre(par.puerto() + QStringLiteral("x")), PuertoSerie::Falla::NoDisponible);
+    EXPECT_FALSE(segundo.abierto());
+    EXPECT_EQ(segundo.escribe("x"), PuertoSerie::Falla::Escritura);
     EXPECT_EQ(puerto.escribe(ticket), PuertoSerie::Falla::Ninguna);
     EXPECT_EQ(puerto.cierra(), PuertoSerie::Falla::Ninguna);
 
     EXPECT_FALSE(puerto.abierto());
     EXPECT_EQ(par.leeHasta(QByteArray("\x1D\x56\x00", 3)), ticket);
-}
-
-TEST(QtPuertoSerie, missing_or_busy_device_is_not_available)
-{
-    testsupport::ParPty par;
-    ASSERT_TRUE(par.listo());
-    QtPuertoSerie primero;
-    ASSERT_EQ(primero.abre(par.puerto()), PuertoSerie::Falla::Ninguna);
-    QtPuertoSerie segundo;
-
-    EXPECT_EQ(segundo.abre(par.puerto()), PuertoSerie::Falla::NoDisponible);
-    EXPECT_EQ(segundo.abre(par.puerto() + QStringLiteral("x")), PuertoSerie::Falla::NoDisponible);
-    EXPECT_FALSE(segundo.abierto());
-    EXPECT_EQ(segundo.escribe("x"), PuertoSerie::Falla::Escritura);
 }
 
 } // namespace

@@ -195,7 +195,7 @@ TEST(SqliteStatementCache, a_statement_of_a_kept_shape_writes_what_its_text_writ
     const struct
     {
         QString sql;
-        QList<Value> values;
+        QList<Value> values = {};
     } statements[] = {
         { filas, fila("A1", 333333, 1210000, Value(Dia)) + fila("A'2", -125000, 0, Value::null()) },
         { filas, fila("A3", 10000, 1, Value::null()) + fila("A4", 1234567, 999999999, Value(Dia)) },
@@ -207,32 +207,24 @@ TEST(SqliteStatementCache, a_statement_of_a_kept_shape_writes_what_its_text_writ
                 Value(QStringLiteral("ana/PC1")) } },
         { QStringLiteral("INSERT INTO Aux_MV_Cpte (Usuario, TC , IdComprobante , IdComplemento , "
                          "Tipo , Seccion) VALUES ('ADMIN/PUESTO01','FC','000200009000A',0,'M',"
-                         "'D''Angelo')"),
-            {} },
+                         "'D''Angelo')") },
         { QStringLiteral("INSERT INTO Aux_MV_Cpte (Usuario, TC , IdComprobante , IdComplemento , "
                          "Tipo , Seccion) VALUES ('ADMIN/PUESTO01','FC','000200009000A',1,'M',"
-                         "NULL)"),
-            {} },
+                         "NULL)") },
         { QStringLiteral("INSERT INTO AUX_MV_CPTE (Usuario,TC,IdComprobante,IdComplemento,Tipo,"
                          "COLUMNA1,COLUMNA2,COLUMNA3,CANTIDAD_ORIGEN) VALUES ('ADMIN/PUESTO01',"
-                         "'FC','000200009000A',2,'1','12.0','1' + '2',12.0,1e3)"),
-            {} },
+                         "'FC','000200009000A',2,'1','12.0','1' + '2',12.0,1e3)") },
         { QStringLiteral("INSERT INTO AUX_MV_CPTE (Usuario,TC,IdComprobante,IdComplemento,Tipo,"
                          "COLUMNA1,COLUMNA2,COLUMNA3,CANTIDAD_ORIGEN) VALUES ('ADMIN/PUESTO01',"
-                         "'FC','000200009000A',3,'1',12.0,1 + 2,'12.0',0.1)"),
-            {} },
+                         "'FC','000200009000A',3,'1',12.0,1 + 2,'12.0',0.1)") },
         { QStringLiteral("UPDATE AUX_MV_CPTE SET IMPORTEENLETRAS = 'Son pesos mil' WHERE "
-                         "USUARIO = 'ADMIN/PUESTO01' AND TC = 'FC' AND IDCOMPLEMENTO = 2"),
-            {} },
+                         "USUARIO = 'ADMIN/PUESTO01' AND TC = 'FC' AND IDCOMPLEMENTO = 2") },
         { QStringLiteral("UPDATE AUX_ANALISISCOSTOS SET L3 = '05/03/2024' WHERE "
-                         "L2_FHOFERTA_DESDE = '05/03/2024 10:11:12'"),
-            {} },
+                         "L2_FHOFERTA_DESDE = '05/03/2024 10:11:12'") },
         { QStringLiteral("UPDATE AUX_ANALISISCOSTOS SET L3 = 'x' WHERE "
-                         "L1_FHOFERTA_DESDE = '05/03/2024 10:11:12'"),
-            {} },
+                         "L1_FHOFERTA_DESDE = '05/03/2024 10:11:12'") },
         { QStringLiteral("DELETE Aux_MV_Cpte where USUARIO = 'ADMIN/PUESTO01' AND "
-                         "IdComplemento = 1"),
-            {} },
+                         "IdComplemento = 1") },
     };
     QStringList tablas[2][2];
     for (const bool kept : { true, false }) {

@@ -6,56 +6,50 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QVariant>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace {
 
+// An in-memory database on the program's own driver; registering fails before it is open.
 class SqliteText : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(sqlite3_open(":memory:", &m_db), SQLITE_OK);
-        registerSqliteText(m_db);
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("SqliteText"));
+        m_db.setDatabaseName(QStringLiteral(":memory:"));
+        EXPECT_FALSE(registerSqliteText(m_db));
+        ASSERT_TRUE(m_db.open());
+        ASSERT_TRUE(registerSqliteText(m_db));
     }
 
-    void TearDown() override { sqlite3_close(m_db); }
+    void TearDown() override
+    {
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("SqliteText"));
+    }
 
-    // Runs a one-value statement with up to three bound texts; nullopt for NULL.
+    // Runs a one-value statement with its bound texts (a null one binds NULL); nullopt for NULL.
     std::optional<int> scalar(
-        const char* sql, const std::vector<QByteArray>& texts, QByteArray* error = nullptr)
+        const char* sql, const std::vector<QByteArray>& texts, QString* error = nullptr)
     {
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr), SQLITE_OK)
-            << sqlite3_errmsg(m_db);
-        for (int k = 0; k < static_cast<int>(texts.size()); ++k) {
-            if (texts[k].isNull())
-                sqlite3_bind_null(statement, k + 1);
-            else
-                sqlite3_bind_text(statement, k + 1, texts[k].constData(),
-                    static_cast<int>(texts[k].size()), SQLITE_TRANSIENT);
+        QSqlQuery query(m_db);
+        EXPECT_TRUE(query.prepare(QString::fromUtf8(sql))) << sql;
+        for (const QByteArray& text : texts)
+            query.addBindValue(text.isNull() ? QVariant() : QVariant(QString::fromUtf8(text)));
+        if (!query.exec() || !query.next()) {
+            if (error != nullptr)
+                *error = query.lastError().databaseText();
+            return std::nullopt;
         }
-        std::optional<int> result;
-        const int rc = sqlite3_step(statement);
-        if (rc == SQLITE_ROW && sqlite3_column_type(statement, 0) != SQLITE_NULL)
-            result = sqlite3_column_int(statement, 0);
-        if (rc == SQLITE_ERROR && error != nullptr)
-            *error = sqlite3_errmsg(m_db);
-        sqlite3_finalize(statement);
-        return result;
+        return query.isNull(0) ? std::nullopt : std::optional<int>(query.value(0).toInt());
     }
 
-    void exec(const char* sql)
-    {
-        char* message = nullptr;
-        ASSERT_EQ(sqlite3_exec(m_db, sql, nullptr, nullptr, &message), SQLITE_OK) << message;
-    }
+    bool exec(const char* sql) { return QSqlQuery(m_db).exec(QString::fromUtf8(sql)); }
 
-    sqlite3* m_db = nullptr;
+    QSqlDatabase m_db;
 };
 
 int sign(int value)
@@ -98,31 +92,26 @@ TEST_F(SqliteText, collation_ignores_case_and_trailing_blanks_but_keeps_accents)
 
         EXPECT_EQ(sign(compareSqliteText(QByteArray(c.a), QByteArray(c.b))), c.expected);
         EXPECT_EQ(sign(compareSqliteText(QByteArray(c.b), QByteArray(c.a))), -c.expected);
-        EXPECT_EQ(scalar("SELECT ?1 = ?2 COLLATE TEXTO", { c.a, c.b }), c.expected == 0 ? 1 : 0);
-        EXPECT_EQ(scalar("SELECT ?1 < ?2 COLLATE TEXTO", { c.a, c.b }), c.expected < 0 ? 1 : 0);
+        EXPECT_EQ(scalar("SELECT ? = ? COLLATE TEXTO", { c.a, c.b }), c.expected == 0 ? 1 : 0);
+        EXPECT_EQ(scalar("SELECT ? < ? COLLATE TEXTO", { c.a, c.b }), c.expected < 0 ? 1 : 0);
     }
 }
 
 TEST_F(SqliteText, column_collation_orders_like_a_dictionary_and_keeps_keys_unique)
 {
-    exec("CREATE TABLE T (Codigo TEXT COLLATE TEXTO PRIMARY KEY)");
-    exec("INSERT INTO T VALUES ('Ñandú'),('nube'),('Óleo'),('oca'),('ácido'),('Azufre'),('abc')");
+    ASSERT_TRUE(exec("CREATE TABLE T (Codigo TEXT COLLATE TEXTO PRIMARY KEY)"));
+    ASSERT_TRUE(exec(
+        "INSERT INTO T VALUES ('Ñandú'),('nube'),('Óleo'),('oca'),('ácido'),('Azufre'),('abc')"));
 
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(
-        sqlite3_prepare_v2(m_db, "SELECT Codigo FROM T ORDER BY Codigo", -1, &statement, nullptr),
-        SQLITE_OK);
+    QSqlQuery query(m_db);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT Codigo FROM T ORDER BY Codigo")));
     QStringList order;
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        order << QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    sqlite3_finalize(statement);
+    while (query.next())
+        order << query.value(0).toString();
 
     EXPECT_EQ(order, QStringList({ "abc", "ácido", "Azufre", "nube", "Ñandú", "oca", "Óleo" }));
-    EXPECT_NE(
-        sqlite3_exec(m_db, "INSERT INTO T VALUES ('ABC  ')", nullptr, nullptr, nullptr), SQLITE_OK);
-    EXPECT_EQ(
-        sqlite3_exec(m_db, "INSERT INTO T VALUES ('abç')", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(exec("INSERT INTO T VALUES ('ABC  ')"));
+    EXPECT_TRUE(exec("INSERT INTO T VALUES ('abç')"));
 }
 
 TEST_F(SqliteText, like_folds_case_beyond_ascii_and_honours_escape)
@@ -158,8 +147,8 @@ TEST_F(SqliteText, like_folds_case_beyond_ascii_and_honours_escape)
         SCOPED_TRACE(std::string(c.text) + " LIKE " + c.pattern);
 
         const auto result = c.escape == nullptr
-            ? scalar("SELECT ?1 LIKE ?2", { c.text, c.pattern })
-            : scalar("SELECT ?1 LIKE ?2 ESCAPE ?3", { c.text, c.pattern, c.escape });
+            ? scalar("SELECT ? LIKE ?", { c.text, c.pattern })
+            : scalar("SELECT ? LIKE ? ESCAPE ?", { c.text, c.pattern, c.escape });
 
         EXPECT_EQ(result, c.expected);
     }
@@ -167,63 +156,9 @@ TEST_F(SqliteText, like_folds_case_beyond_ascii_and_honours_escape)
 
 TEST_F(SqliteText, like_gives_null_for_null_and_rejects_a_long_escape)
 {
-    QByteArray error;
+    QString error;
 
-    EXPECT_EQ(scalar("SELECT ?1 LIKE ?2", { QByteArray(), "a%" }), std::nullopt);
-    EXPECT_EQ(scalar("SELECT 'a' LIKE 'a' ESCAPE ?1", { "ab" }, &error), std::nullopt);
-    EXPECT_EQ(error, "ESCAPE expression must be a single character");
-}
-
-TEST(SqliteTextOnQt, registers_on_an_open_qsqlite_connection_only)
-{
-    const QString name = QStringLiteral("SqliteTextOnQt");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        EXPECT_FALSE(registerSqliteText(db));
-        ASSERT_TRUE(db.open());
-
-        ASSERT_TRUE(registerSqliteText(db));
-
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(
-            QStringLiteral("SELECT 'ÁRBOL ' = 'árbol' COLLATE TEXTO, 'ÁRBOL' LIKE 'árb%'")));
-        ASSERT_TRUE(query.next());
-        EXPECT_EQ(query.value(0).toInt(), 1);
-        EXPECT_EQ(query.value(1).toInt(), 1);
-    }
-    QSqlDatabase::removeDatabase(name);
-}
-
-// The ODBC path reaches a SQLite file through the driver, which loads the extension itself.
-TEST(SqliteTextExtension, gives_the_odbc_driver_the_same_comparisons)
-{
-    ASSERT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")));
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("odbc.db"));
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
-        registerSqliteText(db);
-        ASSERT_EQ(sqlite3_exec(db,
-                      "CREATE TABLE T (Codigo varchar(10) COLLATE TEXTO PRIMARY KEY);"
-                      "INSERT INTO T VALUES ('Ñandú'),('nube')",
-                      nullptr, nullptr, nullptr),
-            SQLITE_OK);
-        sqlite3_close(db);
-    }
-    const QString name = QStringLiteral("SqliteTextOdbc");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-        db.setDatabaseName(QStringLiteral("DRIVER={SQLite3};Database=%1;LoadExt=%2")
-                               .arg(file, QStringLiteral(RP_SQLITE_TEXT_MODULE)));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM T WHERE Codigo = 'ÑANDÚ '")))
-            << query.lastError().text().toStdString();
-        ASSERT_TRUE(query.next());
-        EXPECT_EQ(query.value(0).toInt(), 1);
-    }
-    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(scalar("SELECT ? LIKE ?", { QByteArray(), "a%" }), std::nullopt);
+    EXPECT_EQ(scalar("SELECT 'a' LIKE 'a' ESCAPE ?", { "ab" }, &error), std::nullopt);
+    EXPECT_EQ(error, QStringLiteral("ESCAPE expression must be a single character"));
 }

@@ -3,7 +3,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include <QByteArray>
+#include <QList>
 
 #include <gtest/gtest.h>
 
@@ -11,40 +14,23 @@
 
 namespace {
 
-// Takes the login variables away for the test and puts them back after it.
-class SinVariablesDeUsuario
-{
-public:
-    SinVariablesDeUsuario()
-    {
-        for (const char* nombre : kNombres) {
-            m_guardadas.append(qgetenv(nombre));
-            m_habia.append(qEnvironmentVariableIsSet(nombre));
-            qunsetenv(nombre);
-        }
-    }
-    ~SinVariablesDeUsuario()
-    {
-        for (int i = 0; i < 3; ++i) {
-            if (m_habia.at(i))
-                qputenv(kNombres[i], m_guardadas.at(i));
-        }
-    }
-
-private:
-    static constexpr const char* kNombres[] = { "USER", "LOGNAME", "USERNAME" };
-    QList<QByteArray> m_guardadas;
-    QList<bool> m_habia;
-};
-
 // Without USER, LOGNAME or USERNAME the account still comes from the system, so two accounts of
 // one machine get two workstation keys.
 TEST(SystemEnvironment, takes_the_account_from_the_system_when_the_environment_has_none)
 {
-    const SinVariablesDeUsuario sinVariables;
+    QList<std::pair<const char*, std::optional<QByteArray>>> guardadas;
+    for (const char* nombre : { "USER", "LOGNAME", "USERNAME" }) {
+        guardadas.append({ nombre,
+            qEnvironmentVariableIsSet(nombre) ? std::optional(qgetenv(nombre)) : std::nullopt });
+        qunsetenv(nombre);
+    }
 
     const QString usuario = SystemEnvironment().userName();
 
+    for (const auto& [nombre, valor] : guardadas) {
+        if (valor)
+            qputenv(nombre, *valor);
+    }
     const passwd* cuenta = getpwuid(getuid());
     ASSERT_NE(cuenta, nullptr);
     EXPECT_EQ(usuario, QString::fromLocal8Bit(cuenta->pw_name));

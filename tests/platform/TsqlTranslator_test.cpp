@@ -1,12 +1,17 @@
 #include "platform/qt/TsqlTranslator.h"
 
+#include <string_view>
+
 #include <gtest/gtest.h>
+
+using namespace std::string_view_literals;
 
 namespace {
 
-QString single(const char* tsql)
+QString single(std::string_view tsql)
 {
-    const TsqlTranslator::Batch batch = TsqlTranslator::translate(QString::fromUtf8(tsql));
+    const TsqlTranslator::Batch batch
+        = TsqlTranslator::translate(QString::fromUtf8(tsql.data(), qsizetype(tsql.size())));
     EXPECT_TRUE(batch.error.isEmpty()) << batch.error.toStdString();
     EXPECT_EQ(batch.statements.size(), 1) << tsql;
     return batch.statements.isEmpty() ? QString() : batch.statements.first().sql;
@@ -14,7 +19,7 @@ QString single(const char* tsql)
 
 struct Row
 {
-    const char* tsql;
+    std::string_view tsql;
     const char* sqlite;
 };
 
@@ -104,6 +109,8 @@ const Row statements[] = {
         "'with(nolock)'" },
     { "ALTER TABLE dbo.T ADD C int Not Null  CONSTRAINT DF_T_C DEFAULT (0)",
         "ALTER TABLE T ADD C int Not Null  CONSTRAINT DF_T_C DEFAULT (0)" },
+    // SQLite reads a statement only up to its first NUL.
+    { "SELECT 'a\0b', 'c'"sv, "SELECT ('a' || char(0) || 'b'), 'c'" },
     { "SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE TIPOLISTA='V' AND NOT GRUPO IS NULL GROUP BY GRUPO",
         "SELECT GRUPO FROM V_MA_PRECIOSCAB WHERE TIPOLISTA='V' AND NOT GRUPO IS NULL GROUP BY "
         "GRUPO" },
@@ -113,16 +120,6 @@ TEST(TsqlTranslator, rewrites_the_programs_statements_for_sqlite)
 {
     for (const Row& row : statements)
         EXPECT_EQ(single(row.tsql).toStdString(), row.sqlite) << row.tsql;
-}
-
-// SQLite reads a statement only up to its first NUL.
-TEST(TsqlTranslator, writes_a_nul_inside_a_text_as_char_0)
-{
-    const QString tsql = QStringLiteral("SELECT 'a") + QChar(0) + QStringLiteral("b', 'c'");
-    const TsqlTranslator::Batch batch = TsqlTranslator::translate(tsql);
-    ASSERT_TRUE(batch.error.isEmpty()) << batch.error.toStdString();
-    ASSERT_EQ(batch.statements.size(), 1);
-    EXPECT_EQ(batch.statements.first().sql.toStdString(), "SELECT ('a' || char(0) || 'b'), 'c'");
 }
 
 QString describe(const QList<TsqlStatement>& list)
@@ -184,7 +181,8 @@ const Row batches[] = {
 TEST(TsqlTranslator, splits_batches_into_statements_and_transaction_words)
 {
     for (const Row& row : batches) {
-        const TsqlTranslator::Batch batch = TsqlTranslator::translate(QString::fromUtf8(row.tsql));
+        const TsqlTranslator::Batch batch = TsqlTranslator::translate(
+            QString::fromUtf8(row.tsql.data(), qsizetype(row.tsql.size())));
         EXPECT_TRUE(batch.error.isEmpty()) << row.tsql << ": " << batch.error.toStdString();
         EXPECT_EQ(describe(batch.statements).toStdString(), row.sqlite) << row.tsql;
     }

@@ -111,70 +111,60 @@ TEST(Utilidades, ValorEntero_rounds_half_to_even)
     EXPECT_EQ(errorNumberOf([] { u().ValorEntero(QStringLiteral("2147483648")); }), 6);
 }
 
-TEST(Utilidades, ValorCampo_gives_null_and_empty_as_empty_text)
-{
-    EXPECT_EQ(u().ValorCampo(Value::null()), QString());
-    EXPECT_EQ(u().ValorCampo(Value()), QString());
-    EXPECT_EQ(u().ValorCampo(Value(QStringLiteral(" x "))), QStringLiteral(" x "));
-    EXPECT_EQ(u().ValorCampo(Value(qint32(42))), QStringLiteral("42"));
-    EXPECT_EQ(u().ValorCampo(Value(Currency::fromRaw(12345))), QStringLiteral("1.2345"));
-}
-
-TEST(Utilidades, padding_fits_text_to_the_width)
-{
-    EXPECT_EQ(u().RellenaDerecha(QStringLiteral("ab"), 4), QStringLiteral("ab  "));
-    EXPECT_EQ(u().RellenaDerecha(QStringLiteral("abcdef"), 4), QStringLiteral("abcd"));
-    EXPECT_EQ(u().RellenaDerecha(QStringLiteral("ab"), 0), QString());
-    EXPECT_EQ(u().RellenaIzquierda(QStringLiteral("12"), 5), QStringLiteral("   12"));
-    EXPECT_EQ(u().RellenaIzquierda(QStringLiteral("123456"), 4), QStringLiteral("1234"));
-    EXPECT_EQ(u().RellenaIzquierda(QString(), 3), QStringLiteral("   "));
-}
-
+// Each text helper's call and the text it gives, one row per case.
 TEST(Utilidades, text_helpers)
 {
     const QChar nul(0);
     const QChar y255(0xFF);
-    // Mask records carry NULs and character 255 as fill.
-    EXPECT_EQ(u().QuitaCaracteres(QStringLiteral("ab") + nul + y255 + QStringLiteral("c"),
-                  QString(nul), QString(y255)),
-        QStringLiteral("abc"));
-    EXPECT_EQ(
-        u().QuitaCaracteres(QStringLiteral("1,2,3"), QStringLiteral(",")), QStringLiteral("123"));
-    EXPECT_EQ(u().QuitaCaracteres(QStringLiteral("a|b") + y255, QString(y255), QStringLiteral("|")),
-        QStringLiteral("ab"));
-    EXPECT_EQ(u().Reemplaza(QStringLiteral("V_MA_ARTICULOS a, V_MA_ARTICULOS"),
-                  QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("VT_MA_ARTICULOS")),
-        QStringLiteral("VT_MA_ARTICULOS a, VT_MA_ARTICULOS"));
-    EXPECT_EQ(u().ReemplazaCadena(QStringLiteral("abc"), QString(), QStringLiteral("x")),
-        QStringLiteral("abc"));
-    EXPECT_EQ(u().ReemplazaCadena(QStringLiteral("aAa"), QStringLiteral("a"), QStringLiteral("b")),
-        QStringLiteral("bAb"));
-    EXPECT_EQ(
-        u().LimpiaCadenaFija(QStringLiteral("PC|JUAN   ") + nul + nul), QStringLiteral("PC|JUAN"));
-    EXPECT_EQ(u().LimpiaCadenaFija(QString(4, nul)), QString());
-    EXPECT_EQ(u().LimpiaTexto(QStringLiteral("D'Angelo\x01 12")), QStringLiteral("D'Angelo 12"));
-    EXPECT_EQ(u().LimpiaTexto(QStringLiteral("5493415551234")), QStringLiteral("5493415551234"));
-    EXPECT_EQ(u().LimpiaTexto(QStringLiteral("\x02")), QString());
-    EXPECT_EQ(
-        u().AjustaDescripcion(QStringLiteral("  Lote\r\n12   A\t ")), QStringLiteral("Lote 12 A"));
-}
+    const struct
+    {
+        QString got;
+        const char* expected;
+    } rows[] = {
+        // Null and Empty read as the empty text.
+        { u().ValorCampo(Value::null()), "" }, { u().ValorCampo(Value()), "" },
+        { u().ValorCampo(Value(QStringLiteral(" x "))), " x " },
+        { u().ValorCampo(Value(qint32(42))), "42" },
+        { u().ValorCampo(Value(Currency::fromRaw(12345))), "1.2345" },
+        { u().RellenaDerecha(QStringLiteral("ab"), 4), "ab  " },
+        { u().RellenaDerecha(QStringLiteral("abcdef"), 4), "abcd" },
+        { u().RellenaDerecha(QStringLiteral("ab"), 0), "" },
+        { u().RellenaIzquierda(QStringLiteral("12"), 5), "   12" },
+        { u().RellenaIzquierda(QStringLiteral("123456"), 4), "1234" },
+        { u().RellenaIzquierda(QString(), 3), "   " },
+        // Mask records carry NULs and character 255 as fill.
+        { u().QuitaCaracteres(
+              QStringLiteral("ab") + nul + y255 + u'c', QString(nul), QString(y255)),
+            "abc" },
+        { u().QuitaCaracteres(QStringLiteral("1,2,3"), QStringLiteral(",")), "123" },
+        { u().QuitaCaracteres(QStringLiteral("a|b") + y255, QString(y255), QStringLiteral("|")),
+            "ab" },
+        { u().Reemplaza(QStringLiteral("V_MA_ARTICULOS a, V_MA_ARTICULOS"),
+              QStringLiteral("V_MA_ARTICULOS"), QStringLiteral("VT_MA_ARTICULOS")),
+            "VT_MA_ARTICULOS a, VT_MA_ARTICULOS" },
+        { u().ReemplazaCadena(QStringLiteral("abc"), QString(), QStringLiteral("x")), "abc" },
+        { u().ReemplazaCadena(QStringLiteral("aAa"), QStringLiteral("a"), QStringLiteral("b")),
+            "bAb" },
+        { u().LimpiaCadenaFija(QStringLiteral("PC|JUAN   ") + nul + nul), "PC|JUAN" },
+        { u().LimpiaCadenaFija(QString(4, nul)), "" },
+        { u().LimpiaTexto(QStringLiteral("D'Angelo\x01 12")), "D'Angelo 12" },
+        { u().LimpiaTexto(QStringLiteral("5493415551234")), "5493415551234" },
+        { u().LimpiaTexto(QStringLiteral("\x02")), "" },
+        { u().AjustaDescripcion(QStringLiteral("  Lote\r\n12   A\t ")), "Lote 12 A" },
+        { u().RutaConBarra(QStringLiteral("/tmp")), "/tmp/" },
+        { u().RutaConBarra(QStringLiteral("/tmp/")), "/tmp/" },
+        { u().RutaConBarra(QStringLiteral("/tmp//")), "/tmp/" },
+        { u().RutaConBarra(QStringLiteral("datos\\")), "datos/" },
+        { u().RutaConBarra(QStringLiteral("/")), "/" },
+        { u().RutaConBarra(QString()), "" }, // never the root for nothing
+    };
+    int n = 0;
+    for (const auto& row : rows)
+        EXPECT_EQ(row.got, QString::fromUtf8(row.expected)) << "row " << n++;
 
-TEST(Utilidades, ClasificaTexto_counts_words)
-{
     EXPECT_EQ(u().ClasificaTexto(QString()), 0);
     EXPECT_EQ(u().ClasificaTexto(QStringLiteral(" LEN ")), 1);
     EXPECT_EQ(u().ClasificaTexto(QStringLiteral("SELECT *\tFROM\nT")), 4);
-}
-
-TEST(Utilidades, RutaConBarra_ends_with_exactly_one_separator)
-{
-    EXPECT_EQ(u().RutaConBarra(QStringLiteral("/tmp")), QStringLiteral("/tmp/"));
-    EXPECT_EQ(u().RutaConBarra(QStringLiteral("/tmp/")), QStringLiteral("/tmp/"));
-    EXPECT_EQ(u().RutaConBarra(QStringLiteral("/tmp//")), QStringLiteral("/tmp/"));
-    EXPECT_EQ(u().RutaConBarra(QStringLiteral("datos\\")), QStringLiteral("datos/"));
-    EXPECT_EQ(u().RutaConBarra(QStringLiteral("/")), QStringLiteral("/"));
-    // Never the root for nothing.
-    EXPECT_EQ(u().RutaConBarra(QString()), QString());
 }
 
 TEST(Utilidades, FechaFormula_gives_the_formula_date_literal)

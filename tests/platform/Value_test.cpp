@@ -120,22 +120,18 @@ TEST(Currency, raises_overflow_naming_an_amount_beyond_its_range)
     EXPECT_FALSE(Currency::fromString(u"922337203685477.9999").has_value());
 }
 
-TEST(Value, keeps_empty_null_and_empty_text_apart)
+TEST(Value, keeps_empty_null_and_empty_text_apart_and_converts_like_the_original)
 {
     const Value empty;
     const Value null = Value::null();
     const Value text(QString {});
-
     EXPECT_TRUE(empty.isEmpty());
     EXPECT_TRUE(null.isNull());
     EXPECT_TRUE(text.isText());
     EXPECT_FALSE(empty == null);
     EXPECT_FALSE(null == text);
     EXPECT_EQ(null.toString(), QString());
-}
 
-TEST(Value, converts_like_the_original_and_raises_its_errors)
-{
     EXPECT_EQ(Value(u"  42 ").toLongLong(), 42);
     EXPECT_EQ(Value(2.5).toLongLong(), 2); // rounds half to even
     EXPECT_EQ(Value(true).toDouble(), -1.0);
