@@ -8,9 +8,7 @@
 
 namespace {
 
-class ConfiguracionEnvioArchivo : public CorreoTest
-{
-};
+using ConfiguracionEnvioArchivo = CorreoTest;
 
 TEST_F(ConfiguracionEnvioArchivo, is_written_for_its_owner_only_with_the_password_scrambled)
 {

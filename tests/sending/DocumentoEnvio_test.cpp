@@ -10,9 +10,7 @@
 
 namespace {
 
-class DocumentoEnvioTest : public DocumentoTest
-{
-};
+using DocumentoEnvioTest = DocumentoTest;
 
 // One expected attachment: its name and what it says (PDF through pdftotext, HTML and RTF as
 // text; nothing checked for the binary formats).

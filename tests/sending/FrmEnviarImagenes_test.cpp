@@ -12,7 +12,6 @@
 #include "sending/CorreoTest.h"
 #include "sending/FrmEnviar.h"
 #include "sending/FrmImgNew.h"
-#include "support/HttpsPeer.h"
 
 using testsupport::messages;
 
@@ -27,14 +26,6 @@ const QByteArray Metarchivo = QByteArray::fromHex(
 class FrmEnviarImagenes : public DocumentosTest
 {
 protected:
-    void apunta(const HttpsPeer& peer)
-    {
-        ConfiguracionEnvio c;
-        c.servidorDocumentos = peer.servidor();
-        c.certificadosCA = peer.certificado();
-        ASSERT_TRUE(c.guarda());
-    }
-
     QString imagen(const QString& nombre, int ancho, int alto, const char* formato)
     {
         QImage i(ancho, alto, QImage::Format_RGB32);

@@ -7,7 +7,6 @@
 #include "sending/CorreoTest.h"
 #include "sending/FrmEnviar.h"
 #include "services/ManejoErrores.h"
-#include "support/HttpsPeer.h"
 #include "support/TestEnvironment.h"
 
 using testsupport::messages;

@@ -189,14 +189,8 @@ TEST_F(VerificaeMailPeer, mails_an_invoice_at_once_when_the_rule_says_so_and_log
     EXPECT_EQ(partes[2]["filename"].toString(), "1120002_FC1.PDF");
     const QString pdf = form.carpetaDocumento() + QStringLiteral("/1120002_FC1.PDF");
     EXPECT_EQ(partes[2]["size"].toInt(), QFileInfo(pdf).size());
-    AdoRecordset rs;
-    gDB().AbrirRecordset("select * from v_ma_emailmov", rs);
-    ASSERT_FALSE(rs.Eof());
-    EXPECT_EQ(rs.Fields(QStringLiteral("Status")).Value().toString(), QStringLiteral("OK"));
-    EXPECT_EQ(rs.Fields(QStringLiteral("TC")).Value().toString(), QStringLiteral("FC"));
-    EXPECT_EQ(rs.Fields(QStringLiteral("IdComprobante")).Value().toString(), "000200001201A");
-    EXPECT_EQ(rs.Fields(QStringLiteral("Cuenta")).Value().toString(), QStringLiteral("1120002"));
-    gDB().CierraRecordset(rs);
+    EXPECT_EQ(filas("select Status, TC, IdComprobante, Cuenta from v_ma_emailmov"),
+        QStringList({ "OK|FC|000200001201A|1120002" }));
     EXPECT_FALSE(QFile::exists(form.carpetaDocumento() + QStringLiteral("/1120002_FC.htm")));
 }
 

@@ -116,10 +116,6 @@ TEST_F(RpSend, a_report_mailed_without_a_selection_carries_the_definition_s_own)
     EXPECT_EQ(sinHora(PdfTools::text(adjunto)), sinHora(PdfTools::text(impreso)));
 }
 
-} // namespace
-
-namespace {
-
 // The document commands: a payment order with its certificates rendered and mailed by its rule,
 // one of its saved reports exported again, a text file shown to an account, a wrong call refused.
 TEST_F(RpSend, renders_and_mails_a_document_exports_a_saved_report_and_shows_a_text_file)
@@ -304,12 +300,6 @@ TEST_F(RpSend, a_mailed_document_is_written_only_into_a_folder_of_the_sender_s_o
     char notados[4096];
     EXPECT_EQ(::read(avisos, notados, sizeof notados), -1);
 }
-
-} // namespace
-
-#include "support/HttpsPeer.h"
-
-namespace {
 
 // The sender's other commands, each printing what it did.
 TEST_F(RpSend, uploads_keeps_a_contact_and_prints_the_messaging_link)
