@@ -139,23 +139,4 @@ TEST_F(DocumentoEnvioTest, refuses_a_missing_voucher_and_names_files_by_id_witho
         QStringList { "000200001201A_FC1.PDF" });
 }
 
-// On the screen both prints go to the preview and nothing is converted: no "not found" box for a
-// report file that was never meant to be written.
-TEST_F(DocumentoEnvioTest, screen_rendering_previews_and_converts_nothing)
-{
-    const QString capturas = m_dir.filePath("capturas");
-    QDir().mkpath(capturas);
-    m_control.capturaEn(capturas);
-    Steps pasos = reportAs("VerificaeMail");
-    DocumentoEnvio documento(pasos);
-    QString cuenta = QStringLiteral("1120002");
-
-    documento.genera(cuenta, "FC", "000200001201A", true);
-
-    ASSERT_EQ(m_control.capturas().size(), 2);
-    EXPECT_TRUE(m_control.capturas().at(1).contains(QLatin1String("\tPantalla")));
-    EXPECT_TRUE(QDir(documento.carpeta()).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-}
-
 } // namespace

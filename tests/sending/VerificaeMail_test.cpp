@@ -117,7 +117,9 @@ TEST_F(VerificaeMail, fills_the_sender_by_rule_or_forced_and_shows_it)
 }
 
 // Nothing is rendered, filled or shown: no rule for the type (an apostrophe in the type reaches
-// no statement), a voucher the database lacks (told), or the screen preview (the form stays).
+// no statement), a voucher the database lacks (told), or the screen preview (the form stays; both
+// prints go to the preview and nothing is converted, so no "not found" box for a report file that
+// was never meant to be written).
 TEST_F(VerificaeMail, renders_nothing_without_rule_or_voucher_and_only_previews_on_screen)
 {
     const QString capturas = m_dir.filePath("capturas");
@@ -147,8 +149,12 @@ TEST_F(VerificaeMail, renders_nothing_without_rule_or_voucher_and_only_previews_
         form.VerificaeMail(cuenta, f.tc, f.id, f.pantalla);
 
         EXPECT_TRUE(m_mostrado.isEmpty());
-        EXPECT_EQ(m_control.capturas().size(), f.impresiones);
+        ASSERT_EQ(m_control.capturas().size(), f.impresiones);
         EXPECT_EQ(form.carpetaDocumento().isEmpty(), !f.pantalla);
+        if (f.pantalla) {
+            EXPECT_TRUE(m_control.capturas().at(1).contains(QLatin1String("\tPantalla")));
+            EXPECT_TRUE(QDir(form.carpetaDocumento()).entryList(QDir::Files).isEmpty());
+        }
         EXPECT_TRUE(form.texto("Asunto").isEmpty());
         EXPECT_EQ(messages().shown().size(), f.aviso ? 1 : 0);
         if (f.aviso) {
