@@ -153,18 +153,23 @@ TEST_F(FrmEnviarWhatsapp, three_attachments_are_uploaded_linked_last_first_opene
     EXPECT_TRUE(messages().shown().isEmpty());
 }
 
-TEST_F(FrmEnviarWhatsapp, agregar_appends_the_chosen_files_and_a_cancel_says_so)
+// Agregar appends the chosen files and a cancel says so; Abrir opens each attachment, a blank in
+// its name kept.
+TEST_F(FrmEnviarWhatsapp, agregar_appends_the_chosen_files_and_abrir_opens_each_attachment)
 {
+    XdgOpenGrabador xdg;
+    const QString lista = archivo("lista.pdf", "1");
     FrmEnviar f;
-    f.control<QLineEdit>("txtAttach")->setText("/x/lista.pdf");
+    f.control<QLineEdit>("txtAttach")->setText(lista);
     testsupport::fileDialogs().answerSeveral(QStringList { "/d/a b.pdf", "/d/c.pdf" });
     testsupport::fileDialogs().answerSeveral(std::nullopt);
     messages().answer(Msg::Ok);
 
     f.control<QPushButton>("cmdBrowse")->click();
     f.control<QPushButton>("cmdBrowse")->click();
+    f.control<QPushButton>("CmdAbrir")->click();
 
-    EXPECT_EQ(f.control<QLineEdit>("txtAttach")->text(), "/x/lista.pdf;/d/a b.pdf;/d/c.pdf");
+    EXPECT_EQ(f.control<QLineEdit>("txtAttach")->text(), lista + ";/d/a b.pdf;/d/c.pdf");
     ASSERT_EQ(testsupport::fileDialogs().requests().size(), 2);
     EXPECT_EQ(testsupport::fileDialogs().requests()[0].title, "Select File Attachment(s)");
     EXPECT_EQ(testsupport::fileDialogs().requests()[0].filter,
@@ -175,21 +180,9 @@ TEST_F(FrmEnviarWhatsapp, agregar_appends_the_chosen_files_and_a_cancel_says_so)
     EXPECT_EQ(messages().shown()[0].title, "Error");
     EXPECT_EQ(messages().shown()[0].style, Msg::Critical);
     EXPECT_EQ(messages().shown()[0].text, "Se canceló la selección de archivos.");
-}
-
-TEST_F(FrmEnviarWhatsapp, abrir_opens_each_attachment)
-{
-    XdgOpenGrabador xdg;
-    const QString a = archivo("con blancos.pdf", "1");
-    const QString b = archivo("b.pdf", "2");
-    FrmEnviar f;
-    f.control<QLineEdit>("txtAttach")->setText(a + u';' + b);
-
-    f.control<QPushButton>("CmdAbrir")->click();
-
-    QStringList abiertos = xdg.abiertos(2);
+    QStringList abiertos = xdg.abiertos(3);
     abiertos.sort();
-    EXPECT_EQ(abiertos, QStringList({ b, a }));
+    EXPECT_EQ(abiertos, QStringList({ "/d/a b.pdf", "/d/c.pdf", lista }));
 }
 
 } // namespace
