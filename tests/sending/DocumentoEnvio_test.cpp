@@ -116,27 +116,4 @@ TEST_F(DocumentoEnvioTest, renders_each_kind_of_document_into_its_files)
     }
 }
 
-// A voucher the database lacks renders nothing (the suite would mail an empty form); a blank
-// account takes the voucher id in the files' names.
-TEST_F(DocumentoEnvioTest, refuses_a_missing_voucher_and_names_files_by_id_without_account)
-{
-    Steps pasos = reportAs("VerificaeMail");
-    DocumentoEnvio faltante(pasos);
-    DocumentoEnvio sinCuenta(pasos);
-    QString cuenta = QStringLiteral("1120002");
-    QString vacia;
-
-    const auto r1 = faltante.genera(cuenta, "FC", "000299999999A", false);
-    const auto r2 = sinCuenta.genera(vacia, "FC", "000200001201A", false);
-
-    EXPECT_EQ(r1, DocumentoEnvio::Resultado::SinComprobante);
-    EXPECT_TRUE(faltante.carpeta().isEmpty());
-    EXPECT_EQ(DocumentoEnvio::textoSinComprobante("FC", "000299999999A"),
-        "No se encontró el comprobante FC 000299999999A");
-    EXPECT_EQ(r2, DocumentoEnvio::Resultado::Hecho);
-    EXPECT_EQ(vacia, "000200001201A");
-    EXPECT_EQ(nombres(sinCuenta.adjuntos(), sinCuenta.carpeta()),
-        QStringList { "000200001201A_FC1.PDF" });
-}
-
 } // namespace

@@ -324,6 +324,8 @@ TEST_F(FrmEnviarPeer, sender_address_with_a_line_break_never_reaches_the_server)
         << filas[0].toStdString();
 }
 
+// Silent: only the subject's box, and the send still logged; with no account anywhere the missing
+// data is told even so.
 TEST_F(FrmEnviarPeer, silent_mode_shows_only_the_subject_box_and_still_logs)
 {
     SmtpPeer peer({ Cuenta, Clave, true });
@@ -345,21 +347,16 @@ TEST_F(FrmEnviarPeer, silent_mode_shows_only_the_subject_box_and_still_logs)
     EXPECT_TRUE(m_modales.avisos.isEmpty());
     EXPECT_EQ(registro().size(), 1);
     EXPECT_EQ(peer.mensajes().size(), 1);
-}
 
-TEST_F(FrmEnviarPeer, no_account_anywhere_tells_missing_data_even_when_silent)
-{
     exec("DELETE FROM TA_USUARIOS");
     exec("DELETE FROM ta_configuracion WHERE CLAVE LIKE 'EMAIL%'");
-    FrmEnviar f;
-    f.pSilencioso = true;
-    llena(f, "uno@example.com");
+    FrmEnviar sinCuenta;
+    sinCuenta.pSilencioso = true;
+    llena(sinCuenta, "uno@example.com");
     messages().answer(Msg::Ok);
-
-    f.cmdSend_Click();
-
-    ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown()[0].text, "Faltan Datos. Verifique su Configuracion");
+    sinCuenta.cmdSend_Click();
+    ASSERT_EQ(messages().shown().size(), 2);
+    EXPECT_EQ(messages().shown()[1].text, "Faltan Datos. Verifique su Configuracion");
 }
 
 TEST_F(CorreoTest, answered_mail_is_marked_with_apostrophes_doubled)

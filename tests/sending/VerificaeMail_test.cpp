@@ -99,6 +99,8 @@ TEST_F(VerificaeMail, fills_the_sender_by_rule_or_forced_and_shows_it)
 
         form.VerificaeMail(cuenta, f.tc, f.id, false, f.forzar, f.fijo);
 
+        // A blank account takes the voucher id in the files' names.
+        EXPECT_EQ(cuenta, *f.cuenta ? f.cuenta : f.id);
         ASSERT_EQ(m_mostrado.size(), 1);
         const QStringList& m = m_mostrado.first();
         EXPECT_EQ(m.at(0), f.de);
