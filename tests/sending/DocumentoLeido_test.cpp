@@ -48,31 +48,6 @@ protected:
         return copia;
     }
 
-    struct Celda
-    {
-        int fila;
-        QString columna;
-        QString tipo; // "s" a text, "n" a number
-        QString valor;
-    };
-    // The workbook's cells as openpyxl reads them, row by row, left to right.
-    static QList<Celda> celdas(const QString& xlsx)
-    {
-        QList<Celda> lista;
-        const QRegularExpression celda("^[^!]+!([A-Z]+)(\\d+)\\t(\\w)\\t(.*)$");
-        for (const QString& c : testsupport::workbookCells(xlsx)) {
-            const QRegularExpressionMatch m = celda.match(c);
-            EXPECT_TRUE(m.hasMatch()) << c.toStdString();
-            lista.append({ m.captured(2).toInt(), m.captured(1), m.captured(3), m.captured(4) });
-        }
-        return lista;
-    }
-
-    static double importe(const QString& texto)
-    {
-        return QLocale(QLocale::Spanish, QLocale::Argentina).toDouble(texto);
-    }
-
     // The words of a text, each with how many times it is there.
     static std::map<QString, int> palabras(const QString& texto)
     {
@@ -91,17 +66,19 @@ TEST_F(DocumentoLeidoTest, a_voucher_s_spreadsheet_holds_its_identity_and_totals
         const char* tc = id[11] == '1' ? "FC" : "NC";
         SCOPED_TRACE(std::string(tc) + " " + id);
         const QString pdf = PdfTools::text(adjunto(tc, id, "1120002", "PDF"));
+        const QStringList celdas = testsupport::workbookCells(adjunto(tc, id, "1120002", "XLS"));
+        ASSERT_FALSE(celdas.isEmpty());
         // Cell "B3" -> (type, value), and the texts.
         std::map<std::pair<int, QString>, std::pair<QString, QString>> hoja;
-        QStringList textos, vistas;
-        for (const Celda& c : celdas(adjunto(tc, id, "1120002", "XLS"))) {
-            hoja[{ c.fila, c.columna }] = { c.tipo, c.valor };
-            vistas << c.columna + QString::number(c.fila) + u' ' + c.tipo + u' ' + c.valor;
-            if (c.tipo == u's')
-                textos << c.valor;
+        QStringList textos;
+        const QRegularExpression celda("^[^!]+!([A-Z]+)(\\d+)\\t(\\w)\\t(.*)$");
+        for (const QString& c : celdas) {
+            const QRegularExpressionMatch m = celda.match(c);
+            ASSERT_TRUE(m.hasMatch()) << c.toStdString();
+            hoja[{ m.captured(2).toInt(), m.captured(1) }] = { m.captured(3), m.captured(4) };
+            if (m.captured(3) == u's')
+                textos << m.captured(4);
         }
-        ASSERT_FALSE(hoja.empty());
-        const std::string todas = vistas.join(u'\n').toStdString();
         // What the PDF says that matches `patron` is a text cell (when the PDF has it: a plain
         // voucher carries no CAE).
         const auto dice = [&](const QString& patron, bool siempre = true) {
@@ -109,7 +86,8 @@ TEST_F(DocumentoLeidoTest, a_voucher_s_spreadsheet_holds_its_identity_and_totals
             EXPECT_TRUE(!siempre || !visto.isEmpty()) << patron.toStdString();
             if (visto.isEmpty())
                 return;
-            EXPECT_TRUE(textos.contains(visto)) << visto.toStdString() << "\n" << todas;
+            EXPECT_TRUE(textos.contains(visto)) << visto.toStdString() << "\n"
+                                                << celdas.join(u'\n').toStdString();
         };
         dice("NOTA DE CRÉDITO|FACTURA");
         dice("Nº \\d{4}-\\d{8}");
@@ -126,15 +104,18 @@ TEST_F(DocumentoLeidoTest, a_voucher_s_spreadsheet_holds_its_identity_and_totals
         int totales = 0;
         for (auto it = total.globalMatch(pdf); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
+            const double importe
+                = QLocale(QLocale::Spanish, QLocale::Argentina).toDouble(m.captured(2));
             bool hallado = false;
             for (const auto& [donde, valor] : hoja) {
                 const QString siguiente = QString(QChar(donde.second.at(0).unicode() + 1));
                 const auto numero = hoja.find({ donde.first, siguiente });
                 hallado |= valor == std::pair(QStringLiteral("s"), m.captured(1))
                     && numero != hoja.end() && numero->second.first == u'n'
-                    && std::abs(numero->second.second.toDouble() - importe(m.captured(2))) < 0.005;
+                    && std::abs(numero->second.second.toDouble() - importe) < 0.005;
             }
-            EXPECT_TRUE(hallado) << m.captured(0).toStdString() << "\n" << todas;
+            EXPECT_TRUE(hallado) << m.captured(0).toStdString() << "\n"
+                                 << celdas.join(u'\n').toStdString();
             ++totales;
         }
         EXPECT_GE(totales, 3) << pdf.toStdString();
@@ -158,7 +139,7 @@ TEST_F(DocumentoLeidoTest, a_voucher_s_spreadsheet_holds_its_identity_and_totals
                 ++cifras;
             }
         }
-        EXPECT_GE(cifras, 3) << todas;
+        EXPECT_GE(cifras, 3) << celdas.join(u'\n').toStdString();
     }
 }
 
@@ -207,23 +188,22 @@ TEST_F(DocumentoLeidoTest, a_receipt_s_spreadsheet_has_a_row_per_heading_line_an
         const QString xlsx = adjunto(tc, id, cuenta, "XLS");
         // Each row's cells, left to right, as openpyxl reads them: "s:texto" or "n:123.5".
         std::map<int, QStringList> filas;
-        for (const Celda& c : celdas(xlsx))
-            filas[c.fila] << c.tipo + u':' + c.valor;
+        const QRegularExpression celda("^[^!]+!([A-Z]+)(\\d+)\\t(\\w)\\t(.*)$");
+        for (const QString& c : testsupport::workbookCells(xlsx)) {
+            const QRegularExpressionMatch m = celda.match(c);
+            ASSERT_TRUE(m.hasMatch()) << c.toStdString();
+            filas[m.captured(2).toInt()] << m.captured(3) + u':' + m.captured(4);
+        }
         ASSERT_FALSE(filas.empty());
         QStringList todas;
         for (const auto& [numero, fila] : filas)
             todas << QString::number(numero) + u' ' + fila.join(u'|');
         const std::string hoja = todas.join(u'\n').toStdString();
-        // The row whose first cell is `primera`: its number (-1: none), and its cells.
-        const auto numeroDeFila = [&](const QString& primera) {
+        const auto fila = [&](const QString& primera) {
             for (const auto& [numero, celdas] : filas)
                 if (celdas.value(0) == primera)
-                    return numero;
-            return -1;
-        };
-        const auto fila = [&](const QString& primera) {
-            return filas.count(numeroDeFila(primera)) ? filas.at(numeroDeFila(primera))
-                                                      : QStringList();
+                    return celdas;
+            return QStringList();
         };
         // The heading's lines: the company and the title, the number, the date, the copy.
         const bool recibo = tc[0] == 'C';
@@ -240,6 +220,12 @@ TEST_F(DocumentoLeidoTest, a_receipt_s_spreadsheet_has_a_row_per_heading_line_an
             2)
             << hoja;
         // The foot's lines, each a row, before the lines of its sub-report.
+        const auto numeroDeFila = [&](const QString& primera) {
+            for (const auto& [numero, celdas] : filas)
+                if (celdas.value(0) == primera)
+                    return numero;
+            return -1;
+        };
         const int aplicado = numeroDeFila(
             recibo ? QStringLiteral("s:Total aplicado") : QStringLiteral("s:Total pagado"));
         EXPECT_GT(aplicado, numeroDeFila("s:Total comprobantes")) << hoja;
@@ -257,16 +243,17 @@ TEST_F(DocumentoLeidoTest, a_receipt_s_spreadsheet_has_a_row_per_heading_line_an
         QStringList vistos;
         for (auto it = total.globalMatch(pdf); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
-            const double cifra = importe(m.captured(2));
+            const double importe
+                = QLocale(QLocale::Spanish, QLocale::Argentina).toDouble(m.captured(2));
             bool hallado = false;
             for (const auto& [numero, celdas] : filas) {
                 const qsizetype donde = celdas.indexOf(QStringLiteral("s:") + m.captured(1));
                 hallado |= donde >= 0 && celdas.value(donde + 1) == u"s:$"
                     && celdas.value(donde + 2).startsWith(u"n:")
-                    && std::abs(celdas.value(donde + 2).mid(2).toDouble() - cifra) < 0.005;
+                    && std::abs(celdas.value(donde + 2).mid(2).toDouble() - importe) < 0.005;
             }
             EXPECT_TRUE(hallado) << m.captured(0).toStdString() << "\n" << hoja;
-            vistos << m.captured(1) + u' ' + QString::number(cifra, 'f', 2);
+            vistos << m.captured(1) + u' ' + QString::number(importe, 'f', 2);
         }
         EXPECT_GE(vistos.size(), recibo ? 10 : 11) << pdf.toStdString();
 
