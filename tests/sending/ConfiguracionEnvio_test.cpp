@@ -8,10 +8,10 @@
 
 namespace {
 
-class ConfiguracionEnvioArchivo : public CorreoTest
-{
-};
+using ConfiguracionEnvioArchivo = CorreoTest;
 
+// Written for its owner only, the password scrambled; a copy others can read is used, and logged
+// once.
 TEST_F(ConfiguracionEnvioArchivo, is_written_for_its_owner_only_with_the_password_scrambled)
 {
     ConfiguracionEnvio c;
@@ -25,20 +25,10 @@ TEST_F(ConfiguracionEnvioArchivo, is_written_for_its_owner_only_with_the_passwor
         QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_FALSE(testsupport::readFile(ruta).contains("Clave#1"));
     EXPECT_EQ(ConfiguracionEnvio::lee().cuentaClave, "Clave#1");
-}
-
-TEST_F(ConfiguracionEnvioArchivo, a_copy_others_can_read_is_used_and_logged_once)
-{
-    ConfiguracionEnvio c;
-    c.cuentaDireccion = QStringLiteral("envios@sitio.example");
-    ASSERT_TRUE(c.guarda());
-    QFile(ConfiguracionEnvio::rutaPorDefecto())
-        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-
+    EXPECT_FALSE(QFile::exists(archivoErroresPrograma()));
+    QFile(ruta).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     ConfiguracionEnvio::lee();
-    const ConfiguracionEnvio leida = ConfiguracionEnvio::lee();
-
-    EXPECT_EQ(leida.cuentaDireccion, "envios@sitio.example");
+    EXPECT_EQ(ConfiguracionEnvio::lee().cuentaDireccion, "envios@sitio.example");
     EXPECT_EQ(
         testsupport::readFile(archivoErroresPrograma()).count("puede ser leido por otros"), 1);
 }

@@ -20,23 +20,11 @@ protected:
 
     QString fila(const QString& email)
     {
-        AdoRecordset rs;
-        gDB().AbrirRecordset(QStringLiteral("SELECT m.Nombre_y_Apellido, m.Cargo, m.CELULAR, "
-                                            "r.CUENTA FROM MA_CONTACTOS m LEFT JOIN "
-                                            "MA_CONTACTOS_CUENTAS r ON r.IDCONTACTO = "
-                                            "m.IdContacto WHERE m.email = '")
-                + QString(email).replace(u'\'', "''") + u'\'',
-            rs);
-        QStringList filas;
-        while (!rs.Eof()) {
-            QStringList celdas;
-            for (int i = 0; i < rs.FieldCount(); ++i)
-                celdas << rs.Fields(i).Value().toString();
-            filas << celdas.join(u'|');
-            rs.MoveNext();
-        }
-        gDB().CierraRecordset(rs);
-        return filas.join(u';');
+        return filas(QStringLiteral("SELECT m.Nombre_y_Apellido, m.Cargo, m.CELULAR, r.CUENTA FROM "
+                                    "MA_CONTACTOS m LEFT JOIN MA_CONTACTOS_CUENTAS r ON "
+                                    "r.IDCONTACTO = m.IdContacto WHERE m.email = '")
+            + QString(email).replace(u'\'', "''") + u'\'')
+            .join(u';');
     }
 };
 

@@ -14,6 +14,7 @@
 #include "services/VariablesInicio.h"
 #include "support/DemoDatabaseTest.h"
 #include "support/FakeDialogs.h"
+#include "support/HttpsPeer.h"
 #include "support/SmtpPeer.h"
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
@@ -69,21 +70,27 @@ protected:
             + clave.toUpper() + QStringLiteral("', '") + valor + QStringLiteral("')"));
     }
 
-    // Rows of the send log, each "Status|CuentaEmail|Tipo|Para".
-    QStringList registro()
+    // The rows of a query through the program's connection, each its cells joined by "|".
+    QStringList filas(const QString& sql)
     {
-        QStringList filas;
+        QStringList lista;
         AdoRecordset rs;
-        gDB().AbrirRecordset("select * from v_ma_emailmov order by ID", rs);
+        gDB().AbrirRecordset(sql, rs);
         while (!rs.Eof()) {
-            QStringList f;
-            for (const char* c : { "Status", "CuentaEmail", "Tipo", "Para" })
-                f << rs.Fields(QString::fromLatin1(c)).Value().toString();
-            filas << f.join(u'|');
+            QStringList celdas;
+            for (int i = 0; i < rs.FieldCount(); ++i)
+                celdas << rs.Fields(i).Value().toString();
+            lista << celdas.join(u'|');
             rs.MoveNext();
         }
         gDB().CierraRecordset(rs);
-        return filas;
+        return lista;
+    }
+
+    // Rows of the send log, each "Status|CuentaEmail|Tipo|Para".
+    QStringList registro()
+    {
+        return filas("select Status, CuentaEmail, Tipo, Para from v_ma_emailmov order by ID");
     }
 
     // A file of `bytes` in the test's folder.
@@ -122,6 +129,18 @@ protected:
         CorreoTest::SetUp();
         abreEstadisticas();
         testsupport::environment().setVariable("XDG_DATA_HOME", m_dir.filePath("datos"));
+    }
+
+    // The document server at the peer, its certificate trusted; the messaging client's host.
+    static void apunta(const HttpsPeer& peer, const QString& whatsapp = QString())
+    {
+        ASSERT_TRUE(peer.iniciado());
+        ConfiguracionEnvio c;
+        c.servidorDocumentos = peer.servidor();
+        c.certificadosCA = peer.certificado();
+        if (!whatsapp.isEmpty())
+            c.servidorWhatsapp = whatsapp;
+        ASSERT_TRUE(c.guarda());
     }
 
     // `nombre` in the program's data folder.

@@ -5,9 +5,7 @@
 
 namespace {
 
-class CuentaCorreoDemo : public CorreoTest
-{
-};
+using CuentaCorreoDemo = CorreoTest;
 
 // Which account and server a send uses: the user's row, the settings, the built-in account.
 TEST_F(CuentaCorreoDemo, account_host_and_port_follow_user_settings_and_built_in_account)

@@ -10,9 +10,7 @@
 
 namespace {
 
-class DocumentoEnvioTest : public DocumentoTest
-{
-};
+using DocumentoEnvioTest = DocumentoTest;
 
 // One expected attachment: its name and what it says (PDF through pdftotext, HTML and RTF as
 // text; nothing checked for the binary formats).
@@ -116,48 +114,6 @@ TEST_F(DocumentoEnvioTest, renders_each_kind_of_document_into_its_files)
         EXPECT_TRUE(testsupport::messages().shown().isEmpty());
         testsupport::messages().clear();
     }
-}
-
-// A voucher the database lacks renders nothing (the suite would mail an empty form); a blank
-// account takes the voucher id in the files' names.
-TEST_F(DocumentoEnvioTest, refuses_a_missing_voucher_and_names_files_by_id_without_account)
-{
-    Steps pasos = reportAs("VerificaeMail");
-    DocumentoEnvio faltante(pasos);
-    DocumentoEnvio sinCuenta(pasos);
-    QString cuenta = QStringLiteral("1120002");
-    QString vacia;
-
-    const auto r1 = faltante.genera(cuenta, "FC", "000299999999A", false);
-    const auto r2 = sinCuenta.genera(vacia, "FC", "000200001201A", false);
-
-    EXPECT_EQ(r1, DocumentoEnvio::Resultado::SinComprobante);
-    EXPECT_TRUE(faltante.carpeta().isEmpty());
-    EXPECT_EQ(DocumentoEnvio::textoSinComprobante("FC", "000299999999A"),
-        "No se encontró el comprobante FC 000299999999A");
-    EXPECT_EQ(r2, DocumentoEnvio::Resultado::Hecho);
-    EXPECT_EQ(vacia, "000200001201A");
-    EXPECT_EQ(nombres(sinCuenta.adjuntos(), sinCuenta.carpeta()),
-        QStringList { "000200001201A_FC1.PDF" });
-}
-
-// On the screen both prints go to the preview and nothing is converted: no "not found" box for a
-// report file that was never meant to be written.
-TEST_F(DocumentoEnvioTest, screen_rendering_previews_and_converts_nothing)
-{
-    const QString capturas = m_dir.filePath("capturas");
-    QDir().mkpath(capturas);
-    m_control.capturaEn(capturas);
-    Steps pasos = reportAs("VerificaeMail");
-    DocumentoEnvio documento(pasos);
-    QString cuenta = QStringLiteral("1120002");
-
-    documento.genera(cuenta, "FC", "000200001201A", true);
-
-    ASSERT_EQ(m_control.capturas().size(), 2);
-    EXPECT_TRUE(m_control.capturas().at(1).contains(QLatin1String("\tPantalla")));
-    EXPECT_TRUE(QDir(documento.carpeta()).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
 } // namespace

@@ -59,22 +59,6 @@ protected:
         QApplication::sendEvent(w, &salida);
     }
 
-    QStringList filas(const QString& sql)
-    {
-        QStringList lista;
-        AdoRecordset rs;
-        gDB().AbrirRecordset(sql, rs);
-        while (!rs.Eof()) {
-            QStringList celdas;
-            for (int i = 0; i < rs.FieldCount(); ++i)
-                celdas << rs.Fields(i).Value().toString();
-            lista << celdas.join(u'|');
-            rs.MoveNext();
-        }
-        gDB().CierraRecordset(rs);
-        return lista;
-    }
-
     ConsultasPrograma m_consultas;
     ScopedService<ConsultasPrograma> m_consultasService { m_consultas };
 };
@@ -303,7 +287,8 @@ TEST_F(FrmEnviarContactos, recipients_are_kept_as_contacts)
 }
 
 // A mail keeps its recipients as contacts only once they passed the address check, one row per
-// address of the list.
+// address of the list; a multiple choice mails each address chosen and keeps no contact of its
+// own.
 TEST_F(FrmEnviarContactos, only_checked_recipients_are_kept_one_row_each)
 {
     SmtpPeer peer({});
@@ -312,11 +297,14 @@ TEST_F(FrmEnviarContactos, only_checked_recipients_are_kept_one_row_each)
     const struct
     {
         QString para;
-        int mensajes;
+        QString enviado; // the addresses mailed; empty: nothing sent
         QStringList contactos; // MA_CONTACTOS rows of these addresses afterwards
     } casos[] = {
-        { "no es direccion", 0, {} },
-        { "a@example.com;b@example.com", 1, { "a@example.com", "b@example.com" } },
+        { "no es direccion", QString(), {} },
+        { "a@example.com;b@example.com", "a@example.com;b@example.com",
+            { "a@example.com", "b@example.com" } },
+        { "Seleccion Multiple", "ana@paz.example;luis@mar.example",
+            { "a@example.com", "b@example.com" } },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.para.toStdString());
@@ -324,42 +312,26 @@ TEST_F(FrmEnviarContactos, only_checked_recipients_are_kept_one_row_each)
         FrmEnviar f;
         f.setTexto("Para", c.para);
         f.setTexto("Asunto", "Lista");
-        if (c.mensajes == 0)
+        eMailAux::gDestinatarios = { QString(), "ana@paz.example", "luis@mar.example" };
+        if (c.enviado.isEmpty())
             messages().answer(Msg::Ok);
-        const qsizetype antes = peer.mensajes().size();
+        const QStringList antes = peer.mensajes();
 
         f.cmdSend_Click();
 
-        EXPECT_EQ(peer.mensajes().size() - antes, c.mensajes);
-        EXPECT_EQ(filas("SELECT email FROM MA_CONTACTOS WHERE email IN ('no es "
-                        "direccion', 'a@example.com', 'b@example.com', "
-                        "'a@example.com;b@example.com') ORDER BY email"),
+        EXPECT_EQ(peer.mensajes().size() - antes.size(), c.enviado.isEmpty() ? 0 : 1);
+        EXPECT_EQ(filas("SELECT email FROM MA_CONTACTOS WHERE email IN ('no es direccion', "
+                        "'a@example.com', 'b@example.com', 'a@example.com;b@example.com', "
+                        "'Seleccion Multiple') ORDER BY email"),
             c.contactos);
+        if (c.enviado.isEmpty())
+            continue;
+        const QStringList sobre = SmtpPeer::sobre(peer.mensajes().last());
+        for (const QString& direccion : c.enviado.split(u';'))
+            EXPECT_TRUE(sobre.contains("RCPT TO:" + direccion)) << direccion.toStdString();
+        EXPECT_EQ(eMailAux::gEmailPara, c.enviado);
+        EXPECT_TRUE(registro().last().endsWith(u'|' + c.enviado));
     }
-}
-
-TEST_F(FrmEnviarContactos, multiple_choice_mails_each_chosen_address)
-{
-    SmtpPeer peer({});
-    ASSERT_TRUE(peer.iniciado());
-    config("email_puerto", QString::number(peer.puerto()));
-    FrmEnviar f;
-    f.setTexto("Para", "Seleccion Multiple");
-    f.setTexto("Asunto", "Lista");
-    eMailAux::gDestinatarios = { QString(), "ana@paz.example", "luis@mar.example" };
-
-    f.cmdSend_Click();
-
-    ASSERT_EQ(peer.mensajes().size(), 1);
-    const QStringList sobre = SmtpPeer::sobre(peer.mensajes()[0]);
-    EXPECT_TRUE(sobre.contains("RCPT TO:ana@paz.example"));
-    EXPECT_TRUE(sobre.contains("RCPT TO:luis@mar.example"));
-    EXPECT_EQ(eMailAux::gEmailPara, "ana@paz.example;luis@mar.example");
-    ASSERT_EQ(registro().size(), 1);
-    EXPECT_TRUE(registro()[0].endsWith("|ana@paz.example;luis@mar.example"));
-    EXPECT_EQ(filas("SELECT IdContacto FROM MA_CONTACTOS WHERE email LIKE "
-                    "'%Seleccion%'"),
-        QStringList());
 }
 
 } // namespace

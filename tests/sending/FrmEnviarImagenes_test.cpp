@@ -12,7 +12,6 @@
 #include "sending/CorreoTest.h"
 #include "sending/FrmEnviar.h"
 #include "sending/FrmImgNew.h"
-#include "support/HttpsPeer.h"
 
 using testsupport::messages;
 
@@ -27,14 +26,6 @@ const QByteArray Metarchivo = QByteArray::fromHex(
 class FrmEnviarImagenes : public DocumentosTest
 {
 protected:
-    void apunta(const HttpsPeer& peer)
-    {
-        ConfiguracionEnvio c;
-        c.servidorDocumentos = peer.servidor();
-        c.certificadosCA = peer.certificado();
-        ASSERT_TRUE(c.guarda());
-    }
-
     QString imagen(const QString& nombre, int ancho, int alto, const char* formato)
     {
         QImage i(ancho, alto, QImage::Format_RGB32);
@@ -57,19 +48,24 @@ protected:
     }
 };
 
-// A chosen file: the thumbnail written, uploaded and linked; a file with no picture stops.
-TEST_F(FrmEnviarImagenes, chosen_picture_is_reduced_uploaded_and_linked)
+// A chosen file or a pasted picture: the thumbnail written, uploaded and linked; a file with no
+// picture, or a clipboard without one, stops.
+TEST_F(FrmEnviarImagenes, chosen_or_pasted_picture_is_reduced_uploaded_and_linked)
 {
+    QImage pegada(800, 600, QImage::Format_RGB32);
+    pegada.fill(Qt::red);
     const struct
     {
         const char* nombre;
-        QString archivo;
+        QString archivo; // chosen; empty: what the clipboard holds is pasted
         QString cabecera; // of the thumbnail uploaded; empty: nothing written nor uploaded
     } casos[] = {
         { "bitmap", imagen("grande.bmp", 2000, 1000, "BMP"), "BM 24 1100x550" },
         { "jpeg", imagen("alta.jpg", 1000, 2000, "JPEG"), "BM 24 475x950" },
         { "metafile", archivo("rect.wmf", Metarchivo), "BM 24 150x75" },
         { "not a picture", archivo("texto.jpg", "hola"), QString() },
+        { "pasted", QString(), "BM 24 800x600" },
+        { "clipboard without a picture", QString(), QString() },
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -78,19 +74,25 @@ TEST_F(FrmEnviarImagenes, chosen_picture_is_reduced_uploaded_and_linked)
         apunta(peer);
         FrmEnviar f;
         f.show();
-        testsupport::fileDialogs().answer(c.archivo);
-        if (c.cabecera.isEmpty())
+        if (c.cabecera.isEmpty()) {
             messages().answer(Msg::Ok);
+            QGuiApplication::clipboard()->setText("sin imagen");
+        } else {
+            QGuiApplication::clipboard()->setImage(pegada);
+        }
+        testsupport::fileDialogs().answer(c.archivo);
 
-        f.control<QPushButton>("CmdBuscar")->click();
+        f.control<QPushButton>(c.archivo.isEmpty() ? "cmdPegar" : "CmdBuscar")->click();
 
         const QList<HttpsPeer::Peticion> peticiones = peer.peticiones();
         const QString mensaje = f.control<QPlainTextEdit>("txtMensajeWhatsapp")->toPlainText();
         if (c.cabecera.isEmpty()) {
             EXPECT_TRUE(peticiones.isEmpty());
             ASSERT_EQ(messages().shown().size(), 1);
+            EXPECT_EQ(messages().shown()[0].title, "Aviso");
             EXPECT_EQ(messages().shown()[0].text, "Imagen no válida");
             EXPECT_EQ(mensaje, QString());
+            EXPECT_FALSE(f.control<QWidget>("frmEspera")->isVisible());
             continue;
         }
         ASSERT_EQ(peticiones.size(), 1);
@@ -108,30 +110,6 @@ TEST_F(FrmEnviarImagenes, chosen_picture_is_reduced_uploaded_and_linked)
         EXPECT_TRUE(QFile::exists(datos("IMAGENES/") + sello + ".jpg"));
         EXPECT_TRUE(messages().shown().isEmpty());
     }
-}
-
-TEST_F(FrmEnviarImagenes, pasted_picture_is_uploaded_and_an_empty_clipboard_says_so)
-{
-    HttpsPeer peer;
-    apunta(peer);
-    FrmEnviar f;
-    f.show();
-    QImage pegada(800, 600, QImage::Format_RGB32);
-    pegada.fill(Qt::red);
-    QGuiApplication::clipboard()->setImage(pegada);
-
-    f.control<QPushButton>("cmdPegar")->click();
-    const QString miniatura = f.texto("RutaImagen");
-    QGuiApplication::clipboard()->setText("sin imagen");
-    messages().answer(Msg::Ok);
-    f.control<QPushButton>("cmdPegar")->click();
-
-    EXPECT_EQ(cabeceraBmp(testsupport::readFile(miniatura)), "BM 24 800x600");
-    EXPECT_EQ(peer.peticiones(false).size(), 1);
-    ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown()[0].title, "Aviso");
-    EXPECT_EQ(messages().shown()[0].text, "Imagen no válida");
-    EXPECT_FALSE(f.control<QWidget>("frmEspera")->isVisible());
 }
 
 TEST_F(FrmEnviarImagenes, viewer_shows_the_picture_of_a_relative_path)

@@ -7,7 +7,6 @@
 #include "sending/CorreoTest.h"
 #include "sending/FrmEnviar.h"
 #include "services/ManejoErrores.h"
-#include "support/HttpsPeer.h"
 #include "support/TestEnvironment.h"
 
 using testsupport::messages;
@@ -118,9 +117,11 @@ TEST_F(FrmEnviarSubida, failures_tell_why_and_leave_the_error_text_for_the_link)
         { "certificate check turned off", 200, false, false, false, Archivo::Datos, "DEMO0001",
             false, false, QString(), QString(), QString(), 1 },
         { "missing file", 200, false, true, true, Archivo::Falta, "DEMO0001", false, false, error,
-            "Error: El archivo especificado no existe: ", fallo, 0 },
+            "Error: El archivo especificado no existe: " + m_dir.filePath("no/existe.pdf"), fallo,
+            0 },
         { "empty file", 200, false, true, true, Archivo::Vacio, "DEMO0001", false, false, error,
-            "Se produjo un error: El archivo está vacío: ", fallo, 0 },
+            "Se produjo un error: El archivo está vacío: " + m_dir.filePath("vacio.pdf"), fallo,
+            0 },
         { "no customer code", 200, false, true, true, Archivo::Datos, "  ", false, false, "Aviso",
             "Debe configurar el codigo de cliente!\r\nComuniquese con Orba Lis "
             "Plus.",

@@ -20,7 +20,6 @@
 #include "sending/FrmEnviar.h"
 #include "sending/XdgOpenGrabador.h"
 #include "sending/eMailAux.h"
-#include "support/HttpsPeer.h"
 #include "support/TestEnvironment.h"
 
 using testsupport::messages;
@@ -30,18 +29,6 @@ namespace {
 class FrmEnviarWhatsapp : public DocumentosTest
 {
 protected:
-    // The document server at the peer, its certificate trusted; the messaging client's host.
-    static void apunta(const HttpsPeer& peer, const QString& whatsapp = QString())
-    {
-        ASSERT_TRUE(peer.iniciado());
-        ConfiguracionEnvio c;
-        c.servidorDocumentos = peer.servidor();
-        c.certificadosCA = peer.certificado();
-        if (!whatsapp.isEmpty())
-            c.servidorWhatsapp = whatsapp;
-        ASSERT_TRUE(c.guarda());
-    }
-
     QtLauncher m_lanzador;
     ScopedService<Launcher> m_lanzadorService { m_lanzador };
 };
@@ -166,31 +153,23 @@ TEST_F(FrmEnviarWhatsapp, three_attachments_are_uploaded_linked_last_first_opene
     EXPECT_TRUE(messages().shown().isEmpty());
 }
 
-TEST_F(FrmEnviarWhatsapp, copy_puts_the_text_on_the_clipboard_and_says_so)
+// Agregar appends the chosen files and a cancel says so; Abrir opens each attachment, a blank in
+// its name kept.
+TEST_F(FrmEnviarWhatsapp, agregar_appends_the_chosen_files_and_abrir_opens_each_attachment)
 {
+    XdgOpenGrabador xdg;
+    const QString lista = archivo("lista.pdf", "1");
     FrmEnviar f;
-    f.show();
-    f.control<QRadioButton>("optMetodoEnvio_1")->setChecked(true);
-    f.control<QPlainTextEdit>("txtMensajeWhatsapp")->setPlainText("Hola\nfin");
-
-    f.control<QPushButton>("CmdCopiar")->click();
-
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Hola\nfin");
-    EXPECT_TRUE(f.control<QLabel>("lblAviso")->isVisible());
-}
-
-TEST_F(FrmEnviarWhatsapp, agregar_appends_the_chosen_files_and_a_cancel_says_so)
-{
-    FrmEnviar f;
-    f.control<QLineEdit>("txtAttach")->setText("/x/lista.pdf");
+    f.control<QLineEdit>("txtAttach")->setText(lista);
     testsupport::fileDialogs().answerSeveral(QStringList { "/d/a b.pdf", "/d/c.pdf" });
     testsupport::fileDialogs().answerSeveral(std::nullopt);
     messages().answer(Msg::Ok);
 
     f.control<QPushButton>("cmdBrowse")->click();
     f.control<QPushButton>("cmdBrowse")->click();
+    f.control<QPushButton>("CmdAbrir")->click();
 
-    EXPECT_EQ(f.control<QLineEdit>("txtAttach")->text(), "/x/lista.pdf;/d/a b.pdf;/d/c.pdf");
+    EXPECT_EQ(f.control<QLineEdit>("txtAttach")->text(), lista + ";/d/a b.pdf;/d/c.pdf");
     ASSERT_EQ(testsupport::fileDialogs().requests().size(), 2);
     EXPECT_EQ(testsupport::fileDialogs().requests()[0].title, "Select File Attachment(s)");
     EXPECT_EQ(testsupport::fileDialogs().requests()[0].filter,
@@ -201,26 +180,16 @@ TEST_F(FrmEnviarWhatsapp, agregar_appends_the_chosen_files_and_a_cancel_says_so)
     EXPECT_EQ(messages().shown()[0].title, "Error");
     EXPECT_EQ(messages().shown()[0].style, Msg::Critical);
     EXPECT_EQ(messages().shown()[0].text, "Se canceló la selección de archivos.");
-}
-
-TEST_F(FrmEnviarWhatsapp, abrir_opens_each_attachment)
-{
-    XdgOpenGrabador xdg;
-    const QString a = archivo("con blancos.pdf", "1");
-    const QString b = archivo("b.pdf", "2");
-    FrmEnviar f;
-    f.control<QLineEdit>("txtAttach")->setText(a + u';' + b);
-
-    f.control<QPushButton>("CmdAbrir")->click();
-
-    QStringList abiertos = xdg.abiertos(2);
+    QStringList abiertos = xdg.abiertos(3);
     abiertos.sort();
-    EXPECT_EQ(abiertos, QStringList({ b, a }));
+    EXPECT_EQ(abiertos, QStringList({ "/d/a b.pdf", "/d/c.pdf", lista }));
 }
 
 } // namespace
 
-TEST_F(FrmEnviarWhatsapp, either_method_fits_a_laptop_screen_with_the_panels_captions)
+// Either panel fits a laptop's screen. Both panels read "[ESC] Salir": with WhatsApp chosen, Esc
+// leaves through the messaging panel's button, which keeps the mail result the caller had.
+TEST_F(FrmEnviarWhatsapp, either_method_fits_a_laptop_screen_copies_and_leaves_by_escape)
 {
     // A 768-pixel screen keeps about 740 for a window under its title bar.
     constexpr int AltoDisponible = 740;
@@ -242,20 +211,14 @@ TEST_F(FrmEnviarWhatsapp, either_method_fits_a_laptop_screen_with_the_panels_cap
     EXPECT_TRUE(textos.contains("Si lo desea, puede pegar una imagen."));
     EXPECT_TRUE(
         textos.contains("Al pegar o buscar una imagen, se adjuntara automáticamente al mensaje."));
-
     f.control<QRadioButton>("optMetodoEnvio_0")->setChecked(true);
-
     EXPECT_LE(f.height(), AltoDisponible);
-}
-
-// Both panels read "[ESC] Salir": with WhatsApp chosen, Esc leaves through the messaging panel's
-// button, which keeps the mail result the caller had.
-TEST_F(FrmEnviarWhatsapp, escape_leaves_the_messaging_panel_as_its_button_says)
-{
-    FrmEnviar f;
-    f.show();
     QApplication::setActiveWindow(&f);
     f.control<QRadioButton>("optMetodoEnvio_1")->click();
+    f.control<QPlainTextEdit>("txtMensajeWhatsapp")->setPlainText("Hola\nfin");
+    f.control<QPushButton>("CmdCopiar")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Hola\nfin");
+    EXPECT_TRUE(f.control<QLabel>("lblAviso")->isVisible());
     f.control<QPlainTextEdit>("txtMensajeWhatsapp")->setFocus();
     eMailAux::gResultadoEnvio = 1;
 

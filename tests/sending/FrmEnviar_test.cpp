@@ -20,6 +20,9 @@ namespace {
 
 const QString Cuenta = QStringLiteral("ventas@elprogreso.example");
 const QString Clave = QStringLiteral("s3creto");
+const QString CuentaMal = QStringLiteral("No se pudo enviar el correo, verifique la configuracion "
+                                         "de la cuenta\r\n");
+const QString Fallo = QStringLiteral("El envío del Email falló por las posibles razones:: \r\n");
 
 class FrmEnviarPeer : public CorreoTest
 {
@@ -113,7 +116,9 @@ TEST_F(FrmEnviarPeer, mails_message_with_bodies_and_attachments_over_starttls_an
     EXPECT_TRUE(f.control<QPushButton>("cmdSend")->isEnabled());
 }
 
-TEST_F(FrmEnviarPeer, implicit_tls_port_logs_in_from_the_first_byte)
+// An event's send, here over a port that speaks TLS from its first byte, hides the form without
+// a notice.
+TEST_F(FrmEnviarPeer, implicit_tls_port_logs_in_from_the_first_byte_and_an_event_hides_the_form)
 {
     SmtpPeer::Opciones o { Cuenta, Clave };
     o.tlsInmediato = true;
@@ -123,12 +128,17 @@ TEST_F(FrmEnviarPeer, implicit_tls_port_logs_in_from_the_first_byte)
     c.puertoTlsInmediato = peer.puerto();
     ASSERT_TRUE(c.guarda());
     FrmEnviar f;
+    f.IdEvento = QStringLiteral("77");
+    f.show();
     llena(f, "uno@example.com");
 
     f.cmdSend_Click();
 
     ASSERT_EQ(peer.mensajes().size(), 1);
     EXPECT_TRUE(SmtpPeer::sobre(peer.mensajes()[0]).contains(QStringLiteral("AUTH:") + Cuenta));
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(m_modales.avisos.isEmpty());
+    EXPECT_EQ(registro().size(), 1);
 }
 
 // Each failure: the box the operator sees, the log rows, and the form left open or closed.
@@ -164,20 +174,11 @@ TEST_F(FrmEnviarPeer, failures_show_their_box_and_log_what_was_tried)
         { "no TLS offered", { Cuenta, Clave, false, false, true }, Clave, false, true,
             " No se envió el correo. ", "El servidor no ofrece conexión segura", QString() },
         { "refused recipient", { Cuenta, Clave, true, false, false, { "uno@example.com" } }, Clave,
-            false, true, QString(),
-            "El envío del Email falló por las posibles razones:: \r\n"
-            "No se pudo enviar el correo, verifique la configuracion de la "
-            "cuenta\r\n550",
-            "No se pudo enviar el correo, verifique la configuracion de la "
-            "cuenta\r\n550" },
+            false, true, QString(), Fallo + CuentaMal + "550", CuentaMal + "550" },
         // A refusal after the message's data is the server's answer, not a lost connection.
         { "message refused", { Cuenta, Clave, true, false, false, {}, true }, Clave, false, true,
-            QString(),
-            "El envío del Email falló por las posibles razones:: \r\n"
-            "No se pudo enviar el correo, verifique la configuracion de la "
-            "cuenta\r\n554",
-            "No se pudo enviar el correo, verifique la configuracion de la "
-            "cuenta\r\n554 5.7.1 Mensaje rechazado por el servidor" },
+            QString(), Fallo + CuentaMal + "554",
+            CuentaMal + "554 5.7.1 Mensaje rechazado por el servidor" },
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -267,24 +268,27 @@ TEST_F(FrmEnviarPeer, bad_sender_recipients_or_attachments_send_nothing_and_name
 }
 
 // A subject and a recipient list far longer than a mail line are folded into lines the server
-// takes; the reader gets them back whole.
+// takes; the reader gets them back whole. With the certificate check turned off the mails go,
+// and the log says so once per run, never with the password.
 TEST_F(FrmEnviarPeer, long_subject_and_many_recipients_are_folded_and_delivered)
 {
     SmtpPeer peer({ Cuenta, Clave, true });
     apuntaA(peer);
+    envioIni(QString(), false);
     // 2,000 UTF-16 units, a character beyond the basic plane included.
     const QString asunto = QStringLiteral("Lista de precios ñandú 𝄞").repeated(80);
     QStringList para;
     for (int i = 0; i < 60; ++i)
         para << QStringLiteral("destinatario%1@example.com").arg(i, 2, 10, QLatin1Char('0'));
-    FrmEnviar f;
-    llena(f, para.join(u';'));
-    f.setTexto("Asunto", asunto);
-
-    f.cmdSend_Click();
+    for (int i = 0; i < 2; ++i) {
+        FrmEnviar f;
+        llena(f, para.join(u';'));
+        f.setTexto("Asunto", asunto);
+        f.cmdSend_Click();
+    }
 
     const QStringList recibidos = peer.mensajes();
-    ASSERT_EQ(recibidos.size(), 1);
+    ASSERT_EQ(recibidos.size(), 2);
     const QJsonObject eml = SmtpPeer::resumen(recibidos[0]);
     EXPECT_EQ(eml["Subject"].toString(), asunto);
     EXPECT_EQ(eml["To"].toString(), para.join(", "));
@@ -292,8 +296,11 @@ TEST_F(FrmEnviarPeer, long_subject_and_many_recipients_are_folded_and_delivered)
     for (const QByteArray& linea : testsupport::readFile(recibidos[0]).split('\n'))
         EXPECT_LE(linea.size(), 100) << linea.toStdString();
     const QStringList filas = registro();
-    ASSERT_EQ(filas.size(), 1);
+    ASSERT_EQ(filas.size(), 2);
     EXPECT_TRUE(filas[0].startsWith("OK|"));
+    const QString log = QString::fromLatin1(testsupport::readFile(archivoErroresPrograma()));
+    EXPECT_EQ(log.count("VerificarCertificados=NO"), 1);
+    EXPECT_FALSE(log.contains(Clave));
 }
 
 // The account's address comes from the database: a line break in it would have written a
@@ -313,13 +320,12 @@ TEST_F(FrmEnviarPeer, sender_address_with_a_line_break_never_reaches_the_server)
     EXPECT_TRUE(peer.mensajes().isEmpty());
     const QStringList filas = registro();
     ASSERT_EQ(filas.size(), 1);
-    EXPECT_TRUE(filas[0].startsWith(QStringLiteral("No se pudo enviar el correo, verifique la "
-                                                   "configuracion de la cuenta\r\nRemitente no "
-                                                   "valido: ")
-        + Cuenta))
+    EXPECT_TRUE(filas[0].startsWith(CuentaMal + "Remitente no valido: " + Cuenta))
         << filas[0].toStdString();
 }
 
+// Silent: only the subject's box, and the send still logged; with no account anywhere the missing
+// data is told even so.
 TEST_F(FrmEnviarPeer, silent_mode_shows_only_the_subject_box_and_still_logs)
 {
     SmtpPeer peer({ Cuenta, Clave, true });
@@ -341,55 +347,16 @@ TEST_F(FrmEnviarPeer, silent_mode_shows_only_the_subject_box_and_still_logs)
     EXPECT_TRUE(m_modales.avisos.isEmpty());
     EXPECT_EQ(registro().size(), 1);
     EXPECT_EQ(peer.mensajes().size(), 1);
-}
 
-TEST_F(FrmEnviarPeer, event_send_hides_the_form_without_notice)
-{
-    SmtpPeer peer({ Cuenta, Clave, true });
-    apuntaA(peer);
-    FrmEnviar f;
-    f.IdEvento = QStringLiteral("77");
-    f.show();
-    llena(f, "uno@example.com");
-
-    f.cmdSend_Click();
-
-    EXPECT_FALSE(f.isVisible());
-    EXPECT_TRUE(m_modales.avisos.isEmpty());
-    EXPECT_EQ(registro().size(), 1);
-}
-
-TEST_F(FrmEnviarPeer, certificate_check_opt_out_sends_and_is_logged_once_per_run)
-{
-    SmtpPeer peer({ Cuenta, Clave, true });
-    apuntaA(peer);
-    envioIni(QString(), false);
-
-    for (int i = 0; i < 2; ++i) {
-        FrmEnviar f;
-        llena(f, "uno@example.com");
-        f.cmdSend_Click();
-    }
-
-    EXPECT_EQ(peer.mensajes().size(), 2);
-    const QString log = QString::fromLatin1(testsupport::readFile(archivoErroresPrograma()));
-    EXPECT_EQ(log.count("VerificarCertificados=NO"), 1);
-    EXPECT_FALSE(log.contains(Clave));
-}
-
-TEST_F(FrmEnviarPeer, no_account_anywhere_tells_missing_data_even_when_silent)
-{
     exec("DELETE FROM TA_USUARIOS");
     exec("DELETE FROM ta_configuracion WHERE CLAVE LIKE 'EMAIL%'");
-    FrmEnviar f;
-    f.pSilencioso = true;
-    llena(f, "uno@example.com");
+    FrmEnviar sinCuenta;
+    sinCuenta.pSilencioso = true;
+    llena(sinCuenta, "uno@example.com");
     messages().answer(Msg::Ok);
-
-    f.cmdSend_Click();
-
-    ASSERT_EQ(messages().shown().size(), 1);
-    EXPECT_EQ(messages().shown()[0].text, "Faltan Datos. Verifique su Configuracion");
+    sinCuenta.cmdSend_Click();
+    ASSERT_EQ(messages().shown().size(), 2);
+    EXPECT_EQ(messages().shown()[1].text, "Faltan Datos. Verifique su Configuracion");
 }
 
 TEST_F(CorreoTest, answered_mail_is_marked_with_apostrophes_doubled)
@@ -400,16 +367,9 @@ TEST_F(CorreoTest, answered_mail_is_marked_with_apostrophes_doubled)
     f.ActualizaContestado(" D'Angelo ", "id'1", QString());
     f.ActualizaContestado("otro", "   ", QString());
 
-    AdoRecordset rs;
-    gDB().AbrirRecordset("select STATUS, contestadopor from v_ma_emailmov", rs);
-    EXPECT_EQ(rs.Fields(0).Value().toString(), QStringLiteral("HTML"));
-    EXPECT_EQ(rs.Fields(1).Value().toString(), QStringLiteral("D'Angelo"));
-    gDB().CierraRecordset(rs);
+    EXPECT_EQ(
+        filas("select STATUS, contestadopor from v_ma_emailmov"), QStringList({ "HTML|D'Angelo" }));
 }
-
-} // namespace
-
-namespace {
 
 TEST(FrmEnviar, url_piece_becomes_a_file_name_and_a_bad_escape_is_a_type_mismatch)
 {

@@ -7,7 +7,6 @@
 #include "sending/DocumentoTest.h"
 #include "sending/FrmEnviar.h"
 #include "sending/modHelpDeskWeb.h"
-#include "support/HttpsPeer.h"
 #include "support/TestEnvironment.h"
 
 using testsupport::messages;
@@ -107,7 +106,8 @@ protected:
 const QString Leyenda = QStringLiteral("LINK PARA VISUALIZAR Y FIRMAR NUESTRA PROPUESTA, AQUI");
 
 // The budget rendered, its PDF put in the account's budget folder, recorded once however often
-// the link is asked for, and the message made the anchor alone.
+// the link is asked for, and the message made the anchor alone. Another attachment format goes
+// into the mail as configured; the web site still gets a PDF.
 TEST_F(ObtenerLink, uploads_the_budget_records_it_once_and_writes_the_anchor)
 {
     HttpsPeer peer;
@@ -139,35 +139,20 @@ TEST_F(ObtenerLink, uploads_the_budget_records_it_once_and_writes_the_anchor)
             + idContacto() + QStringLiteral("'> '") + Leyenda + QStringLiteral("' </a>."));
     EXPECT_EQ(f.control<QLineEdit>("txtAttach")->text(), pdf.fileName());
     EXPECT_FALSE(QFile::exists(carpeta + QStringLiteral("/1120002.htm")));
-    AdoRecordset rs;
-    gDB().AbrirRecordset("select * from MA_CUENTAS_ARCHIVOS_RELACIONADOS", rs);
-    ASSERT_FALSE(rs.Eof());
-    EXPECT_EQ(rs.Fields(QStringLiteral("CUENTA")).Value().toString(), QStringLiteral("1120002"));
-    EXPECT_EQ(rs.Fields(QStringLiteral("RUTA_ARCHIVO")).Value().toString(), "000200003001A.PDF");
-    EXPECT_EQ(rs.Fields(QStringLiteral("NroPresupuesto")).Value().toString(), "000200003001A");
-    EXPECT_TRUE(rs.Fields(QStringLiteral("EsPresupuesto")).Value().toBool());
-    rs.MoveNext();
-    EXPECT_TRUE(rs.Eof());
-    gDB().CierraRecordset(rs);
-}
+    const QStringList archivos = filas("select CUENTA, RUTA_ARCHIVO, NroPresupuesto, "
+                                       "EsPresupuesto from MA_CUENTAS_ARCHIVOS_RELACIONADOS");
+    ASSERT_EQ(archivos.size(), 1);
+    EXPECT_TRUE(archivos[0].startsWith("1120002|000200003001A.PDF|000200003001A|"));
+    EXPECT_TRUE(QVariant(archivos[0].section(u'|', 3)).toBool()) << archivos[0].toStdString();
 
-// Another attachment format goes into the mail as configured; the web site still gets a PDF.
-TEST_F(ObtenerLink, uploads_a_pdf_whatever_the_attachment_format)
-{
-    HttpsPeer peer;
-    ASSERT_TRUE(peer.iniciado());
-    envio("presupuestos.example", &peer);
     config("eMail_formatoadjunto", "HTM");
-    FrmEnviar f;
-    presupuesto(f);
-
     f.ObtenerLink("0002", "00003001", "A");
 
     EXPECT_EQ(f.control<QLineEdit>("txtAttach")->text(),
         f.carpetaDocumento() + QStringLiteral("/11200021.HTM"));
-    const QList<HttpsPeer::Peticion> peticiones = peer.peticiones();
-    ASSERT_EQ(peticiones.size(), 1);
-    EXPECT_TRUE(peticiones[0].cuerpo.contains("%PDF"));
+    ASSERT_EQ(peer.peticiones().size(), 3);
+    EXPECT_TRUE(peer.peticiones()[2].cuerpo.contains("%PDF"));
+    EXPECT_EQ(filas("select CUENTA from MA_CUENTAS_ARCHIVOS_RELACIONADOS").size(), 1);
 }
 
 // Replacing the link: only a budget's message changes, its earlier anchor cut out; the database

@@ -107,34 +107,17 @@ TEST(SubidaDocumento, only_a_plain_file_name_is_a_valid_upload_name)
         EXPECT_EQ(SubidaDocumento::nombreValido(c.nombre), c.valido) << c.nombre.toStdString();
 }
 
-// What stops an upload before anything is posted is told in words, and nothing is transferred.
+// Without an HTTP service on this machine an upload is refused in words before anything is
+// posted (a missing or empty file: the sender's form tests).
 TEST(SubidaDocumento, an_upload_that_cannot_start_says_why)
 {
     QTemporaryDir dir;
-    const QString vacio = dir.filePath("vacio.pdf");
     const QString lleno = dir.filePath("lleno.pdf");
-    testsupport::writeFile(vacio, "");
     testsupport::writeFile(lleno, "%PDF");
-    const struct
-    {
-        QString archivo;
-        QString fallo;
-    } casos[] = {
-        { dir.filePath("no.pdf"),
-            QStringLiteral("Error: El archivo especificado no existe: ") + dir.filePath("no.pdf") },
-        { vacio, QStringLiteral("Se produjo un error: El archivo está vacío: ") + vacio },
-        // No HTTP service on this machine.
-        { lleno,
-            "Se produjo un error: No se pueden hacer envíos por HTTPS en este "
-            "equipo" },
-    };
     int transferencias = 0;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.archivo.toStdString());
-        EXPECT_EQ(SubidaDocumento::sube("https://x.example/u", c.archivo, "/Clientes/1/a.pdf",
-                      HttpSeguridad(), 0, [&](const std::function<void()>&) { ++transferencias; }),
-            c.fallo);
-    }
+    EXPECT_EQ(SubidaDocumento::sube("https://x.example/u", lleno, "/Clientes/1/a.pdf",
+                  HttpSeguridad(), 0, [&](const std::function<void()>&) { ++transferencias; }),
+        "Se produjo un error: No se pueden hacer envíos por HTTPS en este equipo");
     EXPECT_EQ(transferencias, 0);
 }
 

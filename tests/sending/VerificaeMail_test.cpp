@@ -99,6 +99,8 @@ TEST_F(VerificaeMail, fills_the_sender_by_rule_or_forced_and_shows_it)
 
         form.VerificaeMail(cuenta, f.tc, f.id, false, f.forzar, f.fijo);
 
+        // A blank account takes the voucher id in the files' names.
+        EXPECT_EQ(cuenta, *f.cuenta ? f.cuenta : f.id);
         ASSERT_EQ(m_mostrado.size(), 1);
         const QStringList& m = m_mostrado.first();
         EXPECT_EQ(m.at(0), f.de);
@@ -117,7 +119,9 @@ TEST_F(VerificaeMail, fills_the_sender_by_rule_or_forced_and_shows_it)
 }
 
 // Nothing is rendered, filled or shown: no rule for the type (an apostrophe in the type reaches
-// no statement), a voucher the database lacks (told), or the screen preview (the form stays).
+// no statement), a voucher the database lacks (told), or the screen preview (the form stays; both
+// prints go to the preview and nothing is converted, so no "not found" box for a report file that
+// was never meant to be written).
 TEST_F(VerificaeMail, renders_nothing_without_rule_or_voucher_and_only_previews_on_screen)
 {
     const QString capturas = m_dir.filePath("capturas");
@@ -147,8 +151,12 @@ TEST_F(VerificaeMail, renders_nothing_without_rule_or_voucher_and_only_previews_
         form.VerificaeMail(cuenta, f.tc, f.id, f.pantalla);
 
         EXPECT_TRUE(m_mostrado.isEmpty());
-        EXPECT_EQ(m_control.capturas().size(), f.impresiones);
+        ASSERT_EQ(m_control.capturas().size(), f.impresiones);
         EXPECT_EQ(form.carpetaDocumento().isEmpty(), !f.pantalla);
+        if (f.pantalla) {
+            EXPECT_TRUE(m_control.capturas().at(1).contains(QLatin1String("\tPantalla")));
+            EXPECT_TRUE(QDir(form.carpetaDocumento()).entryList(QDir::Files).isEmpty());
+        }
         EXPECT_TRUE(form.texto("Asunto").isEmpty());
         EXPECT_EQ(messages().shown().size(), f.aviso ? 1 : 0);
         if (f.aviso) {
@@ -189,14 +197,8 @@ TEST_F(VerificaeMailPeer, mails_an_invoice_at_once_when_the_rule_says_so_and_log
     EXPECT_EQ(partes[2]["filename"].toString(), "1120002_FC1.PDF");
     const QString pdf = form.carpetaDocumento() + QStringLiteral("/1120002_FC1.PDF");
     EXPECT_EQ(partes[2]["size"].toInt(), QFileInfo(pdf).size());
-    AdoRecordset rs;
-    gDB().AbrirRecordset("select * from v_ma_emailmov", rs);
-    ASSERT_FALSE(rs.Eof());
-    EXPECT_EQ(rs.Fields(QStringLiteral("Status")).Value().toString(), QStringLiteral("OK"));
-    EXPECT_EQ(rs.Fields(QStringLiteral("TC")).Value().toString(), QStringLiteral("FC"));
-    EXPECT_EQ(rs.Fields(QStringLiteral("IdComprobante")).Value().toString(), "000200001201A");
-    EXPECT_EQ(rs.Fields(QStringLiteral("Cuenta")).Value().toString(), QStringLiteral("1120002"));
-    gDB().CierraRecordset(rs);
+    EXPECT_EQ(filas("select Status, TC, IdComprobante, Cuenta from v_ma_emailmov"),
+        QStringList({ "OK|FC|000200001201A|1120002" }));
     EXPECT_FALSE(QFile::exists(form.carpetaDocumento() + QStringLiteral("/1120002_FC.htm")));
 }
 

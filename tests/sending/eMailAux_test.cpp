@@ -19,9 +19,7 @@ TEST(eMailAux, text_becomes_a_page_with_breaks_and_the_caller_keeps_the_breaks)
     EXPECT_EQ(texto, "Hola<BR>\n<b>Lista</b><BR>\n");
 }
 
-class eMailAuxDemo : public CorreoTest
-{
-};
+using eMailAuxDemo = CorreoTest;
 
 TEST_F(eMailAuxDemo, footer_page_and_style_sheet_are_written_byte_for_byte)
 {

@@ -116,10 +116,6 @@ TEST_F(RpSend, a_report_mailed_without_a_selection_carries_the_definition_s_own)
     EXPECT_EQ(sinHora(PdfTools::text(adjunto)), sinHora(PdfTools::text(impreso)));
 }
 
-} // namespace
-
-namespace {
-
 // The document commands: a payment order with its certificates rendered and mailed by its rule,
 // one of its saved reports exported again, a text file shown to an account, a wrong call refused.
 TEST_F(RpSend, renders_and_mails_a_document_exports_a_saved_report_and_shows_a_text_file)
@@ -169,11 +165,22 @@ TEST_F(RpSend, renders_and_mails_a_document_exports_a_saved_report_and_shows_a_t
 
 // Without --forzar a document goes by the mail rule of its type: none for the type, or one that
 // has the operator confirm each mail, holds it back, said in one line. A table order, which
-// prints on the kitchen printer, is mailed with its form.
-TEST_F(RpSend, a_document_held_back_by_its_mail_rule_says_why_and_a_table_order_goes_with_its_form)
+// prints on the kitchen printer, is mailed with its form. A document shown on the screen that was
+// not rendered whole ends with a failure and its box: the voucher is not in the database, or a
+// form its print looked for is missing.
+TEST_F(RpSend, a_document_held_back_or_not_rendered_says_why_and_a_table_order_goes_with_its_form)
 {
     SmtpPeer peer({});
     ASSERT_TRUE(peer.iniciado());
+    const QString programa = m_dir.filePath("programa");
+    QDir().mkpath(programa + QStringLiteral("/reports"));
+    QDirIterator formularios(QStringLiteral(RP_SHARE_DIR "/reports"), { "*.rpt" });
+    while (formularios.hasNext()) {
+        formularios.next();
+        if (formularios.fileName() != u"FC-A.rpt" && formularios.fileName() != u"FC.rpt")
+            QFile::copy(formularios.filePath(),
+                programa + QStringLiteral("/reports/") + formularios.fileName());
+    }
     const struct
     {
         const char* tc;
@@ -182,6 +189,7 @@ TEST_F(RpSend, a_document_held_back_by_its_mail_rule_says_why_and_a_table_order_
         bool forzar;
         QString linea; // the reason printed, or the attachment's name
         const char* impreso; // in the attachment
+        bool pantalla = false;
     } casos[] = {
         { "FC", "000200001201A", "1120002", false,
             "No se envió: la regla de correo de FC pide confirmar cada envío en la "
@@ -193,15 +201,25 @@ TEST_F(RpSend, a_document_held_back_by_its_mail_rule_says_why_and_a_table_order_
             nullptr },
         // The demo's counter customer has no address of its own.
         { "PE", "000300000101X", "1120001", true, "1120001_PE1.PDF", "Pizza muzzarella grande" },
+        { "FC", "000200099999A", "1120002", false,
+            "Aviso al Operador | No se encontró el comprobante FC 000200099999A", nullptr, true },
+        { "FC", "000200001201A", "1120002", false,
+            QStringLiteral("Atención | No se encuentra el Formulario %1/reports/FC-A.rpt")
+                .arg(programa),
+            nullptr, true },
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.tc);
+        SCOPED_TRACE(std::string(c.tc) + " " + c.id);
         const QStringList forzado { "--forzar", "--para", "mesa@example.com" };
         const qsizetype antes = peer.mensajes().size();
 
         const Corrida r = rpSend(smtp(peer)
-            + QStringList { "documento", "--tc", c.tc, "--id", c.id, "--cuenta", c.cuenta }
-            + (c.forzar ? forzado : QStringList()));
+                + QStringList { "documento", "--tc", c.tc, "--id", c.id, "--cuenta", c.cuenta }
+                + (c.forzar ? forzado : QStringList())
+                + (c.pantalla ? QStringList { "--pantalla" } : QStringList()),
+            // Only the screen's rows run from the program folder without the invoice's forms.
+            c.pantalla ? QHash<QString, QString> { { "RP_TARIFOLIO_HOME", programa } }
+                       : QHash<QString, QString>());
 
         const QString& salida = r.texto;
         EXPECT_EQ(r.salida, c.impreso ? 0 : 1) << salida.toStdString();
@@ -214,40 +232,6 @@ TEST_F(RpSend, a_document_held_back_by_its_mail_rule_says_why_and_a_table_order_
         EXPECT_TRUE(PdfTools::text(carpeta + u'/' + c.linea).contains(c.impreso))
             << salida.toStdString();
         EXPECT_TRUE(PdfTools::text(carpeta + u'/' + c.linea).contains("PEDIDO"));
-    }
-}
-
-// A document shown on the screen that was not rendered whole ends with a failure and its box:
-// the voucher is not in the database, or a form its print looked for is missing.
-TEST_F(RpSend, a_document_not_rendered_whole_ends_with_a_failure)
-{
-    const QString programa = m_dir.filePath("programa");
-    QDir().mkpath(programa + QStringLiteral("/reports"));
-    QDirIterator formularios(QStringLiteral(RP_SHARE_DIR "/reports"), { "*.rpt" });
-    while (formularios.hasNext()) {
-        formularios.next();
-        if (formularios.fileName() != u"FC-A.rpt" && formularios.fileName() != u"FC.rpt")
-            QFile::copy(formularios.filePath(),
-                programa + QStringLiteral("/reports/") + formularios.fileName());
-    }
-    const struct
-    {
-        const char* id;
-        QString aviso;
-    } casos[] = {
-        { "000200099999A", "Aviso al Operador | No se encontró el comprobante FC 000200099999A" },
-        { "000200001201A",
-            QStringLiteral("Atención | No se encuentra el Formulario %1/reports/FC-A.rpt")
-                .arg(programa) },
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.id);
-
-        const Corrida r = rpSend({ "documento", "--tc", "FC", "--id", c.id, "--pantalla" },
-            { { "RP_TARIFOLIO_HOME", programa } });
-
-        EXPECT_EQ(r.salida, 1) << r.texto.toStdString();
-        EXPECT_TRUE(r.texto.split(u'\n').contains(c.aviso)) << r.texto.toStdString();
     }
 }
 
@@ -304,12 +288,6 @@ TEST_F(RpSend, a_mailed_document_is_written_only_into_a_folder_of_the_sender_s_o
     char notados[4096];
     EXPECT_EQ(::read(avisos, notados, sizeof notados), -1);
 }
-
-} // namespace
-
-#include "support/HttpsPeer.h"
-
-namespace {
 
 // The sender's other commands, each printing what it did.
 TEST_F(RpSend, uploads_keeps_a_contact_and_prints_the_messaging_link)

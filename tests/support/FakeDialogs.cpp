@@ -43,24 +43,11 @@ QString FakeInputDialog::ask(
     return answer;
 }
 
-std::optional<QString> FakeFileDialog::getOpenFileName(const OpenFileRequest& request)
-{
-    m_requests.append(request);
-    if (m_answers.empty()) {
-        ADD_FAILURE() << "Unexpected file dialog: " << request.title.toStdString();
-        return std::nullopt;
-    }
-    const QString path = m_answers.front().value_or(QString());
-    const bool chosen = m_answers.front().has_value();
-    m_answers.pop_front();
-    return chosen ? std::optional<QString>(path) : std::nullopt;
-}
-
 namespace {
 
 // The next scripted answer of a dialog, or a failure of the test and a cancel when there is none.
 template <typename Answer>
-std::optional<Answer> next(std::deque<std::optional<Answer>>& answers, const char* dialog)
+std::optional<Answer> next(std::deque<std::optional<Answer>>& answers, const std::string& dialog)
 {
     if (answers.empty()) {
         ADD_FAILURE() << "Unexpected " << dialog;
@@ -73,6 +60,12 @@ std::optional<Answer> next(std::deque<std::optional<Answer>>& answers, const cha
 }
 
 } // namespace
+
+std::optional<QString> FakeFileDialog::getOpenFileName(const OpenFileRequest& request)
+{
+    m_requests.append(request);
+    return next(m_answers, "file dialog: " + request.title.toStdString());
+}
 
 std::optional<SavedFileChoice> FakeFileDialog::getSaveFileName(const SaveFileRequest& request)
 {
@@ -89,26 +82,13 @@ std::optional<PrintChoice> FakePrintDialog::choose(const PrintRequest& request)
 std::optional<QStringList> FakeFileDialog::getOpenFileNames(const OpenFileRequest& request)
 {
     m_requests.append(request);
-    if (m_several.empty()) {
-        ADD_FAILURE() << "Unexpected file dialog: " << request.title.toStdString();
-        return std::nullopt;
-    }
-    const bool chosen = m_several.front().has_value();
-    const QStringList paths = m_several.front().value_or(QStringList());
-    m_several.pop_front();
-    return chosen ? std::optional<QStringList>(paths) : std::nullopt;
+    return next(m_several, "file dialog: " + request.title.toStdString());
 }
 
 std::optional<QDate> FakeDatePicker::pickDate(const QDate& initial)
 {
     m_initial.append(initial);
-    if (m_answers.empty()) {
-        ADD_FAILURE() << "Unexpected date picker";
-        return std::nullopt;
-    }
-    auto answer = m_answers.front();
-    m_answers.pop_front();
-    return answer;
+    return next(m_answers, "date picker");
 }
 
 } // namespace testsupport

@@ -29,13 +29,13 @@ SmtpPeer::SmtpPeer(const Opciones& o)
         args << QStringLiteral("--user") << o.usuario << QStringLiteral("--password") << o.clave;
     if (o.tls || o.tlsInmediato) {
         const bool hecho = ejecuta(QStringLiteral("openssl"),
-            { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                QStringLiteral("-keyout"), m_dir.filePath(QStringLiteral("key.pem")),
-                QStringLiteral("-out"), certificado(), QStringLiteral("-days"), QStringLiteral("2"),
-                QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                QStringLiteral("subjectAltName=IP:127.0.0.1") });
+            QStringLiteral(
+                "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days "
+                "2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1")
+                    .split(u' ')
+                + QStringList { QStringLiteral("-keyout"),
+                    m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                    certificado() });
         EXPECT_TRUE(hecho) << "openssl req";
         args << QStringLiteral("--cert") << certificado() << QStringLiteral("--key")
              << m_dir.filePath(QStringLiteral("key.pem"));

@@ -11,23 +11,20 @@
 
 namespace testsupport {
 
-// The environment for a tool of ours that a test runs: the test process's own, with the locale
-// pinned to one that names no region (LC_ALL=C.UTF-8), so the tool writes amounts and dates in the
-// program's own Spanish (Argentina) conventions whatever the developer's or the machine's locale,
-// and XDG_DATA_HOME at the pinned dataHome().
+// The test process's environment for a tool of ours, with LC_ALL=C.UTF-8 (no region: the tool
+// writes amounts and dates in its own conventions whatever the machine's locale) and
+// XDG_DATA_HOME at the pinned dataHome().
 QProcessEnvironment toolEnvironment();
 
-// Runs the current test once more, in a process of its own, as another account (uid and gid
-// 65534) through setpriv, with a home and temporary folder that account may write, and fails the
-// test unless that run passes: for the cases root cannot see, since root writes anywhere. Where
-// setpriv is missing the test is skipped saying what went untried (and fails on CI). That run is
-// of the test program's copy (copyForAnotherAccount); the demo database writer's copy and every
-// copy the test asked for before the call are there for it.
+// Runs the current test once more as uid and gid 65534 (setpriv), with a home and temporary folder
+// it may write, and fails unless that run passes: root writes anywhere, so some cases show only
+// as another account. Without setpriv the test is skipped naming what went untried (fails on CI).
+// That run uses the copies (copyForAnotherAccount) asked for before the call, and the demo
+// writer's.
 void expectPassAsAnotherAccount(const char* untried);
 
-// Runs the current test once more in `run`, a process of its own that `start` starts with this
-// test program and the arguments that pick the test alone, and fails the test unless that run
-// passes. The environment is the caller's.
+// Runs the current test once more in `run`, which `start` starts with this program and the
+// arguments that pick the test alone; fails unless that run passes.
 void expectPassOfItsOwnRun(QProcess& run,
     const std::function<void(const QString& program, const QStringList& arguments)>& start);
 
@@ -42,28 +39,21 @@ bool runAsAnotherAccount(const char* command, const QStringList& arguments);
 // The same as account `uid` (gid the same, no other groups).
 bool runAsAccount(uid_t uid, const char* command, const QStringList& arguments);
 
-// A program or file of this source tree or build as another account may reach it: the tree may
-// lie in a folder only root may enter (a clone under root's 0700 home). As root, a copy made on
-// the first call for `path` in this test process, in a folder of the process's own that every
-// account may enter and read (0755, in the temporary folder, gone at the end), at the path's own
-// absolute path below that folder, so it keeps its name. A program comes with its program
-// folder's other files (reports, styles, pictures, the SQLite extension) beside it, as it finds
-// them at home; a folder comes whole. In a test that expectPassAsAnotherAccount runs again, the
-// copy its root run made, so the test is to ask for what it reads before that call. A path
-// outside the tree (a system program, a file the test made), and any path in a process of
-// another account that no such run started, is given as it is.
+// A program or file of the source tree or build where another account may reach it (the tree may
+// lie under root's 0700 home): as root, a copy made once per process at its own absolute path
+// below a 0755 folder of the process's, gone at the end; a program comes with its folder's other
+// files (reports, styles, pictures, the SQLite extension), a folder whole. In a run that
+// expectPassAsAnotherAccount started, the copy its root run made. Any other path as it is.
 QString copyForAnotherAccount(const QString& path);
 
-// Starts `program` with `arguments` as account `uid` (gid the same, no other groups) through
-// setpriv: a program of ours from copyForAnotherAccount, and in that copies' folder unless the
-// caller chose a working folder. The environment, channels and waiting are the caller's.
+// Starts `program` as account `uid` (gid the same, no other groups) through setpriv: a program of
+// ours from its copy, in the copies' folder unless the caller chose a working folder.
 void startAsAccount(
     QProcess& process, uid_t uid, const QString& program, const QStringList& arguments);
 
-// The system's lists of accounts and groups as a test has them: copies of /etc/passwd and
-// /etc/group with the accounts and groups it adds, seen only by the processes it starts (each in a
-// mount namespace of its own, where the copies stand at those names), so the machine's lists stay
-// as they are. Root only, as startAsAccount.
+// Copies of /etc/passwd and /etc/group with the accounts and groups a test adds, seen only by the
+// processes it starts (each in a mount namespace of its own), so the machine's lists stay as they
+// are. Root only.
 class SystemAccounts
 {
 public:

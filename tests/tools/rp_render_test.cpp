@@ -5,8 +5,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -112,28 +110,22 @@ protected:
         return path(name);
     }
 
-    // The first sales list of the demo data.
-    QString firstSalesList() const
+    // The first `count` sales lists of the demo data.
+    QStringList salesLists(int count = 1) const
     {
-        const QList<QStringList> rows = testsupport::BaseDemo(m_db).filas(
-            "SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER BY IDLISTA LIMIT 1");
-        return rows.isEmpty() ? QString() : rows.first().first();
+        QStringList codes;
+        for (const QStringList& row : testsupport::BaseDemo(m_db).filas(
+                 QStringLiteral("SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER "
+                                "BY IDLISTA LIMIT %1")
+                     .arg(count)))
+            codes << row.first();
+        return codes;
     }
+    QString firstSalesList() const { return salesLists().value(0); }
 
     static QString priceList()
     {
         return QStringLiteral(RP_SOURCE_DIR "/tests/tools/ListaPrueba.rpt");
-    }
-
-    // The first two sales lists of the demo data, as a formula's list: "'a', 'b'".
-    QString firstTwoSalesLists() const
-    {
-        QStringList codes;
-        for (const QStringList& row : testsupport::BaseDemo(m_db).filas(
-                 "SELECT IDLISTA FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = 'V' ORDER BY IDLISTA "
-                 "LIMIT 2"))
-            codes << QStringLiteral("'%1'").arg(row.first());
-        return codes.join(QStringLiteral(", "));
     }
 
     QTemporaryDir m_dir;
@@ -193,7 +185,8 @@ TEST_F(RpRender, each_format_writes_the_selected_articles)
 // Without a selection the engine keeps none.
 TEST_F(RpRender, csv_has_the_selected_records_in_order_with_the_printed_fields)
 {
-    const QString lists = firstTwoSalesLists();
+    // As a formula's list: "'a', 'b'".
+    const QString lists = u'\'' + salesLists(2).join(QStringLiteral("', '")) + u'\'';
     const QString csv = path(QStringLiteral("lista.csv"));
     const QList<QStringList> expected = testsupport::BaseDemo(m_db).filas(QStringLiteral(
         "SELECT a.IDARTICULO, p.PRECIO1, a.Descripcion FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a "
@@ -335,19 +328,11 @@ TEST_F(RpRender, a_price_list_s_rtf_keeps_its_pages_in_a_word_processor)
     OFFICE_OR_SKIP();
     // Each page's first line of text, blank lines skipped.
     const auto firstLines = [](const QString& pdf) {
-        QStringList lines;
-        for (int page = 1; page <= PdfTools::pageCount(pdf); ++page) {
-            QProcess text;
-            text.start(QStringLiteral("pdftotext"),
-                { QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                    QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-") });
-            text.waitForFinished();
-            lines << QString::fromUtf8(text.readAllStandardOutput())
-                         .trimmed()
-                         .section(u'\n', 0, 0)
-                         .simplified();
-        }
-        return lines;
+        QStringList pages = PdfTools::text(pdf).split(u'\f');
+        pages.removeLast(); // after the last page's form feed
+        for (QString& page : pages)
+            page = page.trimmed().section(u'\n', 0, 0).simplified();
+        return pages;
     };
     for (const char* format : { "pdf", "rtf" }) {
         const ToolRun run = runRender(
@@ -562,14 +547,7 @@ TEST_F(RpRender, an_account_that_may_not_write_the_file_leaves_nothing_beside_it
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         if (row.leftWriteAhead) {
-            QSqlDatabase shell
-                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("shell"));
-            shell.setDatabaseName(m_db);
-            ASSERT_TRUE(shell.open());
-            ASSERT_TRUE(QSqlQuery(shell).exec("PRAGMA journal_mode = WAL"));
-            shell.close();
-            shell = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("shell"));
+            testsupport::BaseDemo(m_db).ejecuta("PRAGMA journal_mode = WAL");
             ASSERT_EQ(beside(), QStringList());
         }
         const QStringList left = row.oneJournalFile
