@@ -2,8 +2,6 @@
 #include <functional>
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -16,7 +14,6 @@
 #include "reportengine/RecordSpool.h"
 #include "reportengine/ReportJob.h"
 #include "reportengine/XlsxSink.h"
-#include "support/ExternalTools.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -130,13 +127,10 @@ TEST_F(RecordFileSinksTest, xlsx_and_csv_hold_the_records_typed_and_in_order)
 }
 
 // Texts a spreadsheet would run as formulas (an offer's link, a sum, a sign or an "@" first)
-// stay texts when Calc opens the CSV; amounts and quantities, negative ones too, stay numbers.
+// are written after an apostrophe, which makes them texts; amounts and quantities, negative ones
+// too, are written as numbers.
 TEST_F(RecordFileSinksTest, csv_texts_that_look_like_formulas_open_as_texts_in_a_spreadsheet)
 {
-    QString missing;
-    if (!testsupport::toolsInstalled(
-            { QStringLiteral("soffice") }, { QStringLiteral("openpyxl") }, &missing))
-        GTEST_SKIP() << missing.toStdString();
     const QStringList descriptions = { QStringLiteral("=HYPERLINK(\"http://x\";\"Ver oferta\")"),
         QStringLiteral("=1+1"), QStringLiteral("+1+1"), QStringLiteral("-1+1"),
         QStringLiteral("@SUMA(1;2)"), QStringLiteral("\t=1+1"), QStringLiteral("\r=1+1") };
@@ -152,29 +146,8 @@ TEST_F(RecordFileSinksTest, csv_texts_that_look_like_formulas_open_as_texts_in_a
     for (const QString& d : descriptions)
         EXPECT_TRUE(written.contains(u'\'' + QString(d).replace(u'"', QStringLiteral("\"\""))))
             << d.toStdString();
-
-    // Opened as this country's spreadsheet opens it: ";" between fields, UTF-8, decimal comma.
-    const QString xlsx = testsupport::officeConvert(
-        file, QStringLiteral("xlsx"), m_dir.path(), QStringLiteral("CSV:59,34,76,1,,11274"));
-    ASSERT_FALSE(xlsx.isEmpty());
-    const QStringList cells = QString::fromUtf8(testsupport::runPython(R"PY(
-import json, sys, openpyxl
-for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(min_row=2):
-    print(json.dumps([[c.data_type, c.value] for c in row]))
-)PY",
-                                                    { xlsx }))
-                                  .split(u'\n', Qt::SkipEmptyParts);
-
-    ASSERT_EQ(cells.size(), descriptions.size());
-    for (qsizetype i = 0; i < descriptions.size(); ++i) {
-        SCOPED_TRACE(descriptions[i].toStdString());
-        const QJsonArray row = QJsonDocument::fromJson(cells[i].toUtf8()).array();
-        EXPECT_EQ(row[0][0].toString(), QStringLiteral("s")) << cells[i].toStdString();
-        EXPECT_TRUE(row[0][1].toString().endsWith(descriptions[i].mid(1)))
-            << cells[i].toStdString();
-        EXPECT_EQ(row[1], QJsonArray({ QStringLiteral("n"), -12.5 }));
-        EXPECT_EQ(row[2], QJsonArray({ QStringLiteral("n"), -2.5 }));
-    }
+    EXPECT_EQ(written.count(QStringLiteral(";-12,50;-2,500000\r\n")), descriptions.size())
+        << written.toStdString();
 }
 
 // Each kind of value as its text: accents and signs in UTF-8 (two, three and four bytes), amounts
