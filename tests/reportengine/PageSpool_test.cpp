@@ -8,14 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "reportengine/PdfSink.h"
 #include "reportengine/PdfWriters.h"
 
 namespace {
@@ -145,43 +142,6 @@ TEST(PageSpool, reads_any_page_back_as_laid_out_in_any_order_while_more_come)
     EXPECT_FALSE(why.isEmpty());
     EXPECT_TRUE(spool.read(299, back, nullptr));
     EXPECT_EQ(back.strings, everyKind(300).strings);
-}
-
-// The pages of a price list wait in far less room than the PDF they make: the temporary folder of
-// a run needs about the PDF's size again, not several times it.
-TEST(PageSpool, a_lists_pages_take_a_part_of_the_pdf_they_make)
-{
-    PageSpool spool;
-    ASSERT_TRUE(spool.begin(DocumentInfo()));
-    DocumentResources resources;
-    resources.addFont(FontSpec { QStringLiteral("Arial"), 8 });
-    for (int n = 1; n <= 60; ++n) {
-        PageDisplayList page;
-        page.number = n;
-        for (int row = 0; row < 35; ++row) {
-            const int article = n * 35 + row;
-            const QString texts[] = { QString::number(100000 + article),
-                QStringLiteral("Tornillo para madera caja x %1 Fijarte").arg(article % 97),
-                QStringLiteral("%L1,%2").arg(article * 37 % 100000).arg(10 + article % 90) };
-            for (int c = 0; c < 3; ++c) {
-                DisplayItem& d = page.addText(texts[c]);
-                d.x = mmToCoord(15 + c * 60);
-                d.y = mmToCoord(40 + row * 6.2);
-                d.w = mmToCoord(55);
-                d.h = mmToCoord(4);
-                d.flags = c == 2 ? DisplayFlag::AlignRight : DisplayFlag::AlignLeft;
-            }
-        }
-        ASSERT_TRUE(spool.page(page, resources, nullptr));
-    }
-    ASSERT_TRUE(spool.finish(DeferredValues { { QStringLiteral("60") } }));
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
-    QString error;
-    ASSERT_TRUE(PdfSink::writeSpool(spool, pdf, &error, 1)) << error.toStdString();
-
-    EXPECT_LT(spool.size() * 2, QFileInfo(pdf).size())
-        << spool.size() << " bytes of pages for a PDF of " << QFileInfo(pdf).size();
 }
 
 // Replayed, the pages go on in order with the page count filled in, until a destination

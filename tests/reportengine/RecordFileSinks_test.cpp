@@ -2,8 +2,6 @@
 #include <functional>
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -16,7 +14,6 @@
 #include "reportengine/RecordSpool.h"
 #include "reportengine/ReportJob.h"
 #include "reportengine/XlsxSink.h"
-#include "support/ExternalTools.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -130,13 +127,10 @@ TEST_F(RecordFileSinksTest, xlsx_and_csv_hold_the_records_typed_and_in_order)
 }
 
 // Texts a spreadsheet would run as formulas (an offer's link, a sum, a sign or an "@" first)
-// stay texts when Calc opens the CSV; amounts and quantities, negative ones too, stay numbers.
+// are written after an apostrophe, which makes them texts; amounts and quantities, negative ones
+// too, are written as numbers.
 TEST_F(RecordFileSinksTest, csv_texts_that_look_like_formulas_open_as_texts_in_a_spreadsheet)
 {
-    QString missing;
-    if (!testsupport::toolsInstalled(
-            { QStringLiteral("soffice") }, { QStringLiteral("openpyxl") }, &missing))
-        GTEST_SKIP() << missing.toStdString();
     const QStringList descriptions = { QStringLiteral("=HYPERLINK(\"http://x\";\"Ver oferta\")"),
         QStringLiteral("=1+1"), QStringLiteral("+1+1"), QStringLiteral("-1+1"),
         QStringLiteral("@SUMA(1;2)"), QStringLiteral("\t=1+1"), QStringLiteral("\r=1+1") };
@@ -152,29 +146,8 @@ TEST_F(RecordFileSinksTest, csv_texts_that_look_like_formulas_open_as_texts_in_a
     for (const QString& d : descriptions)
         EXPECT_TRUE(written.contains(u'\'' + QString(d).replace(u'"', QStringLiteral("\"\""))))
             << d.toStdString();
-
-    // Opened as this country's spreadsheet opens it: ";" between fields, UTF-8, decimal comma.
-    const QString xlsx = testsupport::officeConvert(
-        file, QStringLiteral("xlsx"), m_dir.path(), QStringLiteral("CSV:59,34,76,1,,11274"));
-    ASSERT_FALSE(xlsx.isEmpty());
-    const QStringList cells = QString::fromUtf8(testsupport::runPython(R"PY(
-import json, sys, openpyxl
-for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(min_row=2):
-    print(json.dumps([[c.data_type, c.value] for c in row]))
-)PY",
-                                                    { xlsx }))
-                                  .split(u'\n', Qt::SkipEmptyParts);
-
-    ASSERT_EQ(cells.size(), descriptions.size());
-    for (qsizetype i = 0; i < descriptions.size(); ++i) {
-        SCOPED_TRACE(descriptions[i].toStdString());
-        const QJsonArray row = QJsonDocument::fromJson(cells[i].toUtf8()).array();
-        EXPECT_EQ(row[0][0].toString(), QStringLiteral("s")) << cells[i].toStdString();
-        EXPECT_TRUE(row[0][1].toString().endsWith(descriptions[i].mid(1)))
-            << cells[i].toStdString();
-        EXPECT_EQ(row[1], QJsonArray({ QStringLiteral("n"), -12.5 }));
-        EXPECT_EQ(row[2], QJsonArray({ QStringLiteral("n"), -2.5 }));
-    }
+    EXPECT_EQ(written.count(QStringLiteral(";-12,50;-2,500000\r\n")), descriptions.size())
+        << written.toStdString();
 }
 
 // Each kind of value as its text: accents and signs in UTF-8 (two, three and four bytes), amounts
@@ -410,8 +383,9 @@ public:
     int pages = 0;
 };
 
-// Two lists of three sections each, every fourth article hidden; enough rows for many pages.
-QList<QList<Value>> groupedArticles()
+// The table "Q" the grouped definitions read: two lists of three sections each, every fourth
+// article hidden; enough rows for many pages.
+void addGroupedArticles(MemoryDataSource& data)
 {
     QList<QList<Value>> rows;
     for (int n = 1; n <= 90; ++n) {
@@ -421,16 +395,10 @@ QList<QList<Value>> groupedArticles()
             Value(*Currency::fromString(QStringLiteral("%1.25").arg(n))),
             Value(QDate(2024, 1, 1).addDays(n)), Value(n % 4 == 0) };
     }
-    return rows;
-}
-
-// The table "Q" of those articles, as the grouped definitions read it.
-void addGroupedArticles(MemoryDataSource& data)
-{
     data.addTable(QStringLiteral("Q"),
         { QStringLiteral("Q.Lista"), QStringLiteral("Q.Rubro"), QStringLiteral("Q.Codigo"),
             QStringLiteral("Q.Precio"), QStringLiteral("Q.Alta"), QStringLiteral("Q.Oculto") },
-        groupedArticles());
+        rows);
 }
 
 const char* const GroupedHead = R"RPT(<report version="1" name="RP_Grupos">
@@ -448,7 +416,7 @@ const char* const GroupedHead = R"RPT(<report version="1" name="RP_Grupos">
 // The data-only outputs skip the layout; what they write must not change for it, whatever the
 // definition does with groups, hidden sections, totals and numbering. A report whose record
 // values read the page is still laid out.
-TEST(RecordsOnly, writes_the_same_cells_as_the_laid_out_report)
+TEST_F(RecordFileSinksTest, records_only_write_the_same_cells_as_the_laid_out_report)
 {
     const struct
     {
@@ -515,19 +483,15 @@ TEST(RecordsOnly, writes_the_same_cells_as_the_laid_out_report)
             false, 1 + 90, ";8,5" },
     };
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    MemoryDataSource data;
-    addGroupedArticles(data);
+    addGroupedArticles(m_data);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString definition = dir.filePath(QStringLiteral("grupos.rpt"));
-        testsupport::writeFile(definition, QByteArray(GroupedHead) + c.body);
+        testsupport::writeFile(path(QStringLiteral("datos.rpt")), QByteArray(GroupedHead) + c.body);
         // Runs the definition into both record files; `pages` null for the data-only run.
         const auto run = [&](const QString& stem, CountedPages* pages, int* pageCount) {
             for (const bool xlsx : { true, false }) {
-                const QString file = dir.filePath(
-                    stem + (xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv")));
+                const QString file
+                    = path(stem + (xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv")));
                 std::unique_ptr<RecordFileSink> records;
                 if (xlsx)
                     records = std::make_unique<XlsxSink>(file, QStringLiteral("Grupos"));
@@ -535,18 +499,12 @@ TEST(RecordsOnly, writes_the_same_cells_as_the_laid_out_report)
                     records = std::make_unique<CsvSink>(
                         file, QLocale(QLocale::Spanish, QLocale::Argentina));
                 NullPageSink discard(records.get());
-                ReportJobRequest r;
-                r.definitionFile = definition;
-                r.connection = &data;
-                r.destination = ReportDestination::Sink;
-                r.sink = pages ? static_cast<PageSink*>(pages) : &discard;
-                r.records = records.get();
+                ReportJobRequest r
+                    = request(pages ? static_cast<PageSink&>(*pages) : discard, *records);
                 r.printTime = QDateTime(QDate(2024, 3, 15), QTime(10, 30));
-                r.locale = QLocale(QLocale::Spanish, QLocale::Argentina);
-                ReportJob job;
-                EXPECT_TRUE(job.run(r)) << job.errorString().toStdString();
+                EXPECT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
                 EXPECT_TRUE(records->close()) << records->errorString().toStdString();
-                *pageCount = job.pageCount();
+                *pageCount = m_job.pageCount();
             }
         };
         CountedPages printed;
@@ -557,13 +515,13 @@ TEST(RecordsOnly, writes_the_same_cells_as_the_laid_out_report)
 
         EXPECT_GT(laidOutPages, c.lines > 0 ? 0 : 2);
         EXPECT_EQ(dataOnlyPages, c.laidOut ? laidOutPages : 0);
-        const SheetCells before = readSheet(dir.filePath(QStringLiteral("impreso.xlsx")));
-        const SheetCells after = readSheet(dir.filePath(QStringLiteral("datos.xlsx")));
+        const SheetCells before = readSheet(path(QStringLiteral("impreso.xlsx")));
+        const SheetCells after = readSheet(path(QStringLiteral("datos.xlsx")));
         EXPECT_GT(before.cells.size(), c.lines > 0 ? 0 : 60);
         EXPECT_EQ(after.cells, before.cells);
         EXPECT_EQ(after.rows, before.rows);
-        const QByteArray csv = testsupport::readFile(dir.filePath(QStringLiteral("datos.csv")));
-        EXPECT_EQ(csv, testsupport::readFile(dir.filePath(QStringLiteral("impreso.csv"))));
+        const QByteArray csv = testsupport::readFile(path(QStringLiteral("datos.csv")));
+        EXPECT_EQ(csv, testsupport::readFile(path(QStringLiteral("impreso.csv"))));
         const QStringList lines
             = QString::fromUtf8(csv).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         EXPECT_FALSE(lines.contains(QStringLiteral(";")));

@@ -47,33 +47,22 @@ const char* const PriceList = R"RPT(<report version="1" name="RP_Prueba" title="
   <pageFooter height="8"><special x="130" y="2" width="60" height="5" kind="pageNofM" align="right"/></pageFooter>
 </report>)RPT";
 
+// The records of a run, each as its values' texts.
 class RecordCapture final : public RecordSink
 {
 public:
-    QStringList events;
-    void beginRecords(const std::vector<RecordColumn>& columns) override
-    {
-        QStringList names;
-        for (const RecordColumn& c : columns)
-            names << c.name;
-        events << QStringLiteral("columns ") + names.join(u',');
-    }
-    void groupStart(int level, const Value& key, const QString&) override
-    {
-        events << QStringLiteral("group %1 %2").arg(level).arg(key.toString());
-    }
+    QStringList records;
+    void beginRecords(const std::vector<RecordColumn>&) override { }
+    void groupStart(int, const Value&, const QString&) override { }
     void record(const std::vector<Value>& values) override
     {
         QStringList texts;
         for (const Value& v : values)
             texts << v.toString();
-        events << texts.join(u',');
+        records << texts.join(u',');
     }
-    void groupEnd(int level, const QString&) override
-    {
-        events << QStringLiteral("end %1").arg(level);
-    }
-    void endRecords() override { events << QStringLiteral("done"); }
+    void groupEnd(int, const QString&) override { }
+    void endRecords() override { }
 };
 
 class ReportJobTest : public ::testing::Test
@@ -248,45 +237,37 @@ TEST_F(ReportJobTest, prints_a_price_list_as_its_definition_and_the_caller_ask)
     }
 }
 
-TEST_F(ReportJobTest, a_pdf_drawn_in_parts_on_several_threads_reads_as_one_drawn_whole)
+// The same list drawn whole, drawn in parts on several threads and joined, and saved to be
+// exported later without the database, reads the same; a file that is not a saved report, or is
+// damaged, is refused and writes nothing.
+TEST_F(ReportJobTest, a_pdf_in_parts_or_from_a_saved_report_reads_as_one_drawn_whole)
 {
     fillPrices(3, 150);
-    const QString definition = writeDefinition(QStringLiteral("p.rpt"), PriceList);
-    const QString whole = path(QStringLiteral("entera.pdf"));
+    const QString definition = writeDefinition(QStringLiteral("l.rpt"), PriceList);
+    const QString direct = path(QStringLiteral("directo.pdf"));
     const QString joined = path(QStringLiteral("unida.pdf"));
-    ReportJobRequest r = request(definition, whole);
+    const QString saved = path(QStringLiteral("guardado.rps"));
+    const QString exported = path(QStringLiteral("exportado.pdf"));
+    ReportJobRequest r = request(definition, direct);
     r.pdfParts = 1;
     ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
     r.outputFile = joined;
     r.pdfParts = 3;
     ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
-
-    EXPECT_EQ(PdfTools::faults(joined), QString());
-    EXPECT_EQ(PdfTools::pageCount(joined), m_job.pageCount());
     EXPECT_GE(m_job.pageCount(), 9);
-    EXPECT_EQ(PdfTools::text(joined), PdfTools::text(whole));
-    EXPECT_TRUE(PdfTools::info(joined).contains(QStringLiteral("Lista de prueba")));
-}
-
-// A saved report exports the same pages later, without the database; a file that is not one, or
-// is damaged, is refused and writes nothing.
-TEST_F(ReportJobTest, a_saved_report_exports_the_same_text_later_and_anything_else_is_refused)
-{
-    fillPrices(3, 30);
-    const QString definition = writeDefinition(QStringLiteral("l.rpt"), PriceList);
-    const QString direct = path(QStringLiteral("directo.pdf"));
-    const QString saved = path(QStringLiteral("guardado.rps"));
-    const QString exported = path(QStringLiteral("exportado.pdf"));
-    ASSERT_TRUE(m_job.run(request(definition, direct)));
-    ReportJobRequest r = request(definition, saved);
+    r.outputFile = saved;
     r.destination = ReportDestination::SavedReport;
     ASSERT_TRUE(m_job.run(r)) << m_job.errorString().toStdString();
     m_data = MemoryDataSource(); // the database is gone
     QString error;
     ASSERT_TRUE(ReportJob::savedReportToPdf(saved, exported, &error)) << error.toStdString();
-    EXPECT_EQ(PdfTools::text(exported), PdfTools::text(direct));
-    EXPECT_EQ(PdfTools::pageCount(exported), PdfTools::pageCount(direct));
-    EXPECT_TRUE(PdfTools::info(exported).contains(QStringLiteral("Lista de prueba")));
+
+    for (const QString& pdf : { joined, exported }) {
+        EXPECT_EQ(PdfTools::faults(pdf), QString());
+        EXPECT_EQ(PdfTools::pageCount(pdf), m_job.pageCount());
+        EXPECT_EQ(PdfTools::text(pdf), PdfTools::text(direct));
+        EXPECT_TRUE(PdfTools::info(pdf).contains(QStringLiteral("Lista de prueba")));
+    }
 
     struct Row
     {
@@ -468,9 +449,7 @@ TEST_F(ReportJobTest, column_switches_hold_for_the_run_and_row_formulas_follow_e
         const QString text = PdfTools::text(pdf).simplified();
         EXPECT_TRUE(text.contains(c.lines.join(u' '))) << c.ocultar << ": " << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("A00002"))) << c.ocultar;
-        const QStringList printed
-            = records.events.filter(QRegularExpression(QStringLiteral("^A0")));
-        EXPECT_EQ(printed.join(u'|'), c.records) << c.ocultar;
+        EXPECT_EQ(records.records.join(u'|'), c.records) << c.ocultar;
     }
 }
 

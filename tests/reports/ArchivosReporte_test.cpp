@@ -63,6 +63,7 @@ TEST_F(ArchivosReporteTest, chooses_the_report_file_by_the_table_rows)
     row(QStringLiteral("RP_Y"), QStringLiteral("LISTA"), QStringLiteral("L2.rpt"));
     row(QStringLiteral("RP_V"), QStringLiteral("C:\\Sistemas\\Reportes\\RP_V2.RPT"));
     row(QStringLiteral("PG-X"), QStringLiteral("LIQ.rpt"));
+    row(QStringLiteral("RP_O''K"), QStringLiteral("LISTA"));
     const struct
     {
         const char* name;
@@ -95,6 +96,10 @@ TEST_F(ArchivosReporteTest, chooses_the_report_file_by_the_table_rows)
             { "LIQ.rpt", "RP_X.rpt", "RP_X.rpt", "RP_X.rpt" } },
         // No FC-A.rpt: the voucher type's form.
         { "FC-A", "x", "FC-A", "FC.RPT", { "FC.RPT", "FC.RPT", "FC.RPT", "FC.RPT" } },
+        // A name holding an apostrophe (a user called o'brien) is looked up as typed, in the
+        // workstation key too.
+        { "RP_O'K", "", "PUESTO01|operador|RP_O'K", "LISTA.rpt",
+            { "LISTA.rpt", "LISTA.rpt", "LISTA.rpt", "LISTA.rpt" } },
         // Electronic report names drop their prefix.
         { "EEFC-E", "x", "FC-E", "FC-E.rpt", { "FC-E.rpt", "FC-E.rpt", "FC-E.rpt", "FC-E.rpt" } },
     };
@@ -124,19 +129,6 @@ TEST_F(ArchivosReporteTest, chooses_the_report_file_by_the_table_rows)
         EXPECT_EQ(copies[0], QStringLiteral("untouched"));
         EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     }
-}
-
-// A name or workstation key holding an apostrophe (a user called o'brien) is looked up as
-// typed instead of breaking the statement.
-TEST_F(ArchivosReporteTest, a_name_with_an_apostrophe_finds_its_row)
-{
-    exec("INSERT INTO TA_REPORTES (NOMBRE, Archivo) VALUES ('RP_O''K', 'LISTA')");
-    QString name = QStringLiteral("RP_O'K");
-
-    const QString result = NombreReporte(name, QStringLiteral("x"));
-
-    EXPECT_EQ(result, rep(QStringLiteral("LISTA.rpt")));
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
 
 TEST_F(ArchivosReporteTest, warns_once_and_takes_the_default_form_for_a_missing_file)
@@ -179,6 +171,8 @@ TEST_F(ArchivosReporteTest, resolves_blank_and_odd_names)
         { "LISTA", "RP_Z", "LISTA.rpt", 0 },
         // Blanks after the extension still count as ".rpt".
         { "L2.rpt  ", "RP_Z", "RP_Z.rpt", 1 },
+        // A path of its own without its extension only gains it.
+        { "../formularios/RM-R", "RM-R", "../formularios/RM-R.rpt", 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base);
@@ -186,24 +180,17 @@ TEST_F(ArchivosReporteTest, resolves_blank_and_odd_names)
         for (int i = 0; i < c.warnings; ++i)
             testsupport::messages().answer(Msg::Ok);
         QString archivo = QString::fromUtf8(c.archivo);
+        if (archivo.startsWith(u'.'))
+            archivo = QDir::cleanPath(rep(archivo));
 
         const QString result = ResuelveArchivoReporte(archivo, QString::fromUtf8(c.base));
 
-        EXPECT_EQ(result, rep(QString::fromUtf8(c.result)));
+        EXPECT_EQ(result, QDir::cleanPath(rep(QString::fromUtf8(c.result))));
         EXPECT_EQ(archivo, result);
         EXPECT_EQ(testsupport::messages().shown().size(), c.warnings);
     }
     EXPECT_TRUE(testsupport::messages().shown().first().text.startsWith(
         QStringLiteral("No se encuentra el Archivo ") + rep(QStringLiteral("L2.rpt  "))));
-}
-
-TEST_F(ArchivosReporteTest, absolute_path_without_extension_only_gains_it)
-{
-    QString archivo = m_dir.filePath(QStringLiteral("formularios/RM-R"));
-    touch(QStringLiteral("formularios/RM-R.rpt"));
-
-    EXPECT_EQ(ResuelveArchivoReporte(archivo, QStringLiteral("RM-R")),
-        m_dir.filePath(QStringLiteral("formularios/RM-R.rpt")));
 }
 
 TEST_F(ArchivosReporteTest, electronic_invoice_takes_the_form_without_qr_before_the_cut_over)

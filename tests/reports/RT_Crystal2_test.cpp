@@ -52,24 +52,6 @@ protected:
     QString m_sub2;
 };
 
-TEST_F(DriverTest, sets_the_control_in_the_order_of_the_print_sequence)
-{
-    const std::array<FormulaOpcional, 5> formulas { QStringLiteral("A='1'"), QStringLiteral("B=2"),
-        std::nullopt, QStringLiteral("D='x'"), QStringLiteral("E=True") };
-
-    imprime(QStringLiteral("/opt/rp/reports/RP_ListaPrecios.rpt"),
-        QStringLiteral("DSN=demo; UID=sa; PWD=cl;ave"), formulas);
-
-    // Formula 3 is absent: its slot is not touched.
-    QStringList esperado { "nuevo", "20=DSN=demo; UID=sa; PWD=cl;ave", "94=demo", "95=sa",
-        "96=cl;ave", "3=/opt/rp/reports/RP_ListaPrecios.rpt", "13={V.Lista} = '1'", "125=True",
-        "29(0)=A='1'", "29(1)=B=2", "29(3)=D='x'", "29(4)=E=True", "30(0)=+{V.Rubro}",
-        "30(1)=+{V.Id}" };
-    esperado << fin();
-    EXPECT_EQ(m_control.log, esperado);
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-}
-
 TEST_F(DriverTest, names_reports_splits_connections_and_selects_sub_reports)
 {
     const struct
@@ -80,7 +62,17 @@ TEST_F(DriverTest, names_reports_splits_connections_and_selects_sub_reports)
         const char* sub2;
         const char* sub4;
         QStringList middle; // after "nuevo", before the end of the sequence
+        std::array<FormulaOpcional, 5> formulas = {};
     } cases[] = {
+        // The connection's parts, then the formulas in their slots (an absent one's slot is not
+        // touched) and the sort fields.
+        { "/opt/rp/reports/RP_ListaPrecios.rpt", "DSN=demo; UID=sa; PWD=cl;ave", "", "", "",
+            { "20=DSN=demo; UID=sa; PWD=cl;ave", "94=demo", "95=sa", "96=cl;ave",
+                "3=/opt/rp/reports/RP_ListaPrecios.rpt", "13={V.Lista} = '1'", "125=True",
+                "29(0)=A='1'", "29(1)=B=2", "29(3)=D='x'", "29(4)=E=True", "30(0)=+{V.Rubro}",
+                "30(1)=+{V.Id}" },
+            { QStringLiteral("A='1'"), QStringLiteral("B=2"), std::nullopt, QStringLiteral("D='x'"),
+                QStringLiteral("E=True") } },
         // A bare name is a definition of the reports folder; no connection sets none.
         { "RP_X", "", "", "", "",
             { "3=/opt/rp/reports/RP_X.rpt", "13={V.Lista} = '1'", "125=True", "30(0)=+{V.Rubro}",
@@ -99,15 +91,16 @@ TEST_F(DriverTest, names_reports_splits_connections_and_selects_sub_reports)
                 "13={T.A} = 1", "20=dsn=otra; uid=u; pwd=p", "94=otra", "95=u", "96=p" } },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.sub1);
+        SCOPED_TRACE(std::string(c.reporte) + " " + c.sub1);
         m_control.log.clear();
 
-        imprime(QString::fromUtf8(c.reporte), QString::fromUtf8(c.conexion), {},
+        imprime(QString::fromUtf8(c.reporte), QString::fromUtf8(c.conexion), c.formulas,
             QString::fromUtf8(c.sub1), QString::fromUtf8(c.sub2), QString::fromUtf8(c.sub4));
 
         QStringList esperado { QStringLiteral("nuevo") };
         esperado << c.middle << fin();
         EXPECT_EQ(m_control.log, esperado);
+        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     }
 }
 
