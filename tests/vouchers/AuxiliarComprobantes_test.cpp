@@ -1000,10 +1000,18 @@ protected:
 
 TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
 {
-    const QString fijo = QStringLiteral(
-        "\"cuit\":30714582948,\"fecha\":\"2026-11-20\",\"importe\":%1,\"moneda\":\"%2\","
-        "\"nroCmp\":%3,\"nroDocRec\":%4,\"ptoVta\":2,\"tipoCmp\":1,\"tipoCodAut\":\"E\","
-        "\"tipoDocRec\":80,\"ver\":1}");
+    // The data a reader finds in the QR; the issuer, day, point of sale and type are the demo's.
+    const auto qr = [](const char* codAut, const char* ctz, const char* importe, const char* moneda,
+                        const char* nroCmp, const char* nroDoc, const char* tipoDoc = "80") {
+        return QStringLiteral(
+            "{\"codAut\":%1,\"ctz\":%2,\"cuit\":30714582948,\"fecha\":\"2026-11-20\","
+            "\"importe\":%3,\"moneda\":\"%4\",\"nroCmp\":%5,\"nroDocRec\":%6,"
+            "\"ptoVta\":2,\"tipoCmp\":1,\"tipoCodAut\":\"E\",\"tipoDocRec\":%7,"
+            "\"ver\":1}")
+            .arg(QLatin1String(codAut), QLatin1String(ctz), QLatin1String(importe),
+                QLatin1String(moneda), QLatin1String(nroCmp), QLatin1String(nroDoc),
+                QLatin1String(tipoDoc));
+    };
     const struct
     {
         const char* caso;
@@ -1014,47 +1022,39 @@ TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
         const char* letras = nullptr;
     } casos[] = {
         { "pesos", "FC", "000200002001A", {},
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2001", "30701073319") },
+            qr("76123456789012", "1", "124086.24", "PES", "2001", "30701073319") },
         // Two captures that day: the last one.
         { "dolares", "FC", "000200002005A", {},
-            "{\"codAut\":76123456789013,\"ctz\":1480.125,"
-                + fijo.arg("1513.41", "DOL", "2005", "30701219933") },
+            qr("76123456789013", "1480.125", "1513.41", "DOL", "2005", "30701219933") },
         { "moneda 0", "FC", "000200002105A",
             copia("FC", "000200002105A", "000200002005A", "Moneda = '0'", true),
-            "{\"codAut\":76123456789013,\"ctz\":1,"
-                + fijo.arg("1513.41", "PES", "2105", "30701219933") },
+            qr("76123456789013", "1", "1513.41", "PES", "2105", "30701219933") },
         // The same digits as the demo's own CUIT, which every other row reads.
         { "cuit con separadores", "FC", "000200002001A",
             { "UPDATE TA_CONFIGURACION SET VALOR = ' 30-71458294/8' WHERE CLAVE = 'CUIT'" },
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2001", "30701073319") },
+            qr("76123456789012", "1", "124086.24", "PES", "2001", "30701073319") },
         // Rounded to the cent once, half away from zero: the QR and the words say the TOTAL.
         { "centavos", "FC", "000200002101A",
             copia("FC", "000200002101A", "000200002001A", "IMPORTE = 1234.999", true),
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("1235", "PES", "2101", "30701073319"),
+            qr("76123456789012", "1", "1235", "PES", "2101", "30701073319"),
             "mil doscientos treinta y cinco Pesos con 00/100" },
         // An electronic credit invoice not yet authorised: no code.
         { "credito sin CAE", "FCE", "000200002901A",
             copia("FCE", "000200002901A", "000200002001A", "", false),
-            "{\"codAut\":0,\"ctz\":1," + fijo.arg("124086.24", "PES", "2901", "30701073319") },
+            qr("0", "1", "124086.24", "PES", "2901", "30701073319") },
         // Its page prints the code it was authorised with: the QR carries the same.
         { "credito con CAE", "FCE", "000200002902A",
             copia("FCE", "000200002902A", "000200002001A", "", false)
                 << QStringLiteral("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC,IDCOMPROBANTE,"
                                   "Fecha_CPTE,CAE,VtoCAE) VALUES ('FCE', '000200002902A', "
                                   "'2026-11-20', '76999000000008', '2026-11-30')"),
-            "{\"codAut\":76999000000008,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2902", "30701073319") },
+            qr("76999000000008", "1", "124086.24", "PES", "2902", "30701073319") },
         // The customer's number as written on file (each form of it is a row of
         // numeroDocumentoQR's table) and its type.
         { "dni con puntos", "FC", "000200002111A",
             copia("FC", "000200002111A", "000200002001A",
                 "documentotipo = 96, DOCUMENTONUMERO = '28.123.456'", true),
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2111", "28123456")
-                      .replace("\"tipoDocRec\":80", "\"tipoDocRec\":96") },
+            qr("76123456789012", "1", "124086.24", "PES", "2111", "28123456", "96") },
     };
     for (const auto& c : casos) {
         for (const QString& cambio : c.cambios)
