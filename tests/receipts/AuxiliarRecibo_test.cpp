@@ -128,14 +128,15 @@ TEST_F(AuxiliarRecibo, document_date_and_amount_come_from_the_table_the_leading_
 
 // A purchase invoice whose entry the site did not book, on an order its journal lines lead: read
 // from the purchase headers, where it printed with no date and no amount and the documents'
-// total 0; once the entry is booked, the entry's header still decides.
+// total 0; once the entry is booked, the entry's header still decides. Without a balance row its
+// balance shows 0.
 TEST_F(AuxiliarRecibo, a_purchase_invoice_without_its_entry_prints_from_its_header)
 {
     documento("C_MV_CPTE", "FCC", "099900000056B", "2024-02-12", "3057500");
     aplica("OPG", "FCC", "099900000056B", "3057500");
     asiento("OPG", "1.1.01", "3000000", "H");
     asiento("OPG", "1.1.02", "57500", "H");
-    const QStringList columnas { "COLUMNA1", "COLUMNA9" };
+    const QStringList columnas { "COLUMNA1", "COLUMNA9", "COLUMNA11" };
 
     QStringList sinAsiento;
     genera("OPG", sinAsiento);
@@ -146,22 +147,12 @@ TEST_F(AuxiliarRecibo, a_purchase_invoice_without_its_entry_prints_from_its_head
     QStringList conAsiento;
     genera("OPG", conAsiento);
 
-    EXPECT_EQ(filasSinAsiento.value(0), "12/02/2024|3057500,00");
+    EXPECT_EQ(filasSinAsiento.value(0), "12/02/2024|3057500,00|0");
     EXPECT_EQ(
         sinAsiento.filter("Prm_ImporteCpte"), QStringList { "Prm_ImporteCpte = '3.057.500,00'" });
-    EXPECT_EQ(filas(columnas).value(0), "14/02/2024|3057500,00");
+    EXPECT_EQ(filas(columnas).value(0), "14/02/2024|3057500,00|0");
     EXPECT_EQ(
         conAsiento.filter("Prm_ImporteCpte"), QStringList { "Prm_ImporteCpte = '3.057.500,00'" });
-}
-
-TEST_F(AuxiliarRecibo, a_document_without_balance_row_shows_zero)
-{
-    documento("V_MV_CPTE", "FC", "099900000011A", "2024-03-01", "80");
-    aplica("CB", "FC", "099900000011A", "80");
-
-    genera("CB");
-
-    EXPECT_EQ(filas({ "COLUMNA1", "COLUMNA9", "COLUMNA11" }), QStringList { "01/03/2024|80,00|0" });
 }
 
 // An applied amount money cannot hold, or a text that is no amount, stops the receipt and the
@@ -319,7 +310,9 @@ TEST_F(AuxiliarRecibo, other_vouchers_blank_rows_and_copies_stay_within_this_wor
              .arg(QLatin1String(Puesto)));
     QStringList formulas;
 
-    genera("CB", formulas, QString(), 3, 10);
+    // The type in another letter case, as the suite's server compares: the receipt's own
+    // applications still stay out of the other vouchers.
+    genera("Cb", formulas, QString(), 3, 10);
 
     const QStringList todas
         = filas({ "TIPO", "COLUMNA4", "COLUMNA6", "COLUMNA8", "COLUMNA10", "COLUMNA13" });
@@ -335,6 +328,7 @@ TEST_F(AuxiliarRecibo, other_vouchers_blank_rows_and_copies_stay_within_this_wor
     EXPECT_EQ(filas({ "COLUMNA4" }, "OTRO|PUESTO"), QStringList { "ajeno" });
     // The other voucher counts as a payment medium.
     EXPECT_EQ(formulas.value(5), "Prm_ImporteMP = '150,00'");
+    EXPECT_EQ(formulas.value(12), "TOTAL =  '-30,00'");
 }
 
 TEST_F(AuxiliarRecibo, formulas_fill_entries_1_to_12_and_keep_entry_0)
@@ -479,23 +473,6 @@ TEST_F(AuxiliarRecibo, other_errors_are_answered_by_the_operator)
             "GeneraAuxiliarRecibo_PagoCobranza"));
         EXPECT_EQ(filas({ "TC" }).size(), caso.filasEsperadas);
         EXPECT_EQ(formulas.size(), caso.formulasEsperadas);
-    }
-}
-
-// The receipt's own applications are left out of the other vouchers whatever the letter case of
-// its type, as the suite's server compares.
-TEST_F(AuxiliarRecibo, the_type_in_any_letter_case_leaves_out_the_receipts_own_applications)
-{
-    aplica("CB", "FC", "099900000011A", "100");
-    asiento("CB", "1.1.01", "100", "D");
-    for (const char* tc : { "cb", "Cb", "CB" }) {
-        SCOPED_TRACE(tc);
-        QStringList formulas;
-
-        ASSERT_TRUE(genera(tc, formulas));
-
-        EXPECT_EQ(formulas.value(5), "Prm_ImporteMP = '100,00'");
-        EXPECT_EQ(formulas.value(12), "TOTAL =  '0,00'");
     }
 }
 

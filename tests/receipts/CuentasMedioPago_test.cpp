@@ -1,5 +1,7 @@
 #include "receipts/CuentasMedioPago.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "ReciboPrueba.h"
@@ -7,24 +9,22 @@
 
 using namespace CuentasMedioPago;
 
-namespace {
-
 using CuentasMedioPagoTest = ReciboPrueba;
-
-} // namespace
 
 TEST_F(CuentasMedioPagoTest, account_checks_find_by_code_or_alternative_code_and_test_the_medium)
 {
     exec("INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion, "
          "MedioDePago, TipoVista) VALUES ('9.9', 'ALT', ' Cheques x ', 'ch', 'XX')");
-    enum class Chequeo
-    {
-        Efectivo,
-        Cheque,
-        Tarjeta,
-        Banco,
-        DC,
-        DB
+    // The bank, DC and DB checks give the code back; the others take it as given.
+    using Chequeo = std::function<bool(const QString&, QString&, QString&)>;
+    const Chequeo banco = [](const QString& o, QString& d, QString& c) {
+        return ValidaCuentaBancaria(o, c, QString(), d);
+    };
+    const Chequeo dc = [](const QString& o, QString& d, QString& c) {
+        return ValidaCuentaMedioDC(o, c, QString(), d);
+    };
+    const Chequeo db = [](const QString& o, QString& d, QString& c) {
+        return ValidaCuentaMedioDB(o, c, QString(), d);
     };
     struct Caso
     {
@@ -34,66 +34,42 @@ TEST_F(CuentasMedioPagoTest, account_checks_find_by_code_or_alternative_code_and
         const char* codigo;
         bool acepta;
         const char* descripcion; // "?" untouched
-        const char* codigoDevuelto; // for the checks that give it back
+        const char* codigoDevuelto; // nullptr: the check does not give it back
     };
     const QList<Caso> casos = {
-        { "cash by code", Chequeo::Efectivo, "", "1.1.01", true, "Caja", "" },
-        { "withholding media count as cash", Chequeo::Efectivo, "", " 2.1.01 ", true,
-            "Retencion IVA", "" },
-        { "cash by alternative code", Chequeo::Efectivo, "CJ", "", true, "Caja", "" },
-        { "cash falls back from alternative code to code", Chequeo::Efectivo, "1.1.01", "", true,
-            "Caja", "" },
-        { "a cheque account is no cash but gives its description", Chequeo::Efectivo, "", "9.9",
-            false, "Cheques x", "" },
-        { "cash with nothing to look up empties the description", Chequeo::Efectivo, "", "", false,
-            "", "" },
-        { "cheque, medium in any case", Chequeo::Cheque, "", "9.9", true, "Cheques x", "" },
-        { "cheque by alternative code has no fallback", Chequeo::Cheque, "1.1.01", "", false, "?",
-            "" },
-        { "card", Chequeo::Tarjeta, "", "1.1.04", true, "Tarjeta Visa", "" },
-        { "bank needs both BC and CH", Chequeo::Banco, "", "1.1.03", true, "Banco Central",
-            "1.1.03" },
-        { "a cheque account of another kind is no bank", Chequeo::Banco, "ALT", "x", false,
-            "Cheques x", "9.9" },
-        { "DB by code", Chequeo::DB, "", "1.1.06", true, "Debito bancario", "1.1.06" },
-        { "DB with both codes empty looks nothing up", Chequeo::DB, "", "", false, "?", "" },
-        { "DC", Chequeo::DC, "", "1.1.05", true, "Caja dolares", "1.1.05" },
-        { "an unknown account leaves the outputs alone", Chequeo::DC, "", "nada", false, "?",
-            "nada" },
+        { "cash by code", ValidaCuentaEfectivo, "", "1.1.01", true, "Caja", nullptr },
+        { "withholding media count as cash", ValidaCuentaEfectivo, "", " 2.1.01 ", true,
+            "Retencion IVA", nullptr },
+        { "cash by alternative code", ValidaCuentaEfectivo, "CJ", "", true, "Caja", nullptr },
+        { "cash falls back from alternative code to code", ValidaCuentaEfectivo, "1.1.01", "", true,
+            "Caja", nullptr },
+        { "a cheque account is no cash but gives its description", ValidaCuentaEfectivo, "", "9.9",
+            false, "Cheques x", nullptr },
+        { "cash with nothing to look up empties the description", ValidaCuentaEfectivo, "", "",
+            false, "", nullptr },
+        { "cheque, medium in any case", ValidaCuentaCheque, "", "9.9", true, "Cheques x", nullptr },
+        { "cheque by alternative code has no fallback", ValidaCuentaCheque, "1.1.01", "", false,
+            "?", nullptr },
+        { "card", ValidaCuentaTarjeta, "", "1.1.04", true, "Tarjeta Visa", nullptr },
+        { "bank needs both BC and CH", banco, "", "1.1.03", true, "Banco Central", "1.1.03" },
+        { "a cheque account of another kind is no bank", banco, "ALT", "x", false, "Cheques x",
+            "9.9" },
+        { "DB by code", db, "", "1.1.06", true, "Debito bancario", "1.1.06" },
+        { "DB with both codes empty looks nothing up", db, "", "", false, "?", "" },
+        { "DC", dc, "", "1.1.05", true, "Caja dolares", "1.1.05" },
+        { "an unknown account leaves the outputs alone", dc, "", "nada", false, "?", "nada" },
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         QString descripcion = QStringLiteral("?");
         QString codigo = QLatin1String(caso.codigo);
-        const QString opcional = QLatin1String(caso.opcional);
-        bool acepta = false;
-        switch (caso.chequeo) {
-        case Chequeo::Efectivo:
-            acepta = ValidaCuentaEfectivo(opcional, descripcion, codigo);
-            break;
-        case Chequeo::Cheque:
-            acepta = ValidaCuentaCheque(opcional, descripcion, codigo);
-            break;
-        case Chequeo::Tarjeta:
-            acepta = ValidaCuentaTarjeta(opcional, descripcion, codigo);
-            break;
-        case Chequeo::Banco:
-            acepta = ValidaCuentaBancaria(opcional, codigo, QString(), descripcion);
-            break;
-        case Chequeo::DC:
-            acepta = ValidaCuentaMedioDC(opcional, codigo, QString(), descripcion);
-            break;
-        case Chequeo::DB:
-            acepta = ValidaCuentaMedioDB(opcional, codigo, QString(), descripcion);
-            break;
-        }
+
+        const bool acepta = caso.chequeo(QLatin1String(caso.opcional), descripcion, codigo);
 
         EXPECT_EQ(acepta, caso.acepta);
         EXPECT_EQ(descripcion, caso.descripcion);
-        if (caso.chequeo == Chequeo::Banco || caso.chequeo == Chequeo::DB
-            || caso.chequeo == Chequeo::DC) {
+        if (caso.codigoDevuelto)
             EXPECT_EQ(codigo, caso.codigoDevuelto);
-        }
     }
 }
 

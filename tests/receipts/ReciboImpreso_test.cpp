@@ -73,8 +73,8 @@ void contiene(const QString& texto, const QStringList& partes)
 
 // A collection receipt, two copies to a page, its concept filling its whole column (100
 // characters) printed whole on more lines; a payment order with its withholdings by tax and the
-// header's.
-TEST_F(ReciboImpreso, a_collection_and_a_payment_order_print_whole)
+// header's; a receipt of many pages.
+TEST_F(ReciboImpreso, a_collection_a_payment_order_and_a_long_receipt_print_whole)
 {
     QStringList palabras;
     for (int k = 1; k <= 12; ++k)
@@ -106,23 +106,18 @@ TEST_F(ReciboImpreso, a_collection_and_a_payment_order_print_whole)
             "13.500,00", "5.000,00", "2.500,00", "Anticipo", "Total pagado $ 370.000,00",
             "Diferencia $ 0,00", "Trescientos Cuarenta Y Un Mil Pesos",
             "Retenciones de la cabecera", "Confeccionó" });
-}
 
-// A receipt longer than a page repeats its heading on every page and numbers the pages.
-TEST_F(ReciboImpreso, a_long_receipt_repeats_its_heading_on_every_page)
-{
-    const QStringList texto
+    // A receipt longer than a page repeats its heading on every page and numbers the pages.
+    const QStringList largo
         = imprime("CB", "000200000899X", "CB.rpt", 1).split(u'\f', Qt::SkipEmptyParts);
-
-    const int paginas = PdfTools::pageCount(m_pdf);
-    ASSERT_GT(paginas, 1);
-    ASSERT_EQ(texto.size(), paginas);
-    for (int pagina = 1; pagina <= paginas; ++pagina) {
+    ASSERT_GT(largo.size(), 1);
+    ASSERT_EQ(largo.size(), PdfTools::pageCount(m_pdf));
+    for (int pagina = 1; pagina <= largo.size(); ++pagina) {
         SCOPED_TRACE(pagina);
-        contiene(texto.at(pagina - 1).simplified(),
+        contiene(largo.at(pagina - 1).simplified(),
             { "RECIBO", "Nº 0002-00000899 X", "ORIGINAL", "1120006 - Electricidad Ñandú",
                 "Comprobante Total Aplicado Saldo Medio de pago",
-                QStringLiteral("Página %1 de %2").arg(pagina).arg(paginas) });
+                QStringLiteral("Página %1 de %2").arg(pagina).arg(largo.size()) });
     }
 }
 

@@ -30,6 +30,7 @@
 #include "support/FakeDialogs.h"
 #include "support/ToolProcess.h"
 #include "support/LocalePrueba.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -146,6 +147,38 @@ protected:
                 .arg(kPuesto));
     }
 
+    // The voucher tool's `verbo` on this database: its exit code, error output and output lines.
+    struct Salida
+    {
+        int codigo;
+        QString error;
+        QStringList lineas;
+    };
+    Salida herramienta(const QString& verbo, const QStringList& argumentos)
+    {
+        QProcess tool;
+        QProcessEnvironment entorno = testsupport::toolEnvironment();
+        entorno.insert("TEMP", m_dir.path());
+        tool.setProcessEnvironment(entorno);
+        tool.start(
+            QStringLiteral(RP_VOUCHER_EXE), QStringList { verbo, "--db", m_file } + argumentos);
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return { tool.exitCode(), QString::fromUtf8(tool.readAllStandardError()),
+            QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts) };
+    }
+
+    // A statement on a connection of its own, outside the program's provider.
+    void directo(const QString& sql)
+    {
+        {
+            QSqlDatabase directa = QSqlDatabase::addDatabase("QSQLITE", "directa");
+            directa.setDatabaseName(m_file);
+            ASSERT_TRUE(directa.open());
+            ASSERT_TRUE(QSqlQuery(directa).exec(sql)) << sql.toStdString();
+        }
+        QSqlDatabase::removeDatabase("directa");
+    }
+
     QStringList lineasDelRegistro()
     {
         QFile log(QDir(environment().systemTempFolder()).filePath("KZQERR.LOG"));
@@ -167,47 +200,49 @@ struct Esperado
     const char* importeEnLetras;
 };
 
+// An item row as the buffer writes it: unit "UN" of factor 1, the quantity again as the original
+// one, the lot and the description again padded to their 50 characters; `precios` the unit
+// price, the line's total and the price without VAT; `medio` the columns between the lot and
+// COLUMNA11.
+QString insumo(const char* codigo, const char* descripcion, const char* cantidad,
+    const char* precios, const char* lote, const char* medio, const char* alicuota = "21")
+{
+    const QStringList p = QString::fromLatin1(precios).split(u' ');
+    const QString d = QString::fromUtf8(descripcion);
+    return QStringLiteral("IN|COLUMNA1=%1|COLUMNA2=%2|COLUMNA3=UN|COLUMNA4=%3|COLUMNA5=%4|"
+                          "COLUMNA6=%5|COLUMNA7=%6|COLUMNA8=%7|%8|COLUMNA11=0|COLUMNA12=0|"
+                          "COLUMNA13=%3|COLUMNA14=UN|COLUMNA15=1|COLUMNA16=%9|COLUMNA17=%10|"
+                          "CANTIDAD_ORIGEN=%3|IDARTICULO=%1")
+        .arg(QLatin1String(codigo), d, QLatin1String(cantidad), p.value(0), p.value(1), p.value(2),
+            muestra(QString::fromUtf8(lote).leftJustified(50)), QString::fromUtf8(medio),
+            muestra(d.left(50).leftJustified(50)), QLatin1String(alicuota));
+}
+
+const char* const kInsumos = "M|SECCION=Insumos - Materiales Utilizados - Productos";
+const char* const kFormaDePago = "Contado o transferencia bancaria. Cuenta corriente a 30 días "
+                                 "para clientes habilitados.[250]";
+
 const Esperado kEsperados[] = {
     { "FC", "000200002001A",
-        { "", "3", "M|SECCION=Insumos - Materiales Utilizados - Productos", "3",
-            "IN|COLUMNA1=000001|COLUMNA2=Tornillo autoperforante 8x1\" (caja x100)|"
-            "COLUMNA3=UN|COLUMNA4=2|COLUMNA5=1500,00|COLUMNA6=3000,00|COLUMNA7=1500,00|"
-            "COLUMNA8=L2611[50]|PIEDEPAGINA=08-19758|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|"
-            "COLUMNA13=2|COLUMNA14=UN|COLUMNA15=1|"
-            "COLUMNA16=Tornillo autoperforante 8x1\" (caja x100)[50]|COLUMNA17=21|"
-            "CANTIDAD_ORIGEN=2|IDARTICULO=000001",
+        { "", "3", kInsumos, "3",
+            insumo("000001", "Tornillo autoperforante 8x1\" (caja x100)", "2",
+                "1500,00 3000,00 1500,00", "L2611", "PIEDEPAGINA=08-19758|COLUMNA10=0"),
             "XX|SECCION=L2611 - LOTE Orig.Lote de producción noviembre",
-            "IN|COLUMNA1=000002|COLUMNA2=Llave francesa 12 cromada|COLUMNA3=UN|COLUMNA4=1|"
             // The lot key and the serial text as site forms read them.
-            "COLUMNA5=8200,50|COLUMNA6=8200,50|COLUMNA7=8200,50|COLUMNA8=D-100 D-300[50]|"
-            "PIEDEPAGINA=13-31297|COLUMNA9=205|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|"
-            "COLUMNA13=1|COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Llave francesa 12 cromada[50]|"
-            "COLUMNA17=21|CANTIDAD_ORIGEN=1|IDARTICULO=000002",
-            "IN|COLUMNA1=000003|COLUMNA2=Cable unipolar 2,5 mm rollo 100 m|COLUMNA3=UN|"
-            "COLUMNA4=3|COLUMNA5=23100,00|COLUMNA6=69300,00|COLUMNA7=23100,00|"
-            "COLUMNA8=DSP-7 /ADUANA/Orig.Puerto de Buenos Aires[50]|PIEDEPAGINA=11-34178|"
-            "COLUMNA9=1|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=3|COLUMNA14=UN|"
-            "COLUMNA15=1|COLUMNA16=Cable unipolar 2,5 mm rollo 100 m[50]|COLUMNA17=10.5|"
-            "CANTIDAD_ORIGEN=3|IDARTICULO=000003",
-            "IN|COLUMNA1=000004|COLUMNA2=Cinta aisladora|COLUMNA3=UN|COLUMNA4=10|"
-            "COLUMNA5=450,00|COLUMNA6=4500,00|COLUMNA7=450,00|COLUMNA8=DSP-9[50]|"
-            "PIEDEPAGINA=05-87366|COLUMNA9=3|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|"
-            "COLUMNA13=10|COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Cinta aisladora[50]|"
-            "COLUMNA17=21|CANTIDAD_ORIGEN=10|IDARTICULO=000004",
+            insumo("000002", "Llave francesa 12 cromada", "1", "8200,50 8200,50 8200,50",
+                "D-100 D-300", "PIEDEPAGINA=13-31297|COLUMNA9=205|COLUMNA10=0"),
+            insumo("000003", "Cable unipolar 2,5 mm rollo 100 m", "3", "23100,00 69300,00 23100,00",
+                "DSP-7 /ADUANA/Orig.Puerto de Buenos Aires",
+                "PIEDEPAGINA=11-34178|COLUMNA9=1|COLUMNA10=0", "10.5"),
+            insumo("000004", "Cinta aisladora", "10", "450,00 4500,00 450,00", "DSP-9",
+                "PIEDEPAGINA=05-87366|COLUMNA9=3|COLUMNA10=0"),
             "XX|SECCION=DSP-9 -  Orig.",
-            "IN|COLUMNA1=000005|COLUMNA2=Tarugo de nylon 8 mm|COLUMNA3=UN|COLUMNA4=100|"
-            "COLUMNA5=12,25|COLUMNA6=1163,75|COLUMNA7=12,25|COLUMNA8=L2611[50]|"
-            "PIEDEPAGINA=09-30269|COLUMNA10=5|COLUMNA11=0|COLUMNA12=0|COLUMNA13=100|"
-            "COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Tarugo de nylon 8 mm[50]|COLUMNA17=21|"
-            "CANTIDAD_ORIGEN=100|IDARTICULO=000005",
-            "IN|COLUMNA1=000006|"
-            "COLUMNA2=Sellador siliconado transparente para vidrios, aluminio y sanitarios 280 ml"
-            "|"
-            "COLUMNA3=UN|COLUMNA4=4|COLUMNA5=3100,00|COLUMNA6=12400,00|COLUMNA7=3100,00|"
-            "COLUMNA8=LOTE D'OR[50]|PIEDEPAGINA=13-38948|COLUMNA9=1|COLUMNA10=0|COLUMNA11=0|"
-            "COLUMNA12=0|COLUMNA13=4|COLUMNA14=UN|COLUMNA15=1|"
-            "COLUMNA16=Sellador siliconado transparente para vidrios, alu|COLUMNA17=21|"
-            "CANTIDAD_ORIGEN=4|IDARTICULO=000006",
+            insumo("000005", "Tarugo de nylon 8 mm", "100", "12,25 1163,75 12,25", "L2611",
+                "PIEDEPAGINA=09-30269|COLUMNA10=5"),
+            insumo("000006",
+                "Sellador siliconado transparente para vidrios, aluminio y sanitarios 280 ml", "4",
+                "3100,00 12400,00 3100,00", "LOTE D'OR",
+                "PIEDEPAGINA=13-38948|COLUMNA9=1|COLUMNA10=0"),
             "ZZ|SECCION=D-100 D-300 DSP-7 DSP-9  LOTE D'OR", "3",
             "M|SECCION=Otros Conceptos - Observaciones - Comentarios", "3",
             "OC|COLUMNA2=Flete a domicilio|COLUMNA3=0|COLUMNA4=0|COLUMNA5=0|"
@@ -216,75 +251,41 @@ const Esperado kEsperados[] = {
             "OC|COLUMNA2=Bonificación DAmico|COLUMNA3=0|COLUMNA4=0|COLUMNA5=0|"
             "COLUMNA6=0,00|COLUMNA7=0,00|COLUMNA8=0",
             "|PIEDEPAGINA=Mercadería viaja por cuenta y orden del cliente." },
-        "Entregar en el depósito de D'Amico, portón 2.",
-        "Contado o transferencia bancaria. Cuenta corriente a 30 días para clientes habilitad"
-        "os.[250]",
+        "Entregar en el depósito de D'Amico, portón 2.", kFormaDePago,
         " ciento veinticuatro mil ochenta y seis Pesos con 24/100" },
     { "FC", "000200002002B",
-        { "", "3", "M|SECCION=Insumos - Materiales Utilizados - Productos", "3",
-            "IN|COLUMNA1=000007|COLUMNA2=Pintura látex interior 4 l|COLUMNA3=UN|COLUMNA4=3|"
-            "COLUMNA5=110,50|COLUMNA6=331,50|COLUMNA7=100,00|COLUMNA8=[50]|"
-            "PIEDEPAGINA=02-21950|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=3|"
-            "COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Pintura látex interior 4 l[50]|"
-            "COLUMNA17=10.5|CANTIDAD_ORIGEN=3|IDARTICULO=000007",
-            "IN|COLUMNA1=000008|COLUMNA2=Yerba mate 1 kg|COLUMNA3=UN|COLUMNA4=2|"
-            "COLUMNA5=2500,00|COLUMNA6=5000,00|COLUMNA7=2500,00|COLUMNA8=[50]|"
-            "PIEDEPAGINA=09-50129|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=2|"
-            "COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Yerba mate 1 kg[50]|COLUMNA17=0|"
-            "CANTIDAD_ORIGEN=2|IDARTICULO=000008",
-            "IN|COLUMNA1=000009|COLUMNA2=Martillo galponero|COLUMNA3=UN|COLUMNA4=1|"
-            "COLUMNA5=9680,00|COLUMNA6=9680,00|COLUMNA7=8000,00|COLUMNA8=[50]|"
-            "PIEDEPAGINA=04-48503|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=1|"
-            "COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Martillo galponero[50]|COLUMNA17=21|"
-            "CANTIDAD_ORIGEN=1|IDARTICULO=000009",
+        { "", "3", kInsumos, "3",
+            insumo("000007", "Pintura látex interior 4 l", "3", "110,50 331,50 100,00", "",
+                "PIEDEPAGINA=02-21950|COLUMNA10=0", "10.5"),
+            insumo("000008", "Yerba mate 1 kg", "2", "2500,00 5000,00 2500,00", "",
+                "PIEDEPAGINA=09-50129|COLUMNA10=0", "0"),
+            insumo("000009", "Martillo galponero", "1", "9680,00 9680,00 8000,00", "",
+                "PIEDEPAGINA=04-48503|COLUMNA10=0"),
             "3", "M|SECCION=Otros Conceptos - Observaciones - Comentarios", "3",
             "OC|COLUMNA2=Envío|COLUMNA3=0|COLUMNA4=0|COLUMNA5=0|COLUMNA6=1210,00|"
             "COLUMNA7=1000,00|COLUMNA8=0|COLUMNA13=V-0032" },
-        ".",
-        "Contado o transferencia bancaria. Cuenta corriente a 30 días para clientes habilitad"
-        "os.[250]",
-        " dieciseis mil doscientos veintiun Pesos con 50/100" },
+        ".", kFormaDePago, " dieciseis mil doscientos veintiun Pesos con 50/100" },
     { "NC", "000200002003B",
-        { "", "3", "M|SECCION=Insumos - Materiales Utilizados - Productos", "3",
-            "IN|COLUMNA1=000010|COLUMNA2=Devolución lámpara LED 9 W|COLUMNA3=UN|COLUMNA4=2|"
-            "COLUMNA5=1452,00|COLUMNA6=2904,00|COLUMNA7=1200,00|"
+        { "", "3", kInsumos, "3",
             // Of its batches L2612 and X9 (amounts 1 and 0), the one it takes as the lot key; the
             // serial text as stored.
-            "COLUMNA8=L2612 /LOTE/Orig.Importado de Brasil[50]|PIEDEPAGINA=05-66189|"
-            "COLUMNA9=10|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=2|COLUMNA14=UN|"
-            "COLUMNA15=1|COLUMNA16=Devolución lámpara LED 9 W[50]|COLUMNA17=21|"
-            "CANTIDAD_ORIGEN=2|IDARTICULO=000010",
+            insumo("000010", "Devolución lámpara LED 9 W", "2", "1452,00 2904,00 1200,00",
+                "L2612 /LOTE/Orig.Importado de Brasil",
+                "PIEDEPAGINA=05-66189|COLUMNA9=10|COLUMNA10=0"),
             "ZZ|SECCION=L2612X9", "|PIEDEPAGINA=Devolución por falla de fábrica." },
-        ".",
-        "Contado o transferencia bancaria. Cuenta corriente a 30 días para clientes habilitad"
-        "os.[250]",
-        " dos mil novecientos cuatro Pesos con 00/100" },
+        ".", kFormaDePago, " dos mil novecientos cuatro Pesos con 00/100" },
     { "FP", "000200002004X",
-        { "", "3", "M|SECCION=Insumos - Materiales Utilizados - Productos", "3",
-            "IN|COLUMNA1=000011|COLUMNA2=Cemento portland 50 kg|COLUMNA3=UN|COLUMNA4=20|"
-            "COLUMNA5=11011,00|COLUMNA6=220220,00|COLUMNA7=9100,00|COLUMNA8=[50]|"
-            "PIEDEPAGINA=02-95093|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=20|"
-            "COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Cemento portland 50 kg[50]|COLUMNA17=21|"
-            "CANTIDAD_ORIGEN=20|IDARTICULO=000011",
-            "IN|COLUMNA1=000012|COLUMNA2=Arena fina m3|COLUMNA3=UN|COLUMNA4=2|"
-            "COLUMNA5=45980,00|COLUMNA6=91960,00|COLUMNA7=38000,00|COLUMNA8=[50]|"
-            "PIEDEPAGINA=01-49669|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=2|"
-            "COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Arena fina m3[50]|COLUMNA17=21|"
-            "CANTIDAD_ORIGEN=2|IDARTICULO=000012" },
-        ".",
-        "Contado o transferencia bancaria. Cuenta corriente a 30 días para clientes habilitad"
-        "os.[250]",
-        " trescientos doce mil ciento ochenta Pesos con 00/100" },
+        { "", "3", kInsumos, "3",
+            insumo("000011", "Cemento portland 50 kg", "20", "11011,00 220220,00 9100,00", "",
+                "PIEDEPAGINA=02-95093|COLUMNA10=0"),
+            insumo("000012", "Arena fina m3", "2", "45980,00 91960,00 38000,00", "",
+                "PIEDEPAGINA=01-49669|COLUMNA10=0") },
+        ".", kFormaDePago, " trescientos doce mil ciento ochenta Pesos con 00/100" },
     { "FC", "000200002005A",
-        { "", "3", "M|SECCION=Insumos - Materiales Utilizados - Productos", "3",
-            "IN|COLUMNA1=000013|COLUMNA2=Taladro percutor 750 W|COLUMNA3=UN|COLUMNA4=1|"
-            "COLUMNA5=1250,75|COLUMNA6=1250,75|COLUMNA7=1250,75|COLUMNA8=[50]|"
-            "PIEDEPAGINA=10-22935|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=1|"
-            "COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Taladro percutor 750 W[50]|COLUMNA17=21|"
-            "CANTIDAD_ORIGEN=1|IDARTICULO=000013" },
-        "Importe en dólares al tipo de cambio del día.",
-        "Contado o transferencia bancaria. Cuenta corriente a 30 días para clientes habilitad"
-        "os.[250]",
+        { "", "3", kInsumos, "3",
+            insumo("000013", "Taladro percutor 750 W", "1", "1250,75 1250,75 1250,75", "",
+                "PIEDEPAGINA=10-22935|COLUMNA10=0") },
+        "Importe en dólares al tipo de cambio del día.", kFormaDePago,
         " mil quinientos trece Dólares Estadounidenses con 41/100" },
     { "PR", "000200002006X",
         { "", "3", "M|SECCION=Detalles de Tareas a Realizar", "3",
@@ -295,15 +296,9 @@ const Esperado kEsperados[] = {
             "TA|COLUMNA1=2|COLUMNA2=Revisión de pérdidas|COLUMNA3=[1]|COLUMNA4=00:30|"
             "COLUMNA5=0,00|COLUMNA6=0,00|COLUMNA7=0,00",
             "3", "M|SECCION=Insumos - Materiales a Utilizar - Productos", "3",
-            "IN|COLUMNA1=000014|COLUMNA2=Canilla monocomando cocina|COLUMNA3=UN|COLUMNA4=1|"
-            "COLUMNA5=45000,00|COLUMNA6=45000,00|COLUMNA7=37190,08|COLUMNA8=[50]|"
-            "PIEDEPAGINA=08-10490|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=1|"
-            "COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Canilla monocomando cocina[50]|COLUMNA17=21|"
-            "CANTIDAD_ORIGEN=1|IDARTICULO=000014" },
-        ".",
-        "Contado o transferencia bancaria. Cuenta corriente a 30 días para clientes habilitad"
-        "os.[250]",
-        " setenta y dos mil doscientos veinticinco Pesos con 00/100" },
+            insumo("000014", "Canilla monocomando cocina", "1", "45000,00 45000,00 37190,08", "",
+                "PIEDEPAGINA=08-10490|COLUMNA10=0") },
+        ".", kFormaDePago, " setenta y dos mil doscientos veinticinco Pesos con 00/100" },
     { "OT", "000200002007X",
         { "", "3", "M|SECCION=Detalles de Tareas a Realizar", "3",
             "TA|COLUMNA1=4|COLUMNA2=Reparación de bomba d'agua|COLUMNA3=[1]|COLUMNA4=02:05|"
@@ -311,11 +306,8 @@ const Esperado kEsperados[] = {
             "TA|COLUMNA1=4|COLUMNA2={\\rtf1\\fbidis Cambio de sello mecánico|COLUMNA4=0|"
             "COLUMNA5=0|COLUMNA6=0|COLUMNA7=0",
             "3", "M|SECCION=Insumos - Materiales a Utilizar - Productos", "3",
-            "IN|COLUMNA1=000015|COLUMNA2=Flexible mallado 40 cm|COLUMNA3=UN|COLUMNA4=2|"
-            "COLUMNA5=3200,00|COLUMNA6=6400,00|COLUMNA7=2644,63|COLUMNA8=[50]|"
-            "PIEDEPAGINA=06-78885|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=2|"
-            "COLUMNA14=UN|COLUMNA15=1|COLUMNA16=Flexible mallado 40 cm[50]|COLUMNA17=21|"
-            "CANTIDAD_ORIGEN=2|IDARTICULO=000015" },
+            insumo("000015", "Flexible mallado 40 cm", "2", "3200,00 6400,00 2644,63", "",
+                "PIEDEPAGINA=06-78885|COLUMNA10=0") },
         ".", "", " treinta y un mil seiscientos ocho Pesos con 33/100" },
 };
 
@@ -341,15 +333,12 @@ TEST_F(AuxiliarComprobantesTest, numbers_follow_the_workstation_and_the_timber_t
         char separador;
         bool maderera;
         const char* id;
-        const char* fila;
+        QString fila;
     } casos[] = {
         // 100 at 10.5 % with VAT added: 110.50 a unit, 331.50 the line.
         { '.', false, "000200002002B",
-            "IN|COLUMNA1=000007|COLUMNA2=Pintura látex interior 4 l|COLUMNA3=UN|COLUMNA4=3|"
-            "COLUMNA5=110.50|COLUMNA6=331.50|COLUMNA7=100.00|COLUMNA8=[50]|"
-            "PIEDEPAGINA=02-21950|COLUMNA10=0|COLUMNA11=0|COLUMNA12=0|COLUMNA13=3|COLUMNA14=UN|"
-            "COLUMNA15=1|COLUMNA16=Pintura látex interior 4 l[50]|COLUMNA17=10.5|"
-            "CANTIDAD_ORIGEN=3|IDARTICULO=000007" },
+            insumo("000007", "Pintura látex interior 4 l", "3", "110.50 331.50 100.00", "",
+                "PIEDEPAGINA=02-21950|COLUMNA10=0", "10.5") },
         // The unit of the price and the price by that unit; no supplier code.
         { ',', true, "000200002001A",
             "IN|COLUMNA1=000005|COLUMNA2=Tarugo de nylon 8 mm|COLUMNA3=UN|COLUMNA4=100|"
@@ -389,10 +378,6 @@ TEST_F(AuxiliarComprobantesTest, proformas_print_vat_under_the_setting_for_custo
         QStringList(
             { "COLUMNA5=11011,00|COLUMNA6=220220,00", "COLUMNA5=45980,00|COLUMNA6=91960,00" }));
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(AuxiliarComprobantesTest, chooses_vouchers_by_list_ids_type_of_the_first_id_and_range)
 {
@@ -539,16 +524,8 @@ TEST_F(AuxiliarComprobantesTest, failing_statements_are_skipped_logged_and_count
 {
     // The closing row fails silently; a failing item row is also shown, as the operator always
     // saw it.
-    {
-        QSqlDatabase directa = QSqlDatabase::addDatabase("QSQLITE", "disparador");
-        directa.setDatabaseName(m_file);
-        ASSERT_TRUE(directa.open());
-        QSqlQuery disparador(directa);
-        ASSERT_TRUE(disparador.exec(
-            "CREATE TRIGGER rechaza BEFORE INSERT ON AUX_MV_CPTE WHEN NEW.TIPO = 'ZZ' OR "
-            "NEW.COLUMNA1 = '000004' BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END"));
-    }
-    QSqlDatabase::removeDatabase("disparador");
+    directo("CREATE TRIGGER rechaza BEFORE INSERT ON AUX_MV_CPTE WHEN NEW.TIPO = 'ZZ' OR "
+            "NEW.COLUMNA1 = '000004' BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END");
     messages().answer(Msg::Ok);
     // The box comes after the voucher's rows are committed: another workstation can write
     // while the operator reads it.
@@ -618,22 +595,12 @@ TEST_F(AuxiliarComprobantesTest, tool_fills_the_buffer_and_tells_what_it_could_n
         { { "--tc", "FC", "--hasta" }, 2, "0", "Falta el valor de --hasta" },
     };
     for (const auto& c : casos) {
-        QProcess tool;
-        QProcessEnvironment entorno = testsupport::toolEnvironment();
-        entorno.insert("TEMP", m_dir.path());
-        tool.setProcessEnvironment(entorno);
+        const Salida s = herramienta("buffer", c.argumentos);
 
-        tool.start(QStringLiteral(RP_VOUCHER_EXE),
-            QStringList { "buffer", "--db", m_file } + c.argumentos);
-        ASSERT_TRUE(tool.waitForFinished(60000));
-
-        const QString error = QString::fromUtf8(tool.readAllStandardError());
-        const QStringList salida
-            = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        EXPECT_EQ(tool.exitCode(), c.salida) << error.toStdString();
-        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
-        EXPECT_EQ(QString::number(salida.size()), c.filas);
-        for (const QString& fila : salida)
+        EXPECT_EQ(s.codigo, c.salida) << s.error.toStdString();
+        EXPECT_TRUE(s.error.contains(c.error)) << s.error.toStdString();
+        EXPECT_EQ(QString::number(s.lineas.size()), c.filas);
+        for (const QString& fila : s.lineas)
             EXPECT_EQ(fila.count(u'\t'), 29) << fila.toStdString();
     }
 }
@@ -694,10 +661,6 @@ TEST_F(AuxiliarComprobantesTest, two_workstations_filling_at_once_both_write_eve
         objetos.gDB.CierraRecordset(rs);
     }
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(AuxiliarComprobantesTest, task_rows_with_their_titles_hours_descriptions_and_diary)
 {
@@ -892,10 +855,6 @@ TEST_F(AuxiliarComprobantesTest, long_texts_go_on_rows_no_wider_than_their_colum
     }
 }
 
-} // namespace
-
-namespace {
-
 // The drawing as a site's component would do it, or failing.
 class ComponenteQRPrueba final : public ComponenteQR
 {
@@ -965,12 +924,6 @@ protected:
                 QStringLiteral(RP_SHARE_DIR "/") + QLatin1String(imagen), m_dir.filePath(imagen));
     }
 
-    static QByteArray bytesDe(const QString& archivo)
-    {
-        QFile f(archivo);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
     // The workstation's QR rows of a voucher: position, QR bytes, authority logo, company logo.
     struct FilaQR
     {
@@ -1003,10 +956,7 @@ protected:
     QString leeQR(const QByteArray& png)
     {
         const QString archivo = m_dir.filePath("leido.png");
-        QFile f(archivo);
-        f.open(QIODevice::WriteOnly);
-        f.write(png);
-        f.close();
+        testsupport::writeFile(archivo, png);
         QProcess lector;
         lector.start("zbarimg", { "--raw", "-q", archivo });
         if (!lector.waitForFinished(30000)) {
@@ -1019,38 +969,48 @@ protected:
         return QString::fromUtf8(QByteArray::fromBase64(texto.mid(datos < 0 ? 0 : datos + 3)));
     }
 
-    FabricaComponenteQRImagen m_fabrica;
-    ScopedService<FabricaComponenteQR> m_fabricaServicio { m_fabrica };
-};
-
-TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
-{
-    const QString fijo = QStringLiteral(
-        "\"cuit\":30714582948,\"fecha\":\"2026-11-20\",\"importe\":%1,\"moneda\":\"%2\","
-        "\"nroCmp\":%3,\"nroDocRec\":%4,\"ptoVta\":2,\"tipoCmp\":1,\"tipoCodAut\":\"E\","
-        "\"tipoDocRec\":80,\"ver\":1}");
-    // Each row that changes a voucher works on a copy of its own (type `tc`, number `id`) of the
-    // demo invoice `desde`, with `cambios` applied and, when `conCae`, its authorisation row: no
-    // row reads what another row changed.
-    const auto copia = [](const char* tc, const char* id, const char* desde, const char* cambios,
-                           bool conCae) {
+    // A copy (type `tc`, number `id`) of the demo invoice `desde`, with `cambios` applied and,
+    // when `conCae`, its authorisation row: the statements that make it, so that no case reads
+    // what another one changed.
+    static QStringList copia(const QString& tc, const QString& id, const QString& desde,
+        const QString& cambios, bool conCae)
+    {
         QStringList sql { QStringLiteral(
             "INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,CUENTA,nombre,"
             "CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,CodCpteAfip) SELECT '%1', "
             "'%2', 0, UNEGOCIO, FECHA, CUENTA, nombre, CondicionIva, documentotipo, "
             "DOCUMENTONUMERO, Moneda, IMPORTE, CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND "
             "IDCOMPROBANTE = '%3'")
-                              .arg(QLatin1String(tc), QLatin1String(id), QLatin1String(desde)) };
-        if (*cambios)
+                              .arg(tc, id, desde) };
+        if (!cambios.isEmpty())
             sql << QStringLiteral(
                 "UPDATE V_MV_CPTE SET %1 WHERE TC = '%2' AND IDCOMPROBANTE = '%3'")
-                       .arg(QLatin1String(cambios), QLatin1String(tc), QLatin1String(id));
+                       .arg(cambios, tc, id);
         if (conCae)
             sql << QStringLiteral("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC,IDCOMPROBANTE,Fecha_CPTE,"
                                   "CAE,VtoCAE) SELECT '%1', '%2', Fecha_CPTE, CAE, VtoCAE FROM "
                                   "V_MV_CPTE_ELECTRONICOS WHERE TC = 'FC' AND IDCOMPROBANTE = '%3'")
-                       .arg(QLatin1String(tc), QLatin1String(id), QLatin1String(desde));
+                       .arg(tc, id, desde);
         return sql;
+    }
+
+    FabricaComponenteQRImagen m_fabrica;
+    ScopedService<FabricaComponenteQR> m_fabricaServicio { m_fabrica };
+};
+
+TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
+{
+    // The data a reader finds in the QR; the issuer, day, point of sale and type are the demo's.
+    const auto qr = [](const char* codAut, const char* ctz, const char* importe, const char* moneda,
+                        const char* nroCmp, const char* nroDoc, const char* tipoDoc = "80") {
+        return QStringLiteral(
+            "{\"codAut\":%1,\"ctz\":%2,\"cuit\":30714582948,\"fecha\":\"2026-11-20\","
+            "\"importe\":%3,\"moneda\":\"%4\",\"nroCmp\":%5,\"nroDocRec\":%6,"
+            "\"ptoVta\":2,\"tipoCmp\":1,\"tipoCodAut\":\"E\",\"tipoDocRec\":%7,"
+            "\"ver\":1}")
+            .arg(QLatin1String(codAut), QLatin1String(ctz), QLatin1String(importe),
+                QLatin1String(moneda), QLatin1String(nroCmp), QLatin1String(nroDoc),
+                QLatin1String(tipoDoc));
     };
     const struct
     {
@@ -1062,47 +1022,39 @@ TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
         const char* letras = nullptr;
     } casos[] = {
         { "pesos", "FC", "000200002001A", {},
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2001", "30701073319") },
+            qr("76123456789012", "1", "124086.24", "PES", "2001", "30701073319") },
         // Two captures that day: the last one.
         { "dolares", "FC", "000200002005A", {},
-            "{\"codAut\":76123456789013,\"ctz\":1480.125,"
-                + fijo.arg("1513.41", "DOL", "2005", "30701219933") },
+            qr("76123456789013", "1480.125", "1513.41", "DOL", "2005", "30701219933") },
         { "moneda 0", "FC", "000200002105A",
             copia("FC", "000200002105A", "000200002005A", "Moneda = '0'", true),
-            "{\"codAut\":76123456789013,\"ctz\":1,"
-                + fijo.arg("1513.41", "PES", "2105", "30701219933") },
+            qr("76123456789013", "1", "1513.41", "PES", "2105", "30701219933") },
         // The same digits as the demo's own CUIT, which every other row reads.
         { "cuit con separadores", "FC", "000200002001A",
             { "UPDATE TA_CONFIGURACION SET VALOR = ' 30-71458294/8' WHERE CLAVE = 'CUIT'" },
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2001", "30701073319") },
+            qr("76123456789012", "1", "124086.24", "PES", "2001", "30701073319") },
         // Rounded to the cent once, half away from zero: the QR and the words say the TOTAL.
         { "centavos", "FC", "000200002101A",
             copia("FC", "000200002101A", "000200002001A", "IMPORTE = 1234.999", true),
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("1235", "PES", "2101", "30701073319"),
+            qr("76123456789012", "1", "1235", "PES", "2101", "30701073319"),
             "mil doscientos treinta y cinco Pesos con 00/100" },
         // An electronic credit invoice not yet authorised: no code.
         { "credito sin CAE", "FCE", "000200002901A",
             copia("FCE", "000200002901A", "000200002001A", "", false),
-            "{\"codAut\":0,\"ctz\":1," + fijo.arg("124086.24", "PES", "2901", "30701073319") },
+            qr("0", "1", "124086.24", "PES", "2901", "30701073319") },
         // Its page prints the code it was authorised with: the QR carries the same.
         { "credito con CAE", "FCE", "000200002902A",
             copia("FCE", "000200002902A", "000200002001A", "", false)
                 << QStringLiteral("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC,IDCOMPROBANTE,"
                                   "Fecha_CPTE,CAE,VtoCAE) VALUES ('FCE', '000200002902A', "
                                   "'2026-11-20', '76999000000008', '2026-11-30')"),
-            "{\"codAut\":76999000000008,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2902", "30701073319") },
+            qr("76999000000008", "1", "124086.24", "PES", "2902", "30701073319") },
         // The customer's number as written on file (each form of it is a row of
         // numeroDocumentoQR's table) and its type.
         { "dni con puntos", "FC", "000200002111A",
             copia("FC", "000200002111A", "000200002001A",
                 "documentotipo = 96, DOCUMENTONUMERO = '28.123.456'", true),
-            "{\"codAut\":76123456789012,\"ctz\":1,"
-                + fijo.arg("124086.24", "PES", "2111", "28123456")
-                      .replace("\"tipoDocRec\":80", "\"tipoDocRec\":96") },
+            qr("76123456789012", "1", "124086.24", "PES", "2111", "28123456", "96") },
     };
     for (const auto& c : casos) {
         for (const QString& cambio : c.cambios)
@@ -1125,15 +1077,8 @@ TEST_F(AuxiliarComprobantesQRTest, qr_image_reads_back_as_the_voucher_data)
 TEST_F(AuxiliarComprobantesQRTest, a_date_that_is_no_date_is_named_and_writes_no_qr_row)
 {
     // Stored past the program's column rules, as another program may have stored it.
-    const QString fila = idDe("FC", "000200002001A");
-    {
-        QSqlDatabase otra = QSqlDatabase::addDatabase("QSQLITE", "otra");
-        otra.setDatabaseName(m_file);
-        ASSERT_TRUE(otra.open());
-        ASSERT_TRUE(QSqlQuery(otra).exec(
-            QStringLiteral("UPDATE V_MV_CPTE SET FECHA = '0000-00-00' WHERE ID = ") + fila));
-    }
-    QSqlDatabase::removeDatabase("otra");
+    directo(QStringLiteral("UPDATE V_MV_CPTE SET FECHA = '0000-00-00' WHERE ID = ")
+        + idDe("FC", "000200002001A"));
 
     const ResultadoAuxiliar r = genera("FC", "000200002001A");
 
@@ -1170,14 +1115,9 @@ TEST_F(AuxiliarComprobantesQRTest, a_foreign_invoice_s_qr_carries_the_newest_rat
         { "000200002123A", "2026-11-18", "\"ctz\":1650.25,", nullptr },
     };
     for (const auto& c : casos) {
-        exec(
-            QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-                           "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,"
-                           "IMPORTE,CodCpteAfip) SELECT 'FC', '%1', 0, UNEGOCIO, '%2', CUENTA, "
-                           "nombre, CondicionIva, documentotipo, DOCUMENTONUMERO, '   3', IMPORTE, "
-                           "CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = "
-                           "'000200002005A'")
-                .arg(QLatin1String(c.id), QLatin1String(c.fecha)));
+        for (const QString& sql : copia("FC", c.id, "000200002005A",
+                 QStringLiteral("FECHA = '%1', Moneda = '   3'").arg(c.fecha), false))
+            exec(sql);
         exec(QStringLiteral("INSERT INTO V_MV_CPTE_ELECTRONICOS (TC,IDCOMPROBANTE,Fecha_CPTE,CAE,"
                             "VtoCAE) VALUES ('FC', '%1', '%2', '76123456789013', '2026-11-30')")
                  .arg(QLatin1String(c.id), QLatin1String(c.fecha)));
@@ -1229,18 +1169,14 @@ TEST_F(AuxiliarComprobantesQRTest, a_code_no_whole_number_holds_is_named_and_dra
     }
 }
 
-namespace {
-
 // What Qt said while a test had its messages taken.
 QStringList avisosQt;
 
-} // namespace
-
 TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
 {
-    const QByteArray afip = bytesDe(m_dir.filePath("AFIP.PNG"));
-    const QByteArray arca = bytesDe(m_dir.filePath("ARCA.PNG"));
-    const QByteArray logo = bytesDe(m_dir.filePath("logo.jpg"));
+    const QByteArray afip = testsupport::readFile(m_dir.filePath("AFIP.PNG"));
+    const QByteArray arca = testsupport::readFile(m_dir.filePath("ARCA.PNG"));
+    const QByteArray logo = testsupport::readFile(m_dir.filePath("logo.jpg"));
     exec("UPDATE TA_CONFIGURACION SET VALOR = '' WHERE CLAVE = "
          "'cfgFechaInicioeFacARCA'");
     const struct
@@ -1299,20 +1235,12 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         if (logoEmpresa == u"CERO") {
             ASSERT_TRUE(QFile::link("/dev/zero", archivoLogo));
         }
-        if (logoEmpresa == u"CORTADO") {
-            QFile logo(archivoLogo);
-            ASSERT_TRUE(logo.open(QIODevice::WriteOnly) && logo.write(arca.left(1500)) == 1500);
-        }
-        if (logoEmpresa == u"JPEG_CORTADO") {
-            QFile cortado(archivoLogo);
-            ASSERT_TRUE(cortado.open(QIODevice::WriteOnly)
-                && cortado.write(logo.left(logo.size() / 2)) == logo.size() / 2);
-        }
-        if (logoEmpresa == u"ARCA_CORTADO") {
-            QFile cortado(archivoArca);
-            ASSERT_TRUE(cortado.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && cortado.write(arca.left(1500)) == 1500);
-        }
+        if (logoEmpresa == u"CORTADO")
+            testsupport::writeFile(archivoLogo, arca.left(1500));
+        if (logoEmpresa == u"JPEG_CORTADO")
+            testsupport::writeFile(archivoLogo, logo.left(logo.size() / 2));
+        if (logoEmpresa == u"ARCA_CORTADO")
+            testsupport::writeFile(archivoArca, arca.left(1500));
         // Drawn it takes 1.4 MB, over a limit of 1 MB.
         if (logoEmpresa == u"GRANDE") {
             QImage grande(600, 600, QImage::Format_ARGB32);
@@ -1344,14 +1272,11 @@ TEST_F(AuxiliarComprobantesQRTest, logos_by_cut_over_date_position_and_file)
         EXPECT_EQ(qInstallMessageHandler(anterior), tomaAvisos) << c.caso;
 
         QImageReader::setAllocationLimit(limite);
-        if (logoEmpresa == u"ARCA_CORTADO") {
-            QFile entero(archivoArca);
-            ASSERT_TRUE(entero.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && entero.write(arca) == arca.size());
-        }
+        if (logoEmpresa == u"ARCA_CORTADO")
+            testsupport::writeFile(archivoArca, arca);
         // Qt's own English about the picture is not what the operator reads, nor libpng's.
         EXPECT_EQ(std::exchange(avisosQt, {}), QStringList()) << c.caso;
-        EXPECT_EQ(bytesDe(salidaDeErrores), QByteArray("sigue\n")) << c.caso;
+        EXPECT_EQ(testsupport::readFile(salidaDeErrores), QByteArray("sigue\n")) << c.caso;
         const QList<FilaQR> filas = filasQR("000200002001A");
         ASSERT_EQ(filas.size(), 1) << c.caso;
         EXPECT_EQ(filas.first().posicion, c.posicion) << c.caso;
@@ -1378,7 +1303,7 @@ TEST_F(AuxiliarComprobantesQRTest, row_holds_what_the_component_drew_and_each_wo
     FabricaQRPrueba dibuja(false);
     FabricaQRPrueba falla(true);
     // The demo's cut-over date is long past: the new logo.
-    const QByteArray arca = bytesDe(m_dir.filePath("ARCA.PNG"));
+    const QByteArray arca = testsupport::readFile(m_dir.filePath("ARCA.PNG"));
     environment().setComputerName("caja02");
     genera("FC", "000200002005A");
     environment().setComputerName("PUESTO01");
@@ -1419,22 +1344,15 @@ TEST_F(AuxiliarComprobantesQRTest, tool_writes_the_stored_qr_image_or_says_there
     };
     for (const auto& c : casos) {
         const QString png = m_dir.filePath(QStringLiteral("qr_%1.png").arg(QLatin1String(c.id)));
-        const auto corre = [&](const QStringList& argumentos) {
-            QProcess tool;
-            tool.setProcessEnvironment(testsupport::toolEnvironment());
-            tool.start(QStringLiteral(RP_VOUCHER_EXE), argumentos);
-            EXPECT_TRUE(tool.waitForFinished(60000));
-            return std::make_pair(tool.exitCode(), QString::fromUtf8(tool.readAllStandardError()));
-        };
 
-        corre({ "buffer", "--db", m_file, "--tc", "FC", "--id", c.buffer });
-        const auto [salida, error]
-            = corre({ "qr", "--db", m_file, "--tc", "FC", "--id", c.id, "--out", png });
+        herramienta("buffer", { "--tc", "FC", "--id", c.buffer });
+        const Salida s = herramienta("qr", { "--tc", "FC", "--id", c.id, "--out", png });
 
-        EXPECT_EQ(salida, c.salida) << error.toStdString();
-        EXPECT_TRUE(error.contains(c.error)) << error.toStdString();
+        EXPECT_EQ(s.codigo, c.salida) << s.error.toStdString();
+        EXPECT_TRUE(s.error.contains(c.error)) << s.error.toStdString();
         if (c.salida == 0)
-            EXPECT_TRUE(leeQR(bytesDe(png)).contains(QLatin1String("\"nroCmp\":2001")));
+            EXPECT_TRUE(
+                leeQR(testsupport::readFile(png)).contains(QLatin1String("\"nroCmp\":2001")));
         else
             EXPECT_FALSE(QFile::exists(png));
     }

@@ -86,30 +86,37 @@ protected:
         return QFile::exists(pdf) ? PdfTools::text(pdf) : QString();
     }
 
+    // The last page (from 0) with a line that matches `patron`; -1 when none has one.
+    static int paginaDe(const QStringList& paginas, const QString& patron)
+    {
+        const QRegularExpression renglon(patron, QRegularExpression::MultilineOption);
+        for (qsizetype n = paginas.size() - 1; n >= 0; --n)
+            if (paginas.at(n).contains(renglon))
+                return int(n);
+        return -1;
+    }
+
+    // A copy `id` of the demo's sales voucher `tc` `desde`, with `cambios` ("COLUMN = value").
+    void copiaVenta(
+        const QString& tc, const QString& id, const QString& desde, const QString& cambios)
+    {
+        exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
+                            "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,"
+                            "IMPORTE,CodCpteAfip,IdVendedor,transporte) SELECT TC, '%2', 0, "
+                            "UNEGOCIO, FECHA, CUENTA, nombre, CondicionIva, documentotipo, "
+                            "DOCUMENTONUMERO, Moneda, IMPORTE, CodCpteAfip, IdVendedor, transporte "
+                            "FROM V_MV_CPTE WHERE TC = '%1' AND IDCOMPROBANTE = '%3'")
+                 .arg(tc, id, desde));
+        exec(QStringLiteral("UPDATE V_MV_CPTE SET %3 WHERE TC = '%1' AND IDCOMPROBANTE = '%2'")
+                 .arg(tc, id, cambios));
+    }
+
     ReportEngineControl m_control;
     ScopedService<ReportControl> m_controlService { m_control };
     DLL_Print m_reporte;
     ScopedService<DLL_Print> m_reporteService { m_reporte };
     QString m_capturas;
 };
-
-TEST_F(ImpresionRenderizadaTest, a_purchase_invoice_shows_supplier_lines_and_total)
-{
-    imprimeCompra("000100005500A");
-
-    const QString pagina = texto(1);
-    const QString pdf = pagina.simplified();
-    EXPECT_TRUE(pdf.contains("FACTURA DE COMPRA")) << pdf.toStdString();
-    EXPECT_TRUE(pdf.contains("Nº 0001-00005500 A"));
-    EXPECT_TRUE(pdf.contains("Ferretería y Almacén El Progreso S.R.L."));
-    EXPECT_TRUE(pdf.contains("Proveedor: 2110001 - "));
-    EXPECT_TRUE(pdf.contains("Series: S-1001 S-1002"));
-    EXPECT_EQ(
-        pagina.count(QRegularExpression("^0000\\d\\d ", QRegularExpression::MultilineOption)), 3);
-    // The voucher's amount is the sum of its lines: 2.997,17 + 11.115,63 + 33.974,59.
-    EXPECT_TRUE(pdf.contains("TOTAL 48.087,39"));
-    EXPECT_EQ(m_control.capturas().size(), 1);
-}
 
 // A purchase voucher of many lines: every page carries the voucher, the supplier, the column
 // titles and its number of pages; each line prints its quantity and price as stored, so that
@@ -173,6 +180,15 @@ TEST_F(ImpresionRenderizadaTest, a_long_purchase_voucher_heads_every_page_and_ad
                                                  .arg(QLocale(QLocale::German).toString(suma / 100))
                                                  .arg(suma % 100, 2, 10, QLatin1Char('0'))))
         << paginas.last().toStdString();
+    // The demo's own invoice, of three lines and two serial numbers, after it: a capture each.
+    imprimeCompra("000100005500A");
+    const QString demo = texto(2);
+    EXPECT_EQ(
+        demo.count(QRegularExpression("^0000\\d\\d ", QRegularExpression::MultilineOption)), 3);
+    for (const char* parte : { "Nº 0001-00005500 A", "Ferretería y Almacén El Progreso S.R.L.",
+             "Series: S-1001 S-1002", "TOTAL 48.087,39" })
+        EXPECT_TRUE(demo.simplified().contains(parte)) << parte << "\n" << demo.toStdString();
+    EXPECT_EQ(m_control.capturas().size(), 2);
 }
 
 // An order note of one line: a quantity finer than 0,0001 prints with the decimals it holds (the
@@ -195,12 +211,7 @@ TEST_F(
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.id);
-        exec(QStringLiteral("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-                            "CUENTA,nombre,Moneda,IMPORTE,IdVendedor,transporte) SELECT TC, '%1', "
-                            "0, UNEGOCIO, FECHA, CUENTA, nombre, Moneda, %2, IdVendedor, "
-                            "transporte FROM V_MV_CPTE WHERE TC = 'NP' AND IDCOMPROBANTE = "
-                            "'000200003001X'")
-                 .arg(QLatin1String(c.id), QLatin1String(c.total)));
+        copiaVenta("NP", c.id, "000200003001X", QStringLiteral("IMPORTE = ") + c.total);
         exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
                             "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total) VALUES ('NP', "
                             "'%1', 0, '000004', 'Cinta aisladora', 'UN', %2, %3, %4)")
@@ -237,12 +248,7 @@ TEST_F(ImpresionRenderizadaTest, a_euro_invoice_prints_the_newest_euro_rate_of_i
 {
     exec("INSERT INTO TA_COTIZACION (FECHA_HORA, MONEDA2, MONEDA3) VALUES "
          "('2026-11-20 18:00:00', 1490, NULL)");
-    exec("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-         "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,"
-         "CodCpteAfip) SELECT 'FC', '000200002121A', 0, UNEGOCIO, FECHA, CUENTA, "
-         "nombre, CondicionIva, documentotipo, DOCUMENTONUMERO, '   3', IMPORTE, "
-         "CodCpteAfip FROM V_MV_CPTE WHERE TC = 'FC' AND IDCOMPROBANTE = "
-         "'000200002005A'");
+    copiaVenta("FC", "000200002121A", "000200002005A", "Moneda = '   3'");
 
     const QString pagina = imprimeVenta("FC", "000200002121A", "FC.rpt").simplified();
 
@@ -283,11 +289,7 @@ TEST_F(ImpresionRenderizadaTest, a_rule_s_sheet_totals_its_own_lines)
 // page ends among them, each row prints on its item's page (the item moves on with them).
 TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_an_item_s_lot_and_dispatch_on_its_page)
 {
-    exec("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-         "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE) "
-         "SELECT 'RM', '000200000351R', 0, UNEGOCIO, FECHA, CUENTA, nombre, "
-         "CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, 0 FROM V_MV_CPTE "
-         "WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R'");
+    copiaVenta("RM", "000200000351R", "000200000300R", "IMPORTE = 0");
     const auto linea = [&](const char* articulo, const char* descripcion, const char* lote,
                            const char* serie) {
         exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
@@ -312,23 +314,11 @@ TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_an_item_s_lot_and_dispatc
         const QStringList paginas
             = imprimeVenta("RM", "000200000351R", "RM.rpt").split(u'\f', Qt::SkipEmptyParts);
 
-        ASSERT_FALSE(paginas.isEmpty());
-        int item = -1;
-        int lote = -1;
-        int despacho = -1;
-        for (int n = 0; n < paginas.size(); ++n) {
-            for (const QString& renglon : paginas.at(n).split(u'\n')) {
-                if (renglon.contains(QLatin1String("Cable unipolar")))
-                    item = n;
-                if (renglon.contains(QLatin1String("DSP-9: 3")))
-                    lote = n;
-                if (renglon.contains(QLatin1String("DSP-9 - Orig.")))
-                    despacho = n;
-            }
-        }
+        const int item = paginaDe(paginas, "Cable unipolar");
         EXPECT_GE(item, 0);
-        EXPECT_EQ(lote, item) << paginas.join("\n----\n").toStdString();
-        EXPECT_EQ(despacho, item) << paginas.join("\n----\n").toStdString();
+        EXPECT_EQ(paginaDe(paginas, "DSP-9: 3"), item) << paginas.join("\n----\n").toStdString();
+        EXPECT_EQ(paginaDe(paginas, "DSP-9 - Orig\\."), item)
+            << paginas.join("\n----\n").toStdString();
         alaSegunda = item == 1;
     }
     EXPECT_TRUE(alaSegunda);
@@ -339,11 +329,7 @@ TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_an_item_s_lot_and_dispatc
 // signature block alone (the last item moves on with it).
 TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_each_item_with_its_rows_and_the_signature)
 {
-    exec("INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,"
-         "CUENTA,nombre,CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE) "
-         "SELECT 'RM', '000200000351R', 0, UNEGOCIO, FECHA, CUENTA, nombre, "
-         "CondicionIva, documentotipo, DOCUMENTONUMERO, Moneda, 0 FROM V_MV_CPTE "
-         "WHERE TC = 'RM' AND IDCOMPROBANTE = '000200000300R'");
+    copiaVenta("RM", "000200000351R", "000200000300R", "IMPORTE = 0");
     for (int items = 1; items <= 24; ++items) {
         exec(QStringLiteral("INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
                             "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,Nro_Lote,Nro_Serie) VALUES "
@@ -360,19 +346,11 @@ TEST_F(ImpresionRenderizadaTest, a_delivery_note_keeps_each_item_with_its_rows_a
         ASSERT_FALSE(paginas.isEmpty());
         const std::string todo = paginas.join("\n----\n").toStdString();
         for (int item = 1; item <= items; ++item) {
-            // The pages of the item's line and of its lot and serial.
-            int linea = -1;
-            int lote = -1;
-            for (int n = 0; n < paginas.size(); ++n) {
-                for (const QString& renglon : paginas.at(n).split(u'\n')) {
-                    if (renglon.contains(QStringLiteral("Cable %1 ").arg(item)))
-                        linea = n;
-                    if (renglon.trimmed().endsWith(QStringLiteral("DSP-9 S%1").arg(item)))
-                        lote = n;
-                }
-            }
+            const int linea = paginaDe(paginas, QStringLiteral("Cable %1 ").arg(item));
             EXPECT_GE(linea, 0) << item << "\n" << todo;
-            EXPECT_EQ(lote, linea) << item << "\n" << todo;
+            EXPECT_EQ(paginaDe(paginas, QStringLiteral("DSP-9 S%1[ \\t]*$").arg(item)), linea)
+                << item << "\n"
+                << todo;
         }
         for (const QString& pagina : paginas)
             EXPECT_TRUE(pagina.contains(

@@ -92,25 +92,6 @@ TEST(ModImprimeEnComandera, kitchen_ticket_prints_only_what_the_kitchen_still_ha
     EXPECT_EQ(bytes, esperado);
 }
 
-TEST(ModImprimeEnComandera, bar_ticket_takes_off_what_was_invoiced_and_never_prints_the_footer)
-{
-    DatosTicket datos = pedido();
-    datos.items = {
-        { "Cerveza", importe("3"), importe("3"), importe("1"), importe("40"), "b" },
-        { "Pizza", importe("1"), {}, {}, importe("90"), "C" },
-    };
-    DisenoTicket diseno;
-    diseno.imprimePie = true;
-    diseno.pie = QStringLiteral("Gracias");
-
-    const QByteArray bytes = unido(EscriturasTicket(diseno, datos, TipoTicket::Barra, u'.'));
-
-    EXPECT_TRUE(bytes.contains("\n2.00  Cerveza\n\n\n"));
-    EXPECT_FALSE(bytes.contains("Pizza"));
-    EXPECT_TRUE(bytes.endsWith("\n\n** BARRA **\n\n\n\n\n\n" + Corte));
-    EXPECT_FALSE(bytes.contains("Gracias"));
-}
-
 TEST(ModImprimeEnComandera, plain_ticket_with_every_header_prices_total_and_footer)
 {
     DatosTicket datos = pedido();

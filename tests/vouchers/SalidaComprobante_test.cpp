@@ -134,17 +134,6 @@ TEST_F(SalidaComprobanteTest, copies_take_their_form_and_caption_by_number)
     EXPECT_TRUE(r.fin);
 }
 
-// The decided fault: a setting without "|" is the printer's name, not a failure.
-TEST_F(SalidaComprobanteTest, a_printer_setting_without_bar_names_the_printer)
-{
-    configura("NC", "A", " Laser ", "1", "Impresora");
-
-    const Resultado r = imprime("NC", "000200000045A");
-
-    EXPECT_EQ(r.impresoras.last(), "Laser|");
-    EXPECT_EQ(r.impresiones.size(), 1);
-}
-
 TEST_F(SalidaComprobanteTest, a_preview_shows_each_form_once_and_a_missing_form_is_told)
 {
     configura("NC", "A", "PDF|", "4", "Pantalla", { "F1.rpt", "F1.rpt", "F2.rpt", "Falta.rpt" });
@@ -165,9 +154,10 @@ TEST_F(SalidaComprobanteTest, a_preview_shows_each_form_once_and_a_missing_form_
 }
 
 // One given form prints once, whatever the copies; an electronic invoice gets an empty caption.
+// A printer setting without "|" is the printer's name, not a failure.
 TEST_F(SalidaComprobanteTest, a_given_form_prints_once_without_caption)
 {
-    configura("FC", "A", "PDF|", "3", "Impresora");
+    configura("FC", "A", " Laser ", "3", "Impresora");
     configura("NC", "A", "PDF|", "3", "Impresora");
     const QString unico = carpetaReportes() + QStringLiteral("unico.RPT");
 
@@ -175,6 +165,7 @@ TEST_F(SalidaComprobanteTest, a_given_form_prints_once_without_caption)
     const Resultado fc = imprime("FC", "000200001202A", -1, unico);
 
     EXPECT_EQ(nc.impresiones, QStringList { "unico.RPT" });
+    EXPECT_EQ(fc.impresoras.last(), "Laser|");
     EXPECT_EQ(fc.impresiones,
         QStringList { "unico.RPT Encabezado='Av. San Martín 1450 - Villa María' "
                       "CodigoPostal=''" });
