@@ -14,7 +14,6 @@
 #include "services/Globales.h"
 #include "support/DemoDatabaseTest.h"
 #include "support/FakeDialogs.h"
-#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
 using testsupport::readFile;
@@ -166,7 +165,7 @@ protected:
 
 } // namespace
 
-TEST_F(CargaArchivoTest, a_file_comes_back_identical_from_a_binary_column)
+TEST_F(CargaArchivoTest, a_file_comes_back_identical_from_a_binary_column_a_missing_one_not)
 {
     abrePrincipal();
     // 3,000 bytes: a piece of 952, then two of 1,024; 2,048: an empty piece, then two.
@@ -184,19 +183,16 @@ TEST_F(CargaArchivoTest, a_file_comes_back_identical_from_a_binary_column)
     EXPECT_EQ(porPartes.toBytes(), readFile(piezas));
     EXPECT_EQ(exacto.toBytes(), readFile(justo));
     EXPECT_EQ(deUnaVez.toBytes(), readFile(entero));
-}
 
-TEST_F(CargaArchivoTest, a_missing_file_leaves_the_field_as_it_was)
-{
-    abrePrincipal();
+    // A missing file leaves the field as it was.
     const QString falta = m_dir.filePath(QStringLiteral("no-esta.png"));
 
-    const Value uno = guardaYLee(QStringLiteral("A"), [&](AdoField& campo) {
+    const Value uno = guardaYLee(QStringLiteral("D"), [&](AdoField& campo) {
         campo.setValue(Value(QByteArray("previo")));
         CargaArchivoEnCampo(campo, falta);
     });
     const Value otro = guardaYLee(
-        QStringLiteral("B"), [&](AdoField& campo) { CargaArchivoEnCampoPorPartes(campo, falta); });
+        QStringLiteral("E"), [&](AdoField& campo) { CargaArchivoEnCampoPorPartes(campo, falta); });
 
     EXPECT_EQ(uno.toBytes(), QByteArray("previo"));
     EXPECT_TRUE(otro.isNull());
