@@ -29,22 +29,26 @@ TEST_F(Dll_DisplayTest, opens_on_top_with_its_caption_and_its_frames_turning)
     EXPECT_EQ(cartel->findChild<QLabel*>(QStringLiteral("LblTitulo"))->text(),
         QStringLiteral("Conectando Base de Datos"));
     EXPECT_TRUE(cartel->Timer1()->isActive());
+
+    // Siempre_Visible switches the stay-on-top hint and keeps the place.
+    const QPoint lugar = cartel->pos();
+    display.Siempre_Visible(false);
+    EXPECT_FALSE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(cartel->isVisible());
+    EXPECT_EQ(cartel->pos(), lugar);
+    display.Siempre_Visible(true);
+    EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(Dll_DisplayTest, cancel_button_shown_only_when_allowed)
 {
-    const struct
-    {
-        int permiteCancelar;
-        bool visible;
-    } casos[] = { { 0, false }, { 1, true }, { -1, true }, { 7, true } };
-
-    for (const auto& caso : casos) {
-        display.CartelInicio(QStringLiteral("x"), caso.permiteCancelar);
+    const std::pair<int, bool> casos[] = { { 0, false }, { 1, true }, { -1, true }, { 7, true } };
+    for (const auto& [permiteCancelar, visible] : casos) {
+        display.CartelInicio(QStringLiteral("x"), permiteCancelar);
         auto* boton
             = display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"));
         ASSERT_NE(boton, nullptr);
-        EXPECT_EQ(boton->isVisible(), caso.visible) << caso.permiteCancelar;
+        EXPECT_EQ(boton->isVisible(), visible) << permiteCancelar;
         display.CartelCerrar();
     }
 }
@@ -107,21 +111,6 @@ TEST_F(Dll_DisplayTest, frames_follow_one_to_twelve_and_wrap)
             << esperado;
         EXPECT_LT(cartel->contador(), Lbf_CtrlDisplay::Cuadros);
     }
-}
-
-TEST_F(Dll_DisplayTest, siempre_visible_switches_the_stay_on_top_hint_and_keeps_the_place)
-{
-    display.CartelInicio(QStringLiteral("x"), 0);
-    Lbf_CtrlDisplay* cartel = display.formulario();
-    const QPoint lugar = cartel->pos();
-
-    display.Siempre_Visible(false);
-    EXPECT_FALSE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(cartel->isVisible());
-    EXPECT_EQ(cartel->pos(), lugar);
-
-    display.Siempre_Visible(true);
-    EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 // A message box, or any window shown modally, goes above the banner while it shows.
