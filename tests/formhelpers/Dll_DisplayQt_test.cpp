@@ -40,19 +40,6 @@ TEST_F(Dll_DisplayTest, opens_on_top_with_its_caption_and_its_frames_turning)
     EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-TEST_F(Dll_DisplayTest, cancel_button_shown_only_when_allowed)
-{
-    const std::pair<int, bool> casos[] = { { 0, false }, { 1, true }, { -1, true }, { 7, true } };
-    for (const auto& [permiteCancelar, visible] : casos) {
-        display.CartelInicio(QStringLiteral("x"), permiteCancelar);
-        auto* boton
-            = display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"));
-        ASSERT_NE(boton, nullptr);
-        EXPECT_EQ(boton->isVisible(), visible) << permiteCancelar;
-        display.CartelCerrar();
-    }
-}
-
 TEST_F(Dll_DisplayTest, omitted_lines_stay_and_null_shows_empty)
 {
     // Lines shown before the banner opens make a hidden one.
@@ -74,8 +61,19 @@ TEST_F(Dll_DisplayTest, omitted_lines_stay_and_null_shows_empty)
     EXPECT_EQ(cartel->LblCtrol(2)->text(), QStringLiteral("42"));
 }
 
-TEST_F(Dll_DisplayTest, cancel_request_lasts_until_the_banner_is_closed)
+TEST_F(Dll_DisplayTest, cancel_shown_only_when_allowed_and_its_request_lasts_until_closed)
 {
+    // The cancel button is shown only when allowed.
+    const std::pair<int, bool> casos[] = { { 0, false }, { 1, true }, { -1, true }, { 7, true } };
+    for (const auto& [permiteCancelar, visible] : casos) {
+        display.CartelInicio(QStringLiteral("x"), permiteCancelar);
+        auto* boton
+            = display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"));
+        ASSERT_NE(boton, nullptr);
+        EXPECT_EQ(boton->isVisible(), visible) << permiteCancelar;
+        display.CartelCerrar();
+    }
+
     display.CartelInicio(QStringLiteral("Generando Reporte"), 1);
     // The operator's click waits in the event queue: each showing lets it through for the next.
     QMetaObject::invokeMethod(

@@ -51,8 +51,19 @@ protected:
 
 } // namespace
 
-TEST_F(ConstructorSentenciasTest, values_are_written_as_sql_without_apostrophes)
+TEST_F(ConstructorSentenciasTest, values_go_to_a_started_list_as_sql_without_apostrophes)
 {
+    // Adding to a list never started is out of range.
+    EXPECT_EQ(errorOf([&] { agrega("a", "1", ""); }), 9);
+
+    agrega("a", "1", "", true);
+    QString sentencia = QStringLiteral("INSERT INTO T ");
+    ArmaListaValores(sentencia, m_globales.gCamposValores, true);
+
+    EXPECT_EQ(sentencia, QStringLiteral("INSERT INTO T (a) VALUES (1)"));
+    EXPECT_FALSE(m_globales.gCamposValores.has_value());
+    EXPECT_EQ(errorOf([&] { agrega("b", "2", ""); }), 9);
+
     QString nombre = QStringLiteral("D'Angelo");
 
     AgregaCampoValor(QStringLiteral("Nombre"), nombre, QStringLiteral("'"), true);
@@ -69,19 +80,6 @@ TEST_F(ConstructorSentenciasTest, values_are_written_as_sql_without_apostrophes)
     EXPECT_EQ(lista()[2].Valor, QStringLiteral("Null"));
     EXPECT_EQ(lista()[3].Valor, QStringLiteral("12"));
     EXPECT_EQ(lista()[3].Campo, QStringLiteral("Codigo"));
-}
-
-TEST_F(ConstructorSentenciasTest, adding_to_a_list_never_started_is_out_of_range)
-{
-    EXPECT_EQ(errorOf([&] { agrega("a", "1", ""); }), 9);
-
-    agrega("a", "1", "", true);
-    QString sentencia = QStringLiteral("INSERT INTO T ");
-    ArmaListaValores(sentencia, m_globales.gCamposValores, true);
-
-    EXPECT_EQ(sentencia, QStringLiteral("INSERT INTO T (a) VALUES (1)"));
-    EXPECT_FALSE(m_globales.gCamposValores.has_value());
-    EXPECT_EQ(errorOf([&] { agrega("b", "2", ""); }), 9);
 }
 
 TEST_F(ConstructorSentenciasTest, statements_are_separated_by_empty_elements)

@@ -105,14 +105,11 @@ const std::tuple<const char*, int, const char*, const char*> kFrases[] = {
 
 } // namespace
 
-TEST(NumerosEnLetras, whole_numbers_in_words)
+TEST(NumerosEnLetras, whole_numbers_and_amounts_with_currency_cents_and_width)
 {
     for (const auto& [numero, esperado] : kEnteros)
         EXPECT_EQ(EnteroEnLetras(QString::fromUtf8(numero)).toStdString(), esperado) << numero;
-}
 
-TEST(NumerosEnLetras, amounts_with_currency_cents_and_width)
-{
     for (const auto& [numero, ancho, palabra, esperado] : kFrases) {
         SCOPED_TRACE(numero);
         std::optional<QString> moneda;

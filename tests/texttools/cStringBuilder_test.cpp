@@ -20,21 +20,6 @@ int errorOf(const std::function<void()>& action)
 
 } // namespace
 
-TEST(cStringBuilder, grows_by_whole_chunks)
-{
-    // Characters appended, and the capacity they take.
-    const std::pair<int, int> cases[]
-        = { { 1, 8192 }, { 8192, 8192 }, { 8193, 16384 }, { 3 * 8192 + 1, 4 * 8192 } };
-    for (const auto& [appended, capacity] : cases) {
-        cStringBuilder sb;
-
-        sb.Append(QString(appended, QLatin1Char('x')));
-
-        EXPECT_EQ(sb.Length(), appended);
-        EXPECT_EQ(sb.Capacity(), capacity) << appended;
-    }
-}
-
 TEST(cStringBuilder, edits_text_in_place)
 {
     cStringBuilder chunks;
@@ -110,8 +95,20 @@ TEST(cStringBuilder, find_searches_only_the_text)
 
 // Removing keeps the storage; HeapMinimize leaves at most one free chunk, and a new string or
 // Clear take it all back.
-TEST(cStringBuilder, storage_is_kept_until_minimized_replaced_or_cleared)
+TEST(cStringBuilder, grows_by_whole_chunks_kept_until_minimized_replaced_or_cleared)
 {
+    // Characters appended, and the capacity they take.
+    const std::pair<int, int> cases[]
+        = { { 1, 8192 }, { 8192, 8192 }, { 8193, 16384 }, { 3 * 8192 + 1, 4 * 8192 } };
+    for (const auto& [appended, capacity] : cases) {
+        cStringBuilder sb;
+
+        sb.Append(QString(appended, QLatin1Char('x')));
+
+        EXPECT_EQ(sb.Length(), appended);
+        EXPECT_EQ(sb.Capacity(), capacity) << appended;
+    }
+
     cStringBuilder sb;
     EXPECT_EQ(sb.Capacity(), 0);
     sb.Append(QString(5 * 8192, QLatin1Char('x')));
