@@ -56,6 +56,15 @@ protected:
         });
     }
 
+    // The families tree as the lookup asks for it, loaded.
+    static void cargaFamilias(Lib_FrmCons3Tree& dlg, bool checks, const QString& campo)
+    {
+        dlg.Sql = QStringLiteral("v_ta_familias");
+        dlg.CheckBoxes = checks;
+        dlg.CampoDevuelto = campo;
+        dlg.Form_Load();
+    }
+
     QStringList consulta(const QString& sql)
     {
         QStringList filas;
@@ -226,10 +235,7 @@ TEST_F(Lib_ClsCons3Demo, families_tree_hangs_each_family_under_the_code_it_exten
 TEST_F(Lib_ClsCons3Demo, tree_search_checks_and_multiple_choice_confirmed_in_the_restricted_view)
 {
     Lib_FrmCons3Tree dlg;
-    dlg.Sql = QStringLiteral("v_ta_familias");
-    dlg.CheckBoxes = true;
-    dlg.CampoDevuelto = QStringLiteral("idfamilia");
-    dlg.Form_Load();
+    cargaFamilias(dlg, true, QStringLiteral("idfamilia"));
     LookupTreeModel& m = dlg.modelo();
     auto* caja = dlg.findChild<QComboBox*>(QStringLiteral("CmbSearch_0"));
 
@@ -268,10 +274,7 @@ TEST_F(Lib_ClsCons3Demo, tree_search_checks_and_multiple_choice_confirmed_in_the
         "CREATE VIEW SS_V_TA_FAMILIAS AS SELECT * FROM V_TA_FAMILIAS WHERE IdFamilia <> 'FER'"));
     m_objects.gDB.gEsAdmin = false;
     Lib_FrmCons3Tree restringido;
-    restringido.Sql = QStringLiteral("v_ta_familias");
-    restringido.CheckBoxes = true;
-    restringido.CampoDevuelto = QStringLiteral("IDFAMILIA");
-    restringido.Form_Load();
+    cargaFamilias(restringido, true, QStringLiteral("IDFAMILIA"));
     LookupTreeModel& r = restringido.modelo();
     r.setChecked(r.buscar(QStringLiteral("AFER")), true);
     r.setChecked(r.buscar(QStringLiteral("AHER")), true);
@@ -281,9 +284,7 @@ TEST_F(Lib_ClsCons3Demo, tree_search_checks_and_multiple_choice_confirmed_in_the
     ASSERT_TRUE(restringido.Valores.has_value());
     EXPECT_EQ(*restringido.Valores, QStringList { QStringLiteral("HER") });
     Lib_FrmCons3Tree simple;
-    simple.Sql = QStringLiteral("v_ta_familias");
-    simple.CampoDevuelto = QStringLiteral("IDFAMILIA");
-    simple.Form_Load();
+    cargaFamilias(simple, false, QStringLiteral("IDFAMILIA"));
     simple.seleccionarNodo(simple.modelo().buscar(QStringLiteral("AFER")));
     simple.CmdAceptar_Click();
     EXPECT_EQ(simple.ValorDevuelto, Value(QString()));
