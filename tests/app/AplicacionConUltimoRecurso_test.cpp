@@ -52,33 +52,30 @@ Corrida corre(
 // ending the loops alone would let the window load on. A run without one ends well, with no box.
 TEST(AplicacionConUltimoRecurso, an_error_of_an_event_handler_is_told_and_ends_with_3)
 {
-    const struct
-    {
-        const char* caso;
-        const char* mensaje; // nullptr: no error
-    } casos[] = {
+    // case | the error's line (nullptr: no error)
+    const std::pair<const char*, const char*> casos[] = {
         { "runtime", "Error no previsto: 5: Falla de prueba" },
         // Nothing to say of it but that it happened.
         { "ajena", "Error no previsto" },
         { "dialogo", "Error no previsto: 5: Falla de prueba" },
         { "nada", nullptr },
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
+    for (const auto& [caso, mensaje] : casos) {
+        SCOPED_TRACE(caso);
 
-        const Corrida r = corre(QStringLiteral(RP_APLICACION_PRUEBA_EXE), { c.caso });
+        const Corrida r = corre(QStringLiteral(RP_APLICACION_PRUEBA_EXE), { caso });
 
         EXPECT_EQ(r.estado, QProcess::NormalExit);
-        EXPECT_EQ(r.salida, c.mensaje ? 3 : 0);
-        EXPECT_EQ(r.errores.contains(QStringLiteral("Error no previsto")), c.mensaje != nullptr)
+        EXPECT_EQ(r.salida, mensaje ? 3 : 0);
+        EXPECT_EQ(r.errores.contains(QStringLiteral("Error no previsto")), mensaje != nullptr)
             << r.errores.toStdString();
-        if (!c.mensaje) {
+        if (!mensaje) {
             EXPECT_EQ(r.salidaTexto, QString());
             continue;
         }
-        EXPECT_TRUE(r.errores.split(u'\n').contains(QString::fromUtf8(c.mensaje)))
+        EXPECT_TRUE(r.errores.split(u'\n').contains(QString::fromUtf8(mensaje)))
             << r.errores.toStdString();
-        EXPECT_EQ(r.salidaTexto, QStringLiteral("Caja: Rp_Tarifolio | %1 | 16\n").arg(c.mensaje));
+        EXPECT_EQ(r.salidaTexto, QStringLiteral("Caja: Rp_Tarifolio | %1 | 16\n").arg(mensaje));
     }
 }
 
@@ -89,11 +86,7 @@ TEST(AplicacionConUltimoRecurso, an_error_in_a_tools_dialog_ends_the_tool_with_3
     QTemporaryDir carpeta;
     const QString base = testsupport::writeDemoDatabases(carpeta.path());
     ASSERT_FALSE(base.isEmpty());
-    const struct
-    {
-        const char* herramienta;
-        QStringList argumentos;
-    } casos[] = {
+    const std::pair<const char*, QStringList> casos[] = {
         { RP_VOUCHER_EXE,
             { QStringLiteral("buffer"), QStringLiteral("--db"), base, QStringLiteral("--tc"),
                 QStringLiteral("FC"), QStringLiteral("--id"), QStringLiteral("000200001201A") } },
@@ -102,10 +95,10 @@ TEST(AplicacionConUltimoRecurso, an_error_in_a_tools_dialog_ends_the_tool_with_3
                 QStringLiteral("contactos"), QStringLiteral("--tc"), QStringLiteral("FC"),
                 QStringLiteral("--cuenta"), QStringLiteral("1") } },
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.herramienta);
+    for (const auto& [herramienta, argumentos] : casos) {
+        SCOPED_TRACE(herramienta);
 
-        const Corrida r = corre(QString::fromLocal8Bit(c.herramienta), c.argumentos,
+        const Corrida r = corre(QString::fromLocal8Bit(herramienta), argumentos,
             QStringLiteral(RP_FALLA_EN_DIALOGO_LIB));
 
         EXPECT_EQ(r.estado, QProcess::NormalExit);
@@ -120,24 +113,19 @@ TEST(AplicacionConUltimoRecurso, an_error_in_a_tools_dialog_ends_the_tool_with_3
 // as one of an event handler does: a caller tells it from a failure the tool reported itself (1).
 TEST(AplicacionConUltimoRecurso, an_error_that_reaches_a_tools_main_ends_it_with_3)
 {
-    const struct
-    {
-        const char* caso;
-        int (*cuerpo)();
-        const char* linea;
-    } casos[] = {
+    const std::tuple<const char*, int (*)(), const char*> casos[] = {
         { "runtime", []() -> int { throw std::runtime_error("falla de prueba"); },
             "Error no previsto: falla de prueba\n" },
         { "ajena", []() -> int { throw 7; }, "Error no previsto\n" },
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
+    for (const auto& [caso, cuerpo, linea] : casos) {
+        SCOPED_TRACE(caso);
         ::testing::internal::CaptureStderr();
 
-        const int salida = conUltimoRecurso(c.cuerpo);
+        const int salida = conUltimoRecurso(cuerpo);
 
         const std::string errores = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(salida, 3);
-        EXPECT_EQ(errores, c.linea);
+        EXPECT_EQ(errores, linea);
     }
 }

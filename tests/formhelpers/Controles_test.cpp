@@ -59,11 +59,8 @@ TEST(Controles, Enter_moves_to_the_next_field_and_is_consumed)
 
 TEST(Controles, handler_arguments_from_qt_keys_modifiers_and_buttons)
 {
-    const struct
-    {
-        int qtKey;
-        int keyCode;
-    } keys[] = {
+    // Qt's key | the handlers' key code
+    const std::pair<int, int> keys[] = {
         { Qt::Key_Return, VbKey::Return },
         { Qt::Key_Enter, VbKey::Return },
         { Qt::Key_F3, VbKey::F3 },
@@ -73,8 +70,8 @@ TEST(Controles, handler_arguments_from_qt_keys_modifiers_and_buttons)
         { Qt::Key_Down, VbKey::Down },
         { Qt::Key_Comma, 0 },
     };
-    for (const auto& k : keys)
-        EXPECT_EQ(VbKey::fromQt(k.qtKey), k.keyCode) << k.qtKey;
+    for (const auto& [qtKey, keyCode] : keys)
+        EXPECT_EQ(VbKey::fromQt(qtKey), keyCode) << qtKey;
 
     EXPECT_EQ(VbKey::shiftFromQt(Qt::NoModifier), 0);
     EXPECT_EQ(VbKey::shiftFromQt(Qt::ShiftModifier), 1);

@@ -29,24 +29,15 @@ TEST_F(Dll_DisplayTest, opens_on_top_with_its_caption_and_its_frames_turning)
     EXPECT_EQ(cartel->findChild<QLabel*>(QStringLiteral("LblTitulo"))->text(),
         QStringLiteral("Conectando Base de Datos"));
     EXPECT_TRUE(cartel->Timer1()->isActive());
-}
 
-TEST_F(Dll_DisplayTest, cancel_button_shown_only_when_allowed)
-{
-    const struct
-    {
-        int permiteCancelar;
-        bool visible;
-    } casos[] = { { 0, false }, { 1, true }, { -1, true }, { 7, true } };
-
-    for (const auto& caso : casos) {
-        display.CartelInicio(QStringLiteral("x"), caso.permiteCancelar);
-        auto* boton
-            = display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"));
-        ASSERT_NE(boton, nullptr);
-        EXPECT_EQ(boton->isVisible(), caso.visible) << caso.permiteCancelar;
-        display.CartelCerrar();
-    }
+    // Siempre_Visible switches the stay-on-top hint and keeps the place.
+    const QPoint lugar = cartel->pos();
+    display.Siempre_Visible(false);
+    EXPECT_FALSE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(cartel->isVisible());
+    EXPECT_EQ(cartel->pos(), lugar);
+    display.Siempre_Visible(true);
+    EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 TEST_F(Dll_DisplayTest, omitted_lines_stay_and_null_shows_empty)
@@ -70,8 +61,19 @@ TEST_F(Dll_DisplayTest, omitted_lines_stay_and_null_shows_empty)
     EXPECT_EQ(cartel->LblCtrol(2)->text(), QStringLiteral("42"));
 }
 
-TEST_F(Dll_DisplayTest, cancel_request_lasts_until_the_banner_is_closed)
+TEST_F(Dll_DisplayTest, cancel_shown_only_when_allowed_and_its_request_lasts_until_closed)
 {
+    // The cancel button is shown only when allowed.
+    const std::pair<int, bool> casos[] = { { 0, false }, { 1, true }, { -1, true }, { 7, true } };
+    for (const auto& [permiteCancelar, visible] : casos) {
+        display.CartelInicio(QStringLiteral("x"), permiteCancelar);
+        auto* boton
+            = display.formulario()->findChild<QPushButton*>(QStringLiteral("CmdDisplayCancelar"));
+        ASSERT_NE(boton, nullptr);
+        EXPECT_EQ(boton->isVisible(), visible) << permiteCancelar;
+        display.CartelCerrar();
+    }
+
     display.CartelInicio(QStringLiteral("Generando Reporte"), 1);
     // The operator's click waits in the event queue: each showing lets it through for the next.
     QMetaObject::invokeMethod(
@@ -107,21 +109,6 @@ TEST_F(Dll_DisplayTest, frames_follow_one_to_twelve_and_wrap)
             << esperado;
         EXPECT_LT(cartel->contador(), Lbf_CtrlDisplay::Cuadros);
     }
-}
-
-TEST_F(Dll_DisplayTest, siempre_visible_switches_the_stay_on_top_hint_and_keeps_the_place)
-{
-    display.CartelInicio(QStringLiteral("x"), 0);
-    Lbf_CtrlDisplay* cartel = display.formulario();
-    const QPoint lugar = cartel->pos();
-
-    display.Siempre_Visible(false);
-    EXPECT_FALSE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(cartel->isVisible());
-    EXPECT_EQ(cartel->pos(), lugar);
-
-    display.Siempre_Visible(true);
-    EXPECT_TRUE(cartel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 // A message box, or any window shown modally, goes above the banner while it shows.

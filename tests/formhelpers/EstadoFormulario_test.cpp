@@ -67,7 +67,7 @@ protected:
 
 } // namespace
 
-TEST_F(EstadoFormularioTest, what_was_stored_comes_back_in_a_new_window)
+TEST_F(EstadoFormularioTest, what_was_stored_comes_back_in_a_new_window_for_its_user_and_name)
 {
     m_inicio.gUsuarioLogeado = QStringLiteral("vendedor");
     Ventana antes;
@@ -98,10 +98,8 @@ TEST_F(EstadoFormularioTest, what_was_stored_comes_back_in_a_new_window)
     EXPECT_EQ(ini.sections(), QStringList { QStringLiteral("FrmPrueba|VENDEDOR") });
     EXPECT_EQ(ini.value(QStringLiteral("FrmPrueba|VENDEDOR"), QStringLiteral("ChkFiltro_1.Value")),
         QStringLiteral("2"));
-}
 
-TEST_F(EstadoFormularioTest, each_user_and_name_keeps_a_state_of_its_own)
-{
+    // Each user and name keeps a state of its own.
     m_inicio.gUsuarioLogeado = QStringLiteral("ana");
     Ventana deAna;
     deAna.texto->setText(QStringLiteral("de Ana"));
@@ -151,15 +149,8 @@ TEST_F(EstadoFormularioTest, a_date_comes_back_whatever_regional_setting_stored_
     ventana.texto->setProperty("Tag", QStringLiteral("FECHA"));
     const QString seccion = EstadoFormulario::seccion(&ventana.form, QString());
     const QString clave = QStringLiteral("txtfields_0.Text");
-    const struct
-    {
-        const char* caso;
-        QLocale guarda;
-        QString tipeado;
-        QLocale recupera;
-        QString guardado;
-        QString vuelve;
-    } casos[] = {
+    // case | locale storing | text typed | locale reading | text stored | text back
+    const std::tuple<const char*, QLocale, QString, QLocale, QString, QString> casos[] = {
         { "stored in English, read in Spanish", QLocale(QLocale::English, QLocale::UnitedStates),
             QStringLiteral("12/31/2026"), antes, QStringLiteral("2026-12-31"),
             QStringLiteral("31/12/2026") },
@@ -169,18 +160,18 @@ TEST_F(EstadoFormularioTest, a_date_comes_back_whatever_regional_setting_stored_
         { "not a date: kept as typed", antes, QStringLiteral("31/13/2026"), antes,
             QStringLiteral("31/13/2026"), QStringLiteral("31/13/2026") },
     };
-    for (const auto& c : casos) {
-        QLocale::setDefault(c.guarda);
-        ventana.texto->setText(c.tipeado);
+    for (const auto& [caso, guarda, tipeado, recupera, guardado, vuelve] : casos) {
+        QLocale::setDefault(guarda);
+        ventana.texto->setText(tipeado);
         m_estado.GuardaEstadoFormulario(&ventana.form);
         IniFile ini;
         ASSERT_TRUE(ini.load(archivo()));
-        QLocale::setDefault(c.recupera);
+        QLocale::setDefault(recupera);
         ventana.texto->clear();
         m_estado.RecuperaEstadoFormulario(&ventana.form);
 
-        EXPECT_EQ(ini.value(seccion, clave), c.guardado) << c.caso;
-        EXPECT_EQ(ventana.texto->text(), c.vuelve) << c.caso;
+        EXPECT_EQ(ini.value(seccion, clave), guardado) << caso;
+        EXPECT_EQ(ventana.texto->text(), vuelve) << caso;
     }
 
     // A state file may hold a date as it was typed, in the regional form of that workstation; a
@@ -205,19 +196,15 @@ TEST_F(EstadoFormularioTest, a_window_from_a_larger_screen_comes_back_wholly_on_
     QWidget ventana;
     ventana.setObjectName(QStringLiteral("FrmGrande"));
     const QRect area = ventana.screen()->availableGeometry();
-    const struct
-    {
-        const char* caso;
-        QRect guardado;
-    } casos[] = {
+    const std::pair<const char*, QRect> casos[] = {
         { "right and bottom edges off", QRect(area.center(), area.size() * 3 / 4) },
         { "larger than the screen", QRect(area.topLeft(), area.size() * 2) },
         { "fits where it was", QRect(area.topLeft() + QPoint(10, 10), area.size() / 2) },
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
-        ventana.move(c.guardado.topLeft());
-        ventana.resize(c.guardado.size());
+    for (const auto& [caso, guardado] : casos) {
+        SCOPED_TRACE(caso);
+        ventana.move(guardado.topLeft());
+        ventana.resize(guardado.size());
         m_estado.GuardaEstadoFormulario(&ventana);
         ventana.move(area.topLeft());
         ventana.resize(100, 100);
@@ -227,8 +214,8 @@ TEST_F(EstadoFormularioTest, a_window_from_a_larger_screen_comes_back_wholly_on_
         EXPECT_TRUE(area.contains(QRect(ventana.pos(), ventana.size())))
             << ventana.x() << "," << ventana.y() << " " << ventana.width() << "x"
             << ventana.height();
-        if (area.contains(c.guardado.adjusted(0, 0, 16, 48))) {
-            EXPECT_EQ(QRect(ventana.pos(), ventana.size()), c.guardado);
+        if (area.contains(guardado.adjusted(0, 0, 16, 48))) {
+            EXPECT_EQ(QRect(ventana.pos(), ventana.size()), guardado);
         }
     }
 

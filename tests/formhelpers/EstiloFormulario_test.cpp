@@ -18,7 +18,6 @@
 #include "services/VariablesInicio.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeSystem.h"
-#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -92,13 +91,8 @@ bool flat(QToolBar* bar)
 
 TEST_F(EstiloFormularioTest, the_stored_skin_number_chooses_the_look)
 {
-    struct Row
-    {
-        const char* stored; // nullptr: no key for this user and database
-        qint16 skin;
-        int look;
-    };
-    const Row rows[] = {
+    // value stored (nullptr: no key for this user and database) | skin number | look
+    const std::tuple<const char*, qint16, int> rows[] = {
         { nullptr, 4, 4 },
         { "1", 1, 1 },
         { "2", 2, 2 },
@@ -113,17 +107,17 @@ TEST_F(EstiloFormularioTest, the_stored_skin_number_chooses_the_look)
         { "32767", 32767, 0 },
         { "-32768", -32768, 0 },
     };
-    for (const Row& row : rows) {
+    for (const auto& [stored, skinNumber, lookNumber] : rows) {
         write(QStringLiteral("ZR417px.INI"),
-            row.stored ? QByteArray("[OPERADOR_DEMOStyles]\r\nStyles=") + row.stored + "\r\n"
-                       : QByteArray("[OTRO_DEMOStyles]\r\nStyles=1\r\n"));
+            stored ? QByteArray("[OPERADOR_DEMOStyles]\r\nStyles=") + stored + "\r\n"
+                   : QByteArray("[OTRO_DEMOStyles]\r\nStyles=1\r\n"));
         QWidget form;
 
         EstiloFormulario::AplicaSkinFormulario(&form);
 
-        SCOPED_TRACE(row.stored ? row.stored : "(none)");
-        EXPECT_EQ(m_globales.gEstiloSkin, row.skin);
-        EXPECT_EQ(form.styleSheet(), look(row.look));
+        SCOPED_TRACE(stored ? stored : "(none)");
+        EXPECT_EQ(m_globales.gEstiloSkin, skinNumber);
+        EXPECT_EQ(form.styleSheet(), look(lookNumber));
         auto* skin = form.findChild<SkinFramework*>(QStringLiteral("SkinFramework1"));
         ASSERT_NE(skin, nullptr);
         EXPECT_EQ(skin->ApplyOptions() & 1, 1);

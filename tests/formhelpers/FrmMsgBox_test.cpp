@@ -14,7 +14,7 @@ QString mensaje(const FrmMsgBox& aviso)
 
 // The fields are set before the notice shows, and shown when it appears; it closes itself after
 // the wait, of any length, or stays without one.
-TEST(FrmMsgBox, shows_the_fields_set_before_showing_and_waits_with_a_timer)
+TEST(FrmMsgBox, shows_its_fields_waits_with_a_timer_and_aceptar_dismisses_and_clears)
 {
     for (const int espera : { 2, 40, 0, -3 }) {
         FrmMsgBox aviso;
@@ -34,10 +34,8 @@ TEST(FrmMsgBox, shows_the_fields_set_before_showing_and_waits_with_a_timer)
         }
         EXPECT_EQ(aviso.isVisible(), espera <= 0);
     }
-}
 
-TEST(FrmMsgBox, aceptar_dismisses_and_clears_and_a_new_legend_shows_at_once)
-{
+    // Aceptar dismisses and clears, and a new legend shows at once.
     FrmMsgBox aviso;
     aviso.Espera = 5;
     aviso.show();

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/QtPrinters.h"
-
 using MascarasConsulta::RegistroMascaraConsulta;
 
 namespace {
@@ -23,7 +21,7 @@ void escribeMascaras(const QString& ruta, const QList<RegistroMascaraConsulta>& 
 
 } // namespace
 
-TEST(ArmadoConsulta, where_is_wrapped_only_when_longer_than_one_character_and_not_in_parentheses)
+TEST(ArmadoConsulta, where_is_wrapped_when_longer_than_one_character_and_the_row_limit_defaults)
 {
     const std::pair<const char*, const char*> casos[] = {
         { "", "" },
@@ -38,28 +36,21 @@ TEST(ArmadoConsulta, where_is_wrapped_only_when_longer_than_one_character_and_no
         EXPECT_EQ(
             ArmadoConsulta::normalizaWhere(QString::fromUtf8(where)), QString::fromUtf8(esperado))
             << where;
-}
 
-TEST(ArmadoConsulta, row_limit_defaults_to_a_thousand)
-{
-    const std::pair<const char*, int> casos[] = {
+    // The row limit defaults to a thousand.
+    const std::pair<const char*, int> limites[] = {
         { "", 1000 }, { " ", 1000 }, { "0", 1000 }, { "abc", 1000 }, { "250", 250 },
         { " 250 ", 250 }, { "250.6", 251 },
         { "-5", 1000 }, // a negative limit only makes the server fail
     };
-    for (const auto& [valor, filas] : casos)
+    for (const auto& [valor, filas] : limites)
         EXPECT_EQ(ArmadoConsulta::limiteFilas(QString::fromUtf8(valor)), filas) << valor;
 }
 
 TEST(ArmadoConsulta, a_whole_statement_gets_the_article_view_and_the_callers_condition)
 {
-    const struct
-    {
-        const char* sql;
-        const char* where; // as normalised by the lookup
-        const char* sentencia;
-        const char* whereDespues;
-    } casos[] = {
+    // statement | condition as normalised by the lookup | statement run | condition after
+    const std::tuple<const char*, const char*, const char*, const char*> casos[] = {
         { "SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS ORDER BY IDFAMILIA", "",
             "SELECT IDFAMILIA, DESCRIPCION FROM V_TA_FAMILIAS ORDER BY IDFAMILIA", "" },
         { "select * from v_ma_articulos a", "", "select * from VT_MA_ARTICULOS a", "" },
@@ -69,27 +60,21 @@ TEST(ArmadoConsulta, a_whole_statement_gets_the_article_view_and_the_callers_con
         { "SELECT A FROM T", " (WHERE B=1) ", "SELECT A FROM T (WHERE B=1) ", " (WHERE B=1) " },
         { "SELECT A FROM T", " ", "SELECT A FROM T", " " },
     };
-    for (const auto& c : casos) {
-        QString where = QString::fromUtf8(c.where);
-        EXPECT_EQ(ArmadoConsulta::sentenciaDada(QString::fromUtf8(c.sql), where),
-            QString::fromUtf8(c.sentencia))
-            << c.sql;
-        EXPECT_EQ(where, QString::fromUtf8(c.whereDespues)) << c.sql;
+    for (const auto& [sql, whereDado, sentencia, whereDespues] : casos) {
+        QString where = QString::fromUtf8(whereDado);
+        EXPECT_EQ(ArmadoConsulta::sentenciaDada(QString::fromUtf8(sql), where),
+            QString::fromUtf8(sentencia))
+            << sql;
+        EXPECT_EQ(where, QString::fromUtf8(whereDespues)) << sql;
     }
 }
 
-TEST(ArmadoConsulta, statement_from_a_mask)
+TEST(ArmadoConsulta, statement_from_a_mask_configured_enough)
 {
-    const struct
-    {
-        const char* tabla;
-        const char* campos;
-        const char* whereMascara;
-        const char* campoBusqueda; // the caller's
-        const char* where; // the caller's, normalised
-        const char* sentencia;
-        const char* campoDespues;
-    } casos[] = {
+    // table | columns | the mask's condition | the caller's search column | the caller's
+    // condition, normalised | statement | search column after
+    using Caso = std::array<const char*, 7>;
+    const Caso casos[] = {
         { "V_MA_ARTICULOS", "|DESCRIPCION|IDARTICULO|", "", "", "",
             "SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS  with(nolock)  WHERE "
             "SUSPENDIDO = 0 ORDER BY DESCRIPCION",
@@ -121,20 +106,19 @@ TEST(ArmadoConsulta, statement_from_a_mask)
         { "T", "|A|", "", "A", "", "SELECT TOP 1000 A FROM T  with(nolock)  ORDER BY A", "A" },
         { "T", "", "", "A", "", "SELECT TOP 1000 * FROM T  with(nolock)  ORDER BY A", "A" },
     };
-    for (const auto& c : casos) {
-        const RegistroMascaraConsulta mascara { QStringLiteral("X"), QString::fromUtf8(c.tabla),
-            QString::fromUtf8(c.campos), QString::fromUtf8(c.whereMascara) };
-        QString campo = QString::fromUtf8(c.campoBusqueda);
+    for (const auto& [tabla, campos, whereMascara, campoBusqueda, where, esperada, campoDespues] :
+        casos) {
+        const RegistroMascaraConsulta mascara { QStringLiteral("X"), QString::fromUtf8(tabla),
+            QString::fromUtf8(campos), QString::fromUtf8(whereMascara) };
+        QString campo = QString::fromUtf8(campoBusqueda);
         const auto sentencia
-            = ArmadoConsulta::sentenciaDeMascara(mascara, 1000, campo, QString::fromUtf8(c.where));
-        ASSERT_TRUE(sentencia.has_value()) << c.tabla << c.campos;
-        EXPECT_EQ(*sentencia, QString::fromUtf8(c.sentencia)) << c.tabla << c.campos;
-        EXPECT_EQ(campo, QString::fromUtf8(c.campoDespues)) << c.tabla << c.campos;
+            = ArmadoConsulta::sentenciaDeMascara(mascara, 1000, campo, QString::fromUtf8(where));
+        ASSERT_TRUE(sentencia.has_value()) << tabla << campos;
+        EXPECT_EQ(*sentencia, QString::fromUtf8(esperada)) << tabla << campos;
+        EXPECT_EQ(campo, QString::fromUtf8(campoDespues)) << tabla << campos;
     }
-}
 
-TEST(ArmadoConsulta, a_mask_with_one_column_and_no_search_column_is_not_configured)
-{
+    // A mask with one column and no search column is not configured.
     for (const char* campos : { "|A|", "", "   " }) {
         QString campo;
         const RegistroMascaraConsulta mascara { QString(), QStringLiteral("T"),
@@ -178,54 +162,52 @@ TEST(ArmadoConsulta, statement_from_the_defaults)
 {
     const QStringList tropa = { QStringLiteral("CODIGO"), QStringLiteral("DESCRIPCION"),
         QStringLiteral("PRECIO"), QStringLiteral("ID") };
-    const struct
-    {
-        const char* nombre;
-        const char* campoBusqueda;
-        const char* where;
-        const char* sentenciaOpcional;
-        QStringList campos;
-        const char* sentencia;
-        const char* campoDespues;
-    } casos[] = {
-        { "V_TA_Unidad", "", "", "", {},
-            "SELECT TOP 1000 Descripcion,IdUnidad FROM V_TA_Unidad  ORDER BY IdUnidad",
-            "IdUnidad" },
-        // The fixed sets overwrite the caller's search column.
-        { "v_ta_deposito", "Descripcion", "", "", {},
-            "SELECT TOP 1000 Descripcion,Unidad,IdDeposito FROM v_ta_deposito  ORDER BY IdDeposito",
-            "IdDeposito" },
-        { "V_TA_STATUS", "", " (Tipo = 'A') ", "", {},
-            "SELECT TOP 1000 Descripcion,Tipo,CodigoEstado FROM V_TA_STATUS WHERE   (Tipo = 'A')  "
-            "ORDER BY CodigoEstado",
-            "CodigoEstado" },
-        // The probe lists the fields last first and searches by the description.
-        { "V_TA_PRECIOS", "", "", "", tropa,
-            "SELECT TOP 1000 PRECIO,DESCRIPCION,CODIGO FROM V_TA_PRECIOS  ORDER BY DESCRIPCION",
-            "DESCRIPCION" },
-        { "V_MV_TROPA_STOCK", "", "", "", tropa,
-            "SELECT TOP 1000 ID,PRECIO,DESCRIPCION,CODIGO FROM V_MV_TROPA_STOCK  ORDER BY ID",
-            "ID" },
-        { "T", "", "", "",
-            { QStringLiteral("ID"), QStringLiteral("Codigo"), QStringLiteral("FECHAHORA_GRABACION"),
-                QStringLiteral("Importe") },
-            "SELECT TOP 1000 Importe,Codigo FROM T  ORDER BY Codigo", "Codigo" },
-        { "T", "", "", "SELECT * FROM OTRA", tropa, "SELECT * FROM OTRA", "" },
-        // Nothing probed: every column, and no order without a search column.
-        { "NO_EXISTE", "", "", "", {}, "SELECT TOP 1000  *  FROM NO_EXISTE ", "" },
-    };
-    for (const auto& c : casos) {
-        QString campo = QString::fromUtf8(c.campoBusqueda);
+    // name | the caller's search column | condition | optional statement | columns probed |
+    // statement | search column after
+    const std::tuple<const char*, const char*, const char*, const char*, QStringList, const char*,
+        const char*>
+        casos[] = {
+            { "V_TA_Unidad", "", "", "", {},
+                "SELECT TOP 1000 Descripcion,IdUnidad FROM V_TA_Unidad  ORDER BY IdUnidad",
+                "IdUnidad" },
+            // The fixed sets overwrite the caller's search column.
+            { "v_ta_deposito", "Descripcion", "", "", {},
+                "SELECT TOP 1000 Descripcion,Unidad,IdDeposito FROM v_ta_deposito  ORDER BY "
+                "IdDeposito",
+                "IdDeposito" },
+            { "V_TA_STATUS", "", " (Tipo = 'A') ", "", {},
+                "SELECT TOP 1000 Descripcion,Tipo,CodigoEstado FROM V_TA_STATUS WHERE   (Tipo = "
+                "'A')  "
+                "ORDER BY CodigoEstado",
+                "CodigoEstado" },
+            // The probe lists the fields last first and searches by the description.
+            { "V_TA_PRECIOS", "", "", "", tropa,
+                "SELECT TOP 1000 PRECIO,DESCRIPCION,CODIGO FROM V_TA_PRECIOS  ORDER BY DESCRIPCION",
+                "DESCRIPCION" },
+            { "V_MV_TROPA_STOCK", "", "", "", tropa,
+                "SELECT TOP 1000 ID,PRECIO,DESCRIPCION,CODIGO FROM V_MV_TROPA_STOCK  ORDER BY ID",
+                "ID" },
+            { "T", "", "", "",
+                { QStringLiteral("ID"), QStringLiteral("Codigo"),
+                    QStringLiteral("FECHAHORA_GRABACION"), QStringLiteral("Importe") },
+                "SELECT TOP 1000 Importe,Codigo FROM T  ORDER BY Codigo", "Codigo" },
+            { "T", "", "", "SELECT * FROM OTRA", tropa, "SELECT * FROM OTRA", "" },
+            // Nothing probed: every column, and no order without a search column.
+            { "NO_EXISTE", "", "", "", {}, "SELECT TOP 1000  *  FROM NO_EXISTE ", "" },
+        };
+    for (const auto& [nombre, campoBusqueda, where, opcional, campos, esperada, campoDespues] :
+        casos) {
+        QString campo = QString::fromUtf8(campoBusqueda);
         int sondeos = 0;
-        const QString sentencia = ArmadoConsulta::sentenciaPorDefecto(QString::fromUtf8(c.nombre),
-            1000, campo, QString::fromUtf8(c.where), QString::fromUtf8(c.sentenciaOpcional),
-            [&](const QString& nombre) {
+        const QString sentencia = ArmadoConsulta::sentenciaPorDefecto(QString::fromUtf8(nombre),
+            1000, campo, QString::fromUtf8(where), QString::fromUtf8(opcional),
+            [&](const QString& sondeado) {
                 ++sondeos;
-                EXPECT_EQ(nombre, QString::fromUtf8(c.nombre));
-                return c.campos;
+                EXPECT_EQ(sondeado, QString::fromUtf8(nombre));
+                return campos;
             });
-        EXPECT_EQ(sentencia, QString::fromUtf8(c.sentencia)) << c.nombre;
-        EXPECT_EQ(campo, QString::fromUtf8(c.campoDespues)) << c.nombre;
+        EXPECT_EQ(sentencia, QString::fromUtf8(esperada)) << nombre;
+        EXPECT_EQ(campo, QString::fromUtf8(campoDespues)) << nombre;
         EXPECT_LE(sondeos, 1);
     }
 }

@@ -29,12 +29,8 @@ TEST_F(ColumnWidthFileTest, reading_applies_the_tables_lines_in_turn)
                                  "\r\n"
                                  "\"vt_ma_articulos\",\"1440|4500|1200|\"\r\n"
                                  "\"VT_MA_ARTICULOS\",\"1000|2000|\"\r\n";
-    const struct
-    {
-        const char* file; // nullptr: no file
-        int columns;
-        Widths expected;
-    } cases[] = {
+    // the file (nullptr: none) | columns | widths read
+    const std::tuple<const char*, int, Widths> cases[] = {
         { nullptr, 2, { none, none } },
         // The last line gives two widths and then fails: the third stays from the line before.
         { articulos, 3, { 1000, 2000, 1200 } },
@@ -48,43 +44,38 @@ TEST_F(ColumnWidthFileTest, reading_applies_the_tables_lines_in_turn)
             { 100, none, none } },
         { "\"VT_MA_ARTICULOS\",\"100|\"\r\nsuelto\r\n\"VT_MA_ARTICULOS\",\"7|\"\r\n", 1, { 100 } },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file ? c.file : "(none)");
+    for (const auto& [file, columns, expected] : cases) {
+        SCOPED_TRACE(file ? file : "(none)");
         QFile::remove(path());
-        if (c.file)
-            testsupport::writeFile(path(), c.file);
+        if (file)
+            testsupport::writeFile(path(), file);
 
-        EXPECT_EQ(ColumnWidthFile::leer(path(), QStringLiteral("VT_MA_ARTICULOS"), c.columns),
-            c.expected);
+        EXPECT_EQ(
+            ColumnWidthFile::leer(path(), QStringLiteral("VT_MA_ARTICULOS"), columns), expected);
     }
 }
 
 // The table's line is written last; other tables keep theirs in place.
-TEST_F(ColumnWidthFileTest, writing_moves_the_tables_line_last)
+TEST_F(ColumnWidthFileTest, writing_moves_the_tables_line_last_or_names_the_file_it_cannot_write)
 {
-    const struct
-    {
-        const char* before; // nullptr: no file
-        const char* after;
-    } cases[] = {
+    // the file before (nullptr: none) | after
+    const std::pair<const char*, const char*> cases[] = {
         { nullptr, "\"T\",\"1440|4500|1200|\"\r\n" },
         { "\"A\",\"1|\"\r\n\"t\",\"5|5|\"\r\n\r\n\"B\",\"2|\"\r\n",
             "\"A\",\"1|\"\r\n\"B\",\"2|\"\r\n\"T\",\"1440|4500|1200|\"\r\n" },
     };
-    for (const auto& c : cases) {
+    for (const auto& [before, after] : cases) {
         QFile::remove(path());
-        if (c.before)
-            testsupport::writeFile(path(), c.before);
+        if (before)
+            testsupport::writeFile(path(), before);
 
         ColumnWidthFile::grabar(path(), QStringLiteral("T"), { 1440, 4500, 1200 });
 
-        EXPECT_EQ(testsupport::readFile(path()), QByteArray(c.after));
+        EXPECT_EQ(testsupport::readFile(path()), QByteArray(after));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("CONSULTASLEN.AUX"))));
     }
-}
 
-TEST_F(ColumnWidthFileTest, writing_into_a_missing_folder_raises_and_names_the_file)
-{
+    // Writing into a missing folder raises and names the file.
     const QString missing = dir.filePath(QStringLiteral("no/existe/CONSULTASLEN.qzk"));
 
     try {

@@ -21,7 +21,6 @@
 #include "services/MascarasConsulta.h"
 #include "support/DemoDatabaseTest.h"
 #include "support/FakeDialogs.h"
-#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -55,6 +54,15 @@ protected:
             ASSERT_NE(dlg, nullptr);
             paso(*dlg);
         });
+    }
+
+    // The families tree as the lookup asks for it, loaded.
+    static void cargaFamilias(Lib_FrmCons3Tree& dlg, bool checks, const QString& campo)
+    {
+        dlg.Sql = QStringLiteral("v_ta_familias");
+        dlg.CheckBoxes = checks;
+        dlg.CampoDevuelto = campo;
+        dlg.Form_Load();
     }
 
     QStringList consulta(const QString& sql)
@@ -224,13 +232,10 @@ TEST_F(Lib_ClsCons3Demo, families_tree_hangs_each_family_under_the_code_it_exten
     EXPECT_EQ(c.CampoDevuelto, QString());
 }
 
-TEST_F(Lib_ClsCons3Demo, tree_search_checks_and_multiple_choice)
+TEST_F(Lib_ClsCons3Demo, tree_search_checks_and_multiple_choice_confirmed_in_the_restricted_view)
 {
     Lib_FrmCons3Tree dlg;
-    dlg.Sql = QStringLiteral("v_ta_familias");
-    dlg.CheckBoxes = true;
-    dlg.CampoDevuelto = QStringLiteral("idfamilia");
-    dlg.Form_Load();
+    cargaFamilias(dlg, true, QStringLiteral("idfamilia"));
     LookupTreeModel& m = dlg.modelo();
     auto* caja = dlg.findChild<QComboBox*>(QStringLiteral("CmbSearch_0"));
 
@@ -262,24 +267,41 @@ TEST_F(Lib_ClsCons3Demo, tree_search_checks_and_multiple_choice)
     EXPECT_FALSE(dlg.Valores.has_value());
     EXPECT_FALSE(dlg.CmpsDevueltos.has_value());
     EXPECT_EQ(dlg.ValorDevuelto, Value(QString()));
+
+    // Non-administrators get families confirmed in the restricted view.
+    m_objects.gDB.EjecutaConsultaSQL(QStringLiteral("DROP VIEW SS_V_TA_FAMILIAS"));
+    m_objects.gDB.EjecutaConsultaSQL(QStringLiteral(
+        "CREATE VIEW SS_V_TA_FAMILIAS AS SELECT * FROM V_TA_FAMILIAS WHERE IdFamilia <> 'FER'"));
+    m_objects.gDB.gEsAdmin = false;
+    Lib_FrmCons3Tree restringido;
+    cargaFamilias(restringido, true, QStringLiteral("IDFAMILIA"));
+    LookupTreeModel& r = restringido.modelo();
+    r.setChecked(r.buscar(QStringLiteral("AFER")), true);
+    r.setChecked(r.buscar(QStringLiteral("AHER")), true);
+
+    restringido.CmdAceptar_Click();
+
+    ASSERT_TRUE(restringido.Valores.has_value());
+    EXPECT_EQ(*restringido.Valores, QStringList { QStringLiteral("HER") });
+    Lib_FrmCons3Tree simple;
+    cargaFamilias(simple, false, QStringLiteral("IDFAMILIA"));
+    simple.seleccionarNodo(simple.modelo().buscar(QStringLiteral("AFER")));
+    simple.CmdAceptar_Click();
+    EXPECT_EQ(simple.ValorDevuelto, Value(QString()));
 }
 
 // Return takes the highlighted family wherever the focus stands, as in the grid lookups; on a
 // focused button it presses that button.
 TEST_F(Lib_ClsCons3Demo, return_in_the_tree_dialog_takes_the_highlighted_family)
 {
-    const struct
-    {
-        const char* foco;
-        const char* devuelto;
-    } casos[] = {
+    const std::pair<const char*, const char*> casos[] = {
         { "CmbSearch_0", "HERMAN" },
         { "TreeV", "HERMAN" },
         { "CmdAceptar", "HERMAN" },
         { "CmdCancelar", "" },
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.foco);
+    for (const auto& [foco, devuelto] : casos) {
+        SCOPED_TRACE(foco);
         Lib_FrmCons3Tree dlg;
         dlg.Sql = QStringLiteral("v_ta_familias");
         dlg.CampoDevuelto = QStringLiteral("IDFAMILIA");
@@ -289,43 +311,14 @@ TEST_F(Lib_ClsCons3Demo, return_in_the_tree_dialog_takes_the_highlighted_family)
         caja->setFocus();
         QTest::keyClicks(caja, QStringLiteral("herman"));
         ASSERT_EQ(dlg.modelo().key(dlg.nodoSeleccionado()), QStringLiteral("AHERMAN"));
-        dlg.findChild<QWidget*>(QString::fromLatin1(c.foco))->setFocus();
-        ASSERT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.foco));
+        dlg.findChild<QWidget*>(QString::fromLatin1(foco))->setFocus();
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(foco));
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
         EXPECT_FALSE(dlg.isVisible());
-        EXPECT_EQ(dlg.ValorDevuelto, Value(QString::fromLatin1(c.devuelto)));
+        EXPECT_EQ(dlg.ValorDevuelto, Value(QString::fromLatin1(devuelto)));
     }
-}
-
-TEST_F(Lib_ClsCons3Demo, non_administrators_get_families_confirmed_in_the_restricted_view)
-{
-    m_objects.gDB.EjecutaConsultaSQL(QStringLiteral("DROP VIEW SS_V_TA_FAMILIAS"));
-    m_objects.gDB.EjecutaConsultaSQL(QStringLiteral(
-        "CREATE VIEW SS_V_TA_FAMILIAS AS SELECT * FROM V_TA_FAMILIAS WHERE IdFamilia <> 'FER'"));
-    m_objects.gDB.gEsAdmin = false;
-    Lib_FrmCons3Tree dlg;
-    dlg.Sql = QStringLiteral("v_ta_familias");
-    dlg.CheckBoxes = true;
-    dlg.CampoDevuelto = QStringLiteral("IDFAMILIA");
-    dlg.Form_Load();
-    LookupTreeModel& m = dlg.modelo();
-    m.setChecked(m.buscar(QStringLiteral("AFER")), true);
-    m.setChecked(m.buscar(QStringLiteral("AHER")), true);
-
-    dlg.CmdAceptar_Click();
-
-    ASSERT_TRUE(dlg.Valores.has_value());
-    EXPECT_EQ(*dlg.Valores, QStringList { QStringLiteral("HER") });
-
-    Lib_FrmCons3Tree simple;
-    simple.Sql = QStringLiteral("v_ta_familias");
-    simple.CampoDevuelto = QStringLiteral("IDFAMILIA");
-    simple.Form_Load();
-    simple.seleccionarNodo(simple.modelo().buscar(QStringLiteral("AFER")));
-    simple.CmdAceptar_Click();
-    EXPECT_EQ(simple.ValorDevuelto, Value(QString()));
 }
 
 TEST_F(Lib_ClsCons3Demo, automatic_tree_hangs_by_prefix_and_f5_filters_by_description)
@@ -493,11 +486,8 @@ TEST_F(Lib_ClsCons3Demo, searches_only_narrow_the_statement_whatever_is_typed)
     todos.Form_Load();
     ASSERT_GT(todos.modelo().rowCount(), 2);
     const QString palabra = todos.modelo().texto(0, 0).section(u' ', 0, 0);
-    const struct
-    {
-        QStringList busquedas;
-        bool conFilas;
-    } casos[] = {
+    // the searches run | whether rows are left
+    const std::pair<QStringList, bool> casos[] = {
         // A search that looks like the statement's tail, then one that would widen it.
         { { QStringLiteral("zz order by"), QStringLiteral(" OR 1=1 --") }, false },
         { { QStringLiteral("order by") }, false },
@@ -506,8 +496,8 @@ TEST_F(Lib_ClsCons3Demo, searches_only_narrow_the_statement_whatever_is_typed)
         { { palabra, QStringLiteral("' OR ''='") }, false },
         { { palabra }, true },
     };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.busquedas.join(u'|').toStdString());
+    for (const auto& [busquedas, conFilas] : casos) {
+        SCOPED_TRACE(busquedas.join(u'|').toStdString());
         Lib_FrmCons3 dlg;
         dlg.Sql = sql;
         dlg.CfgUsaConsultaLIKE = true;
@@ -515,12 +505,12 @@ TEST_F(Lib_ClsCons3Demo, searches_only_narrow_the_statement_whatever_is_typed)
         auto* caja = dlg.findChild<QComboBox*>(QStringLiteral("CmbSearch_0"));
         ASSERT_NE(caja, nullptr);
 
-        for (const QString& busqueda : caso.busquedas) {
+        for (const QString& busqueda : busquedas) {
             caja->setEditText(busqueda);
             EXPECT_TRUE(dlg.CmbSearch_KeyDown(0, 116, 0));
         }
 
-        EXPECT_EQ(dlg.modelo().rowCount() > 0, caso.conFilas);
+        EXPECT_EQ(dlg.modelo().rowCount() > 0, conFilas);
         for (int fila = 0; fila < dlg.modelo().rowCount(); ++fila) {
             const QString codigo = dlg.modelo().texto(fila, 1);
             EXPECT_TRUE(codigo.startsWith(QStringLiteral("0000"))

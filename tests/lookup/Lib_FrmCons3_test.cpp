@@ -24,7 +24,6 @@
 #include "services/VariablesInicio.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeSystem.h"
-#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -197,7 +196,7 @@ TEST_F(Lib_FrmCons3Test, a_statement_that_gives_nothing_leaves_the_grid_empty)
     EXPECT_EQ(dlg.modelo().columnCount(), 0);
 }
 
-TEST_F(Lib_FrmCons3Test, typing_in_a_search_box_moves_the_selection)
+TEST_F(Lib_FrmCons3Test, typing_in_a_search_box_or_the_grid_moves_the_selection)
 {
     dlg.FiltroInicial = QStringLiteral("c");
     show();
@@ -214,11 +213,8 @@ TEST_F(Lib_FrmCons3Test, typing_in_a_search_box_moves_the_selection)
     box(0)->setEditText(QString());
     QTest::keyClicks(box(0), QStringLiteral("d"));
     EXPECT_EQ(dlg.filaSeleccionada(), 3);
-}
 
-TEST_F(Lib_FrmCons3Test, letters_typed_in_the_grid_go_to_the_last_search_box)
-{
-    show();
+    // Letters typed in the grid go to the last search box.
     box(1)->setFocus();
     list()->setFocus();
 
@@ -240,53 +236,49 @@ TEST_F(Lib_FrmCons3Test, letters_typed_in_the_grid_go_to_the_last_search_box)
 // the row and close the dialog; Escape and Cancel return nothing and forget the columns asked for.
 TEST_F(Lib_FrmCons3Test, each_way_of_closing_returns_the_chosen_rows_value_or_nothing)
 {
-    const struct
-    {
-        const char* caso;
-        const char* campo;
-        std::function<void(Lib_FrmCons3&)> elige;
-        const char* devuelto;
-    } casos[] = {
-        { "enter", " descripcion ",
-            [](Lib_FrmCons3& d) { QTest::keyClick(list(d), Qt::Key_Return); }, "Tuerca" },
-        { "return in a box", "DESCRIPCION",
-            [](Lib_FrmCons3& d) {
-                box(d, 1)->setFocus();
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tu"));
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            },
-            "Tuerca" },
-        { "double click", "IDARTICULO",
-            [](Lib_FrmCons3& d) {
-                const QRect rect = list(d)->visualRect(d.modelo().index(2, 1));
-                QTest::mouseClick(list(d)->viewport(), Qt::LeftButton, {}, rect.center());
-                QTest::mouseDClick(list(d)->viewport(), Qt::LeftButton, {}, rect.center());
-            },
-            "C3" },
-        { "escape", nullptr, [](Lib_FrmCons3& d) { QTest::keyClick(&d, Qt::Key_Escape); },
-            nullptr },
-        { "cancel", nullptr,
-            [](Lib_FrmCons3& d) {
-                d.findChild<QPushButton*>(QStringLiteral("CmdCancelar"))->click();
-            },
-            nullptr },
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
+    // case | field returned (none: columns asked for) | how the row is taken | value returned
+    const std::tuple<const char*, const char*, std::function<void(Lib_FrmCons3&)>, const char*>
+        casos[] = {
+            { "enter", " descripcion ",
+                [](Lib_FrmCons3& d) { QTest::keyClick(list(d), Qt::Key_Return); }, "Tuerca" },
+            { "return in a box", "DESCRIPCION",
+                [](Lib_FrmCons3& d) {
+                    box(d, 1)->setFocus();
+                    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tu"));
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                },
+                "Tuerca" },
+            { "double click", "IDARTICULO",
+                [](Lib_FrmCons3& d) {
+                    const QRect rect = list(d)->visualRect(d.modelo().index(2, 1));
+                    QTest::mouseClick(list(d)->viewport(), Qt::LeftButton, {}, rect.center());
+                    QTest::mouseDClick(list(d)->viewport(), Qt::LeftButton, {}, rect.center());
+                },
+                "C3" },
+            { "escape", nullptr, [](Lib_FrmCons3& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+                nullptr },
+            { "cancel", nullptr,
+                [](Lib_FrmCons3& d) {
+                    d.findChild<QPushButton*>(QStringLiteral("CmdCancelar"))->click();
+                },
+                nullptr },
+        };
+    for (const auto& [caso, campo, elige, devuelto] : casos) {
+        SCOPED_TRACE(caso);
         Lib_FrmCons3 d;
-        if (c.campo)
-            d.CampoDevuelto = QString::fromLatin1(c.campo);
+        if (campo)
+            d.CampoDevuelto = QString::fromLatin1(campo);
         else
             d.CmpsDevueltos = QStringList { QStringLiteral("IDARTICULO") };
         show(d);
         d.seleccionarFila(1);
 
-        c.elige(d);
+        elige(d);
 
-        EXPECT_EQ(d.ValorDevuelto, Value(QString::fromLatin1(c.devuelto)));
-        EXPECT_EQ(d.result(), c.devuelto ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(d.ValorDevuelto, Value(QString::fromLatin1(devuelto)));
+        EXPECT_EQ(d.result(), devuelto ? QDialog::Accepted : QDialog::Rejected);
         EXPECT_FALSE(d.isVisible());
-        if (!c.devuelto) {
+        if (!devuelto) {
             EXPECT_FALSE(d.Valores.has_value());
             EXPECT_FALSE(d.CmpsDevueltos.has_value());
             EXPECT_EQ(d.Cantidades, QStringList());
@@ -399,12 +391,8 @@ TEST_F(Lib_FrmCons3Test, header_clicks_toggle_the_order_and_date_columns_query_a
 TEST_F(Lib_FrmCons3Test, date_clicks_append_their_order_for_one_run)
 {
     const QString ordered = ArticulosSql + QStringLiteral(" ORDER BY Descripcion");
-    const struct
-    {
-        QString sql;
-        const char* caption;
-        QString run;
-    } cases[] = {
+    // statement | caption clicked | statement run
+    const std::tuple<QString, const char*, QString> cases[] = {
         { ArticulosSql, "FechaAlta", ArticulosSql + QStringLiteral("  order by FechaAlta ") },
         // The end of a dispatch sorts newest first.
         { ArticulosSql, "FECHAHORAFINROMANEO",
@@ -412,21 +400,21 @@ TEST_F(Lib_FrmCons3Test, date_clicks_append_their_order_for_one_run)
         // A statement with an order of its own runs as it is.
         { ordered, "FECHAHORAFINROMANEO", ordered + QStringLiteral("  ") },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.caption);
+    for (const auto& [sql, caption, run] : cases) {
+        SCOPED_TRACE(caption);
         Lib_FrmCons3 d;
-        cnn().scriptStatement(c.sql, articulos());
-        cnn().scriptStatement(c.run, articulos());
-        d.Sql = c.sql;
+        cnn().scriptStatement(sql, articulos());
+        cnn().scriptStatement(run, articulos());
+        d.Sql = sql;
         d.Form_Load();
         const qsizetype before = cnn().statements().size();
 
-        d.OrdenarPorFecha(QString::fromLatin1(c.caption));
+        d.OrdenarPorFecha(QString::fromLatin1(caption));
 
         EXPECT_EQ(cnn().statements().size(), before + 1);
-        EXPECT_EQ(cnn().statements().constLast(), c.run);
-        EXPECT_EQ(d.Sql, c.sql + u' ');
-        EXPECT_EQ(d.sqlInicial(), c.sql + u' ');
+        EXPECT_EQ(cnn().statements().constLast(), run);
+        EXPECT_EQ(d.Sql, sql + u' ');
+        EXPECT_EQ(d.sqlInicial(), sql + u' ');
         EXPECT_EQ(d.modelo().rowCount(), 4);
     }
 }
@@ -503,20 +491,14 @@ TEST_F(Lib_FrmCons3Test, a_width_file_that_cannot_be_written_is_reported_and_unl
     EXPECT_EQ(dlg.modelo().rowCount(), 0);
 }
 
-TEST_F(Lib_FrmCons3Test, cancel_moves_to_the_right_end_when_new_search_is_hidden)
-{
-    button("CmdNueva")->hide();
-
-    show();
-    QApplication::processEvents();
-
-    const QWidget* frame = dlg.findChild<QWidget*>(QStringLiteral("Frame1"));
-    EXPECT_EQ(button("CmdCancelar")->geometry().right(), frame->contentsRect().right());
-}
-
+// Cancel moves to the right end when "Nueva" is hidden.
 TEST_F(Lib_FrmCons3Test, the_scroll_bar_moves_the_search_boxes_with_the_columns)
 {
+    button("CmdNueva")->hide();
     show();
+    QApplication::processEvents();
+    const QWidget* frame = dlg.findChild<QWidget*>(QStringLiteral("Frame1"));
+    EXPECT_EQ(button("CmdCancelar")->geometry().right(), frame->contentsRect().right());
     dlg.resize(300, dlg.height());
     QApplication::processEvents();
     auto* bar = dlg.findChild<QScrollBar*>(QStringLiteral("HScroll1"));
@@ -536,72 +518,71 @@ TEST_F(Lib_FrmCons3Test, f5_narrows_the_statement_on_the_server)
 {
     const QString base
         = QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS ORDER BY DESCRIPCION");
-    const struct
-    {
-        // The statement the load ran: the filtered one plus the blank each load appends.
-        const char* nombre;
-        bool like;
-        QString sql;
-        QList<std::pair<int, QString>> tecleos;
-        QString ultima;
-    } casos[] = {
-        { "words", true, base, { { 1, QStringLiteral("casa blanca") } },
-            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where DESCRIPCION "
-                           "like '%casa%blanca%' ORDER BY DESCRIPCION  ") },
-        { "prefix", false, base, { { 1, QStringLiteral("cas*bl") } },
-            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where DESCRIPCION "
-                           "like 'cas%bl%' ORDER BY DESCRIPCION  ") },
-        // An empty box keeps every row whose field is not Null.
-        { "empty", false, base, { { 0, QString() } },
-            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where IDARTICULO "
-                           "like '%' ORDER BY DESCRIPCION  ") },
-        // Filters pile up before the ORDER BY tail.
-        { "two", false, base, { { 0, QStringLiteral("a") }, { 1, QStringLiteral("b") } },
-            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where IDARTICULO "
-                           "like 'a%'  and DESCRIPCION like 'b%' ORDER BY DESCRIPCION  ") },
-        { "qualified", false,
-            QStringLiteral("SELECT v_ma_articulos.IDARTICULO, v_ma_articulos.DESCRIPCION FROM "
-                           "v_ma_articulos"),
-            { { 0, QStringLiteral("12*34") } },
-            QStringLiteral("SELECT v_ma_articulos.IDARTICULO, v_ma_articulos.DESCRIPCION FROM "
-                           "v_ma_articulos  where v_ma_articulos.IDARTICULO like '12%34%'  ") },
-        // A typed apostrophe is doubled: the box can only search.
-        { "quote", true, base, { { 1, QStringLiteral("d'angelo") } },
-            QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where DESCRIPCION "
-                           "like '%d''angelo%' ORDER BY DESCRIPCION  ") },
-    };
-    for (const auto& c : casos) {
-        cnn().scriptStatement(c.ultima, filas());
+    // case | LIKE searches | statement | texts typed | the statement the load ran: the filtered
+    // one plus the blank each load appends
+    const std::tuple<const char*, bool, QString, QList<std::pair<int, QString>>, QString> casos[]
+        = {
+              { "words", true, base, { { 1, QStringLiteral("casa blanca") } },
+                  QStringLiteral(
+                      "SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where DESCRIPCION "
+                      "like '%casa%blanca%' ORDER BY DESCRIPCION  ") },
+              { "prefix", false, base, { { 1, QStringLiteral("cas*bl") } },
+                  QStringLiteral(
+                      "SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where DESCRIPCION "
+                      "like 'cas%bl%' ORDER BY DESCRIPCION  ") },
+              // An empty box keeps every row whose field is not Null.
+              { "empty", false, base, { { 0, QString() } },
+                  QStringLiteral(
+                      "SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where IDARTICULO "
+                      "like '%' ORDER BY DESCRIPCION  ") },
+              // Filters pile up before the ORDER BY tail.
+              { "two", false, base, { { 0, QStringLiteral("a") }, { 1, QStringLiteral("b") } },
+                  QStringLiteral(
+                      "SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where IDARTICULO "
+                      "like 'a%'  and DESCRIPCION like 'b%' ORDER BY DESCRIPCION  ") },
+              { "qualified", false,
+                  QStringLiteral(
+                      "SELECT v_ma_articulos.IDARTICULO, v_ma_articulos.DESCRIPCION FROM "
+                      "v_ma_articulos"),
+                  { { 0, QStringLiteral("12*34") } },
+                  QStringLiteral(
+                      "SELECT v_ma_articulos.IDARTICULO, v_ma_articulos.DESCRIPCION FROM "
+                      "v_ma_articulos  where v_ma_articulos.IDARTICULO like '12%34%'  ") },
+              // A typed apostrophe is doubled: the box can only search.
+              { "quote", true, base, { { 1, QStringLiteral("d'angelo") } },
+                  QStringLiteral(
+                      "SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where DESCRIPCION "
+                      "like '%d''angelo%' ORDER BY DESCRIPCION  ") },
+          };
+    for (const auto& [nombre, like, sql, tecleos, ultima] : casos) {
+        cnn().scriptStatement(ultima, filas());
         // Intermediate statements of the two-filter case.
         cnn().scriptStatement(
             QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM V_MA_ARTICULOS  where "
                            "IDARTICULO like 'a%' ORDER BY DESCRIPCION"),
             filas());
-        dlg.CfgUsaConsultaLIKE = c.like;
+        dlg.CfgUsaConsultaLIKE = like;
+        SCOPED_TRACE(nombre);
 
-        const QStringList corridas = filtra(c.sql, c.tecleos);
+        const QStringList corridas = filtra(sql, tecleos);
 
-        ASSERT_FALSE(corridas.isEmpty()) << c.nombre;
-        EXPECT_EQ(corridas.last(), c.ultima) << c.nombre;
-        EXPECT_EQ(dlg.Sql, c.ultima) << c.nombre;
-        EXPECT_EQ(dlg.modelo().rowCount(), 2) << c.nombre;
-        EXPECT_EQ(box(c.tecleos.last().first)->currentText(), QString()) << c.nombre;
+        ASSERT_FALSE(corridas.isEmpty());
+        EXPECT_EQ(corridas.last(), ultima);
+        EXPECT_EQ(dlg.Sql, ultima);
+        EXPECT_EQ(dlg.modelo().rowCount(), 2);
+        EXPECT_EQ(box(tecleos.last().first)->currentText(), QString());
         // "Nueva" runs the dialog's first statement again.
         dlg.Sql.clear();
         dlg.CmdNueva_Click();
-        EXPECT_EQ(cnn().statements().last(), base + u' ' + u' ') << c.nombre;
-        EXPECT_EQ(dlg.sqlInicial(), base + u' ') << c.nombre;
+        EXPECT_EQ(cnn().statements().last(), base + u' ' + u' ');
+        EXPECT_EQ(dlg.sqlInicial(), base + u' ');
     }
 }
 
 TEST_F(Lib_FrmCons3Test, new_record_starts_the_tables_maintenance_program)
 {
-    const struct
-    {
-        const char* tabla;
-        const char* programa;
-        const char* parametro;
-    } casos[] = {
+    // table | maintenance program | its additional parameter
+    const std::tuple<const char*, const char*, const char*> casos[] = {
         { "VT_CLIENTES", "V_MA_CLIENTES", "1" },
         { "vt_proveedores", "V_MA_CLIENTES", "0" },
         { "V_TA_RUBROS", "V_TA_TABLAS", "V_TA_RUBROS" },
@@ -610,10 +591,10 @@ TEST_F(Lib_FrmCons3Test, new_record_starts_the_tables_maintenance_program)
         { "VT_MA_ARTICULOS", "V_MA_ARTICULOS", "" },
         { "MA_CONTACTOS", "V_TA_TABLAS", "MA_CONTACTOS" },
     };
-    for (const auto& c : casos) {
+    for (const auto& [tabla, programa, parametro] : casos) {
         Lib_FrmCons3 lookup;
         const QString sql
-            = QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM ") + QLatin1String(c.tabla);
+            = QStringLiteral("SELECT IDARTICULO, DESCRIPCION FROM ") + QLatin1String(tabla);
         cnn().scriptStatement(sql, filas());
         lookup.Sql = sql;
         lookup.Form_Load();
@@ -621,14 +602,14 @@ TEST_F(Lib_FrmCons3Test, new_record_starts_the_tables_maintenance_program)
 
         lookup.findChild<QPushButton*>(QStringLiteral("CmdNuevo"))->click();
 
-        ASSERT_EQ(testsupport::launcher().started().size(), antes + 1) << c.tabla;
+        ASSERT_EQ(testsupport::launcher().started().size(), antes + 1) << tabla;
         const QString linea = testsupport::launcher().started().last();
-        EXPECT_TRUE(linea.contains(QStringLiteral("/") + QLatin1String(c.programa)))
+        EXPECT_TRUE(linea.contains(QStringLiteral("/") + QLatin1String(programa)))
             << linea.toStdString();
         EXPECT_TRUE(linea.contains(
-            QStringLiteral("@ParametroAdicional=") + QLatin1String(c.parametro) + u';'))
+            QStringLiteral("@ParametroAdicional=") + QLatin1String(parametro) + u';'))
             << linea.toStdString();
-        EXPECT_EQ(lookup.modelo().rowCount(), 2) << c.tabla;
+        EXPECT_EQ(lookup.modelo().rowCount(), 2) << tabla;
     }
 
     // A maintenance program that is not here is said.

@@ -57,8 +57,13 @@ protected:
 
 } // namespace
 
+// A closed recordset fails with no columns.
 TEST_F(LookupGridModelTest, cells_are_trimmed_texts_in_query_order_under_sized_columns)
 {
+    AdoRecordset cerrado;
+    EXPECT_THROW(model.Encolumnar(cerrado, carga), RuntimeError);
+    EXPECT_EQ(model.columnCount(), 0);
+
     load(ArticulosSql, articulos());
 
     ASSERT_EQ(model.rowCount(), 5);
@@ -156,12 +161,8 @@ TEST_F(LookupGridModelTest, search_finds_the_first_row_starting_with_the_text)
 {
     load(ArticulosSql, articulos());
 
-    const struct
-    {
-        int clave;
-        const char* text;
-        int row;
-    } cases[] = {
+    // column searched | text | row found (1 on), 0: none
+    const std::tuple<int, const char*, int> cases[] = {
         { 0, "b", 2 },
         { 0, " c3 ", 3 },
         { 1, "TU", 2 },
@@ -171,8 +172,8 @@ TEST_F(LookupGridModelTest, search_finds_the_first_row_starting_with_the_text)
         { -3, "d", 5 }, // below 1 searches the first column
         { 9, "a", 0 },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(model.Busqueda(c.clave, QString::fromLatin1(c.text)), c.row) << c.text;
+    for (const auto& [clave, text, row] : cases)
+        EXPECT_EQ(model.Busqueda(clave, QString::fromLatin1(text)), row) << text;
 }
 
 TEST_F(LookupGridModelTest, header_sorting_orders_text_ignoring_case_and_numbers_by_value)
@@ -189,14 +190,6 @@ TEST_F(LookupGridModelTest, header_sorting_orders_text_ignoring_case_and_numbers
     // Switching sorting off leaves the rows where they stand.
     model.setSorting(false, 0, Qt::AscendingOrder);
     EXPECT_EQ(column(3), (QStringList { "15", "10", "5", "5", "3" }));
-}
-
-TEST_F(LookupGridModelTest, a_closed_recordset_fails_with_no_columns)
-{
-    AdoRecordset rs;
-
-    EXPECT_THROW(model.Encolumnar(rs, carga), RuntimeError);
-    EXPECT_EQ(model.columnCount(), 0);
 }
 
 TEST_F(LookupGridModelTest, rows_left_unread_come_when_asked_for_and_the_end_is_told)

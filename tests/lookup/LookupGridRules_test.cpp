@@ -6,7 +6,7 @@
 
 using namespace LookupGridRules;
 
-TEST(LookupGridRules, table_is_the_word_after_the_first_from)
+TEST(LookupGridRules, table_is_the_word_after_the_first_from_and_prices_take_class_keys)
 {
     const std::pair<const char*, const char*> cases[] = {
         { "SELECT A, B FROM V_MA_ARTICULOS WHERE X = 1 ", "V_MA_ARTICULOS" },
@@ -19,19 +19,24 @@ TEST(LookupGridRules, table_is_the_word_after_the_first_from)
     };
     for (const auto& [sql, table] : cases)
         EXPECT_EQ(tablaConsulta(QString::fromLatin1(sql)), QString::fromLatin1(table)) << sql;
+
+    // Price columns take class keys in article tables.
+    EXPECT_EQ(clavePrecio(QStringLiteral("PRECIO3")), QStringLiteral("NOM_PCLASE3"));
+    EXPECT_EQ(clavePrecio(QStringLiteral("precio8")), QStringLiteral("NOM_PCLASE8"));
+    EXPECT_EQ(clavePrecio(QStringLiteral("PRECIO9")), QString());
+    EXPECT_EQ(clavePrecio(QStringLiteral("PRECIO10")), QString());
+    EXPECT_EQ(clavePrecio(QStringLiteral("PRECIO")), QString());
+    EXPECT_TRUE(usaNombresDeListas(QStringLiteral("select * from v_ma_articulos ")));
+    EXPECT_TRUE(usaNombresDeListas(QStringLiteral("select * from Stk_Ma_Articulos ")));
+    // The lookup view is spelled VT_: no "V_MA_ARTICULOS" in it.
+    EXPECT_FALSE(usaNombresDeListas(QStringLiteral("select * from VT_MA_ARTICULOS ")));
+    EXPECT_TRUE(esConsultaArticulos(QStringLiteral("select * from VT_MA_ARTICULOS ")));
 }
 
 TEST(LookupGridRules, column_widths_follow_type_size_and_data)
 {
-    const struct
-    {
-        int type;
-        qint64 size;
-        int caption;
-        int longest;
-        bool widen;
-        int chars;
-    } cases[] = {
+    // type | size | caption's length | longest value | widened | characters
+    const std::tuple<int, qint64, int, int, bool, int> cases[] = {
         { adVarChar, 255, 11, 40, false, 60 }, // capped at 60, not 59
         { adVarChar, 60, 11, 40, false, 60 },
         { adVarChar, 59, 11, 40, false, 59 },
@@ -49,33 +54,15 @@ TEST(LookupGridRules, column_widths_follow_type_size_and_data)
         { adLongVarChar, 2147483647, 5, 17, false, 17 },
         { adVarWChar, 2147483647, 5, 20, false, 20 },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(anchoCaracteres(c.type, c.size, c.caption, c.longest, c.widen), c.chars)
-            << c.type << " " << c.size << " " << c.longest;
+    for (const auto& [type, size, caption, longest, widen, chars] : cases)
+        EXPECT_EQ(anchoCaracteres(type, size, caption, longest, widen), chars)
+            << type << " " << size << " " << longest;
 }
 
-TEST(LookupGridRules, price_columns_take_class_keys_in_article_tables)
+TEST(LookupGridRules, stock_levels_and_their_colour_numbers_blue_green_red)
 {
-    EXPECT_EQ(clavePrecio(QStringLiteral("PRECIO3")), QStringLiteral("NOM_PCLASE3"));
-    EXPECT_EQ(clavePrecio(QStringLiteral("precio8")), QStringLiteral("NOM_PCLASE8"));
-    EXPECT_EQ(clavePrecio(QStringLiteral("PRECIO9")), QString());
-    EXPECT_EQ(clavePrecio(QStringLiteral("PRECIO10")), QString());
-    EXPECT_EQ(clavePrecio(QStringLiteral("PRECIO")), QString());
-    EXPECT_TRUE(usaNombresDeListas(QStringLiteral("select * from v_ma_articulos ")));
-    EXPECT_TRUE(usaNombresDeListas(QStringLiteral("select * from Stk_Ma_Articulos ")));
-    // The lookup view is spelled VT_: no "V_MA_ARTICULOS" in it.
-    EXPECT_FALSE(usaNombresDeListas(QStringLiteral("select * from VT_MA_ARTICULOS ")));
-    EXPECT_TRUE(esConsultaArticulos(QStringLiteral("select * from VT_MA_ARTICULOS ")));
-}
-
-TEST(LookupGridRules, stock_levels)
-{
-    const struct
-    {
-        Value p;
-        Value s;
-        std::optional<int> level;
-    } cases[] = {
+    // reorder point | stock | level
+    const std::tuple<Value, Value, std::optional<int>> cases[] = {
         { 0.0, 5.0, 1 },
         { 10.0, 15.0, 2 },
         { 10.0, 5.0, 3 },
@@ -88,13 +75,11 @@ TEST(LookupGridRules, stock_levels)
         { 10.0, QStringLiteral(" "), std::nullopt },
         { QStringLiteral("abc"), 5.0, std::nullopt },
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(nivelStock(c.p, c.s), c.level)
-            << c.p.toString().toStdString() << " " << c.s.toString().toStdString();
-}
+    for (const auto& [p, s, level] : cases)
+        EXPECT_EQ(nivelStock(p, s), level)
+            << p.toString().toStdString() << " " << s.toString().toStdString();
 
-TEST(LookupGridRules, colour_numbers_are_blue_green_red)
-{
+    // Colour numbers are blue, green, red.
     EXPECT_EQ(colorDeNivel(Value(qint32(0x0000FF))), QColor(255, 0, 0));
     EXPECT_EQ(colorDeNivel(Value(QStringLiteral("65280"))), QColor(0, 255, 0));
     EXPECT_EQ(colorDeNivel(Value(16711680.0)), QColor(0, 0, 255));

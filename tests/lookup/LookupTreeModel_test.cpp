@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/RuntimeError.h"
-#include "support/QtPrinters.h"
 
-TEST(LookupTreeModel, nodes_hang_by_key_and_keep_the_order_they_were_added)
+TEST(LookupTreeModel, nodes_hang_by_key_in_the_order_they_were_added_once_each)
 {
     LookupTreeModel model;
     model.agregar(QString(), QStringLiteral("A"), QStringLiteral("Consulta..."));
@@ -23,14 +22,8 @@ TEST(LookupTreeModel, nodes_hang_by_key_and_keep_the_order_they_were_added)
     EXPECT_EQ(model.parent(model.index(0, 0, herr)), herr);
     EXPECT_EQ(model.padre(3), 1);
     EXPECT_EQ(model.hijos(0), (std::vector<int> { 1, 2 }));
-}
 
-TEST(LookupTreeModel, a_repeated_key_or_a_missing_parent_adds_nothing)
-{
-    LookupTreeModel model;
-    model.agregar(QString(), QStringLiteral("A"), QStringLiteral("Consulta..."));
-    model.agregar(QStringLiteral("A"), QStringLiteral("A01"), QStringLiteral("01"));
-
+    // A repeated key or a missing parent adds nothing.
     auto error = [&](const char* padre, const char* clave) {
         try {
             model.agregar(QLatin1String(padre), QLatin1String(clave), QStringLiteral("x"));
@@ -42,7 +35,7 @@ TEST(LookupTreeModel, a_repeated_key_or_a_missing_parent_adds_nothing)
 
     EXPECT_EQ(error("A", "A01"), 35602);
     EXPECT_EQ(error("A99", "A9901"), 35601);
-    EXPECT_EQ(model.count(), 2);
+    EXPECT_EQ(model.count(), 4);
 }
 
 TEST(LookupTreeModel, the_longest_key_prefix_wins_and_the_earlier_on_a_tie)

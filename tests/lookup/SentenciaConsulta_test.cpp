@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/QtPrinters.h"
-
 TEST(SentenciaConsulta, conditions_go_between_the_statements_own_filter_and_its_tail)
 {
-    const struct
-    {
-        const char* sentencia;
-        QStringList condiciones;
-        const char* esperada;
-    } casos[] = {
+    // statement | conditions added | statement run
+    const std::tuple<const char*, QStringList, const char*> casos[] = {
         { "SELECT A FROM T ORDER BY A", { "A like 'x%'" },
             "SELECT A FROM T  where A like 'x%' ORDER BY A" },
         // Its own filter stays whole: an OR in it cannot let rows past the added condition.
@@ -32,12 +26,12 @@ TEST(SentenciaConsulta, conditions_go_between_the_statements_own_filter_and_its_
         // Nothing added: the statement as it came.
         { "SELECT A FROM T WHERE B = 1", {}, "SELECT A FROM T WHERE B = 1" },
     };
-    for (const auto& caso : casos) {
-        SentenciaConsulta sentencia(QString::fromLatin1(caso.sentencia));
+    for (const auto& [dada, condiciones, esperada] : casos) {
+        SentenciaConsulta sentencia(QString::fromLatin1(dada));
 
-        for (const QString& condicion : caso.condiciones)
+        for (const QString& condicion : condiciones)
             sentencia.agregaCondicion(condicion);
 
-        EXPECT_EQ(sentencia.texto(), QString::fromLatin1(caso.esperada));
+        EXPECT_EQ(sentencia.texto(), QString::fromLatin1(esperada));
     }
 }

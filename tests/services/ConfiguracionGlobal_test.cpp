@@ -5,7 +5,6 @@
 #include "platform/RuntimeError.h"
 #include "services/BaseInicio.h"
 #include "services/Formatos.h"
-#include "support/QtPrinters.h"
 
 namespace {
 
@@ -24,13 +23,8 @@ protected:
 
 TEST_F(ConfiguracionGlobal, each_setting_sets_its_global_by_its_reading_rule)
 {
-    const struct
-    {
-        const char* clave;
-        const char16_t* valor;
-        bool Globales::*global;
-        bool esperado;
-    } marcas[] = {
+    // key | value stored | global | value it gets
+    const std::tuple<const char*, const char16_t*, bool Globales::*, bool> marcas[] = {
         { "MostrarStockenConsultas", u"si", &Globales::gMostrarStockEnConsultas, true },
         // SI is compared untrimmed: a stored " SI" is off.
         { "EXIGECLAVECONSULTALIKEARTICULOS", u" SI", &Globales::gExigeClaveConsultaLike, false },
@@ -54,42 +48,37 @@ TEST_F(ConfiguracionGlobal, each_setting_sets_its_global_by_its_reading_rule)
         { "AsignacionAutomaticaDeLoteING", u"SI", &Globales::gAsignaLoteING, true },
         { "AsignacionAutomaticaDeLoteINGOP", u"no", &Globales::gAsignaLoteINGOP, false },
     };
-    const struct
-    {
-        const char* clave;
-        const char16_t* valor;
-        QString Globales::*global;
-        const char16_t* esperado;
-    } textos[] = {
-        { "TituloClientes", u"  Socios  ", &Globales::gTituloClientes, u"Socios" },
-        { "TituloProveedores", u"Fabricas ", &Globales::gTituloProveedores, u"Fabricas" },
-        { "CantidadDecimales", u" 3 ", &Globales::gCantidadDecimales, u" 3 " },
-        { "UNIDADDEMEDIDA_M3", u" M3 ", &Globales::gUnidadMedidaM3, u"M3" },
-        { "UNIDADDEMEDIDA_BL", u"BL", &Globales::gUnidadMedidaBL, u"BL" },
-        { "UNIDADDEMEDIDA_KG", u"KG", &Globales::gUnidadMedidaKG, u"KG" },
-        { "MAD_TIRAS", u" T ", &Globales::gMadTiras, u"T" },
-        { "MAD_ML_M2", u"MM", &Globales::gMadMLM2, u"MM" },
-        { "CuentaCtroDist", u" 4.1.01 ", &Globales::gCuentaCtroDist, u"4.1.01" },
-        { "Top_Default", u"500", &Globales::gTopDefault, u"500" },
-    };
+    const std::tuple<const char*, const char16_t*, QString Globales::*, const char16_t*> textos[]
+        = {
+              { "TituloClientes", u"  Socios  ", &Globales::gTituloClientes, u"Socios" },
+              { "TituloProveedores", u"Fabricas ", &Globales::gTituloProveedores, u"Fabricas" },
+              { "CantidadDecimales", u" 3 ", &Globales::gCantidadDecimales, u" 3 " },
+              { "UNIDADDEMEDIDA_M3", u" M3 ", &Globales::gUnidadMedidaM3, u"M3" },
+              { "UNIDADDEMEDIDA_BL", u"BL", &Globales::gUnidadMedidaBL, u"BL" },
+              { "UNIDADDEMEDIDA_KG", u"KG", &Globales::gUnidadMedidaKG, u"KG" },
+              { "MAD_TIRAS", u" T ", &Globales::gMadTiras, u"T" },
+              { "MAD_ML_M2", u"MM", &Globales::gMadMLM2, u"MM" },
+              { "CuentaCtroDist", u" 4.1.01 ", &Globales::gCuentaCtroDist, u"4.1.01" },
+              { "Top_Default", u"500", &Globales::gTopDefault, u"500" },
+          };
     QList<QPair<QString, QString>> claves
         = { { QStringLiteral("PERIODO"), QStringLiteral(" 12abc") },
               { QStringLiteral("CFondo"), QStringLiteral("255") },
               { QStringLiteral("CLetra"), QStringLiteral("65280") },
               { QStringLiteral("MaxDto"), QStringLiteral(" 12,5 ") },
               { QStringLiteral("MaxDtoProforma"), QStringLiteral("7.25") } };
-    for (const auto& fila : marcas)
-        claves.append({ QString::fromLatin1(fila.clave), QString::fromUtf16(fila.valor) });
-    for (const auto& fila : textos)
-        claves.append({ QString::fromLatin1(fila.clave), QString::fromUtf16(fila.valor) });
+    for (const auto& [clave, valor, global, esperado] : marcas)
+        claves.append({ QString::fromLatin1(clave), QString::fromUtf16(valor) });
+    for (const auto& [clave, valor, global, esperado] : textos)
+        claves.append({ QString::fromLatin1(clave), QString::fromUtf16(valor) });
     configuracion(claves);
 
     CargaConfiguracionGlobal(carpeta() + u'/');
 
-    for (const auto& fila : marcas)
-        EXPECT_EQ(m_globales.*fila.global, fila.esperado) << fila.clave;
-    for (const auto& fila : textos)
-        EXPECT_EQ(m_globales.*fila.global, QString::fromUtf16(fila.esperado)) << fila.clave;
+    for (const auto& [clave, valor, global, esperado] : marcas)
+        EXPECT_EQ(m_globales.*global, esperado) << clave;
+    for (const auto& [clave, valor, global, esperado] : textos)
+        EXPECT_EQ(m_globales.*global, QString::fromUtf16(esperado)) << clave;
     EXPECT_EQ(m_globales.gPeriodo, 12);
     EXPECT_EQ(m_globales.gColorFondo, 255);
     EXPECT_EQ(m_globales.gColorLetra, 65280);
@@ -119,7 +108,8 @@ TEST_F(ConfiguracionGlobal, an_empty_settings_table_gives_the_defaults)
     EXPECT_FALSE(m_ajustesDatos.gConfidencialidad);
 }
 
-TEST_F(ConfiguracionGlobal, the_user_row_narrows_proforma_and_gives_unit_and_price_classes)
+// The VAT condition falls back on the company and keeps a number.
+TEST_F(ConfiguracionGlobal, the_user_row_narrows_proforma_and_gives_unit_price_classes_and_vat)
 {
     configuracion({ { QStringLiteral("UsaFacturaProforma"), QStringLiteral("SI") },
         { QStringLiteral("SS_CONFIDENCIALIDAD"), QStringLiteral("SI") } });
@@ -132,10 +122,7 @@ TEST_F(ConfiguracionGlobal, the_user_row_narrows_proforma_and_gives_unit_and_pri
     EXPECT_EQ(m_globales.gClasePUsa, QStringLiteral("123"));
     EXPECT_EQ(m_globales.gUNegocio, QStringLiteral("   1"));
     EXPECT_TRUE(m_ajustesDatos.gConfidencialidad);
-}
 
-TEST_F(ConfiguracionGlobal, vat_condition_falls_back_on_the_company_and_keeps_a_number)
-{
     // No business unit of the user's: the company's CONDIVAEMPRESA is missing, so the unit's VAT
     // condition reads " ", which is no number, and the older CONDIVA stays.
     configuracion({ { QStringLiteral("CONDIVA"), QStringLiteral("4") } });
@@ -172,32 +159,25 @@ TEST_F(ConfiguracionGlobal, business_unit_data_from_the_unit_or_the_company)
                         "VALUES ('   7', 'Sucursal Siete', '30-7', ' 07 ')"));
     exec(QStringLiteral("INSERT INTO V_TA_UNIDADNEGOCIO (codigo, razon_social, Cuit, PDV) "
                         "VALUES ('   8', 'Sin Cuit', '', '0008')"));
-    struct Fila
-    {
-        const char16_t* unidad;
-        // name | tax number | start | gross income | VAT | point of sale | address
-        const char16_t* esperado;
-        // What the caller held before: a found unit's data, or the company's in its place, stand
-        // whatever it was.
-        const char16_t* previo = u"";
-    };
-    const Fila filas[] = {
+    // unit | name, tax number, start, gross income, VAT, point of sale, address | what the caller
+    // held before: a found unit's data, or the company's in its place, stand whatever it was
+    const std::tuple<const char16_t*, const char16_t*, const char16_t*> filas[] = {
         { u"7", u"Sucursal Siete|30-7|02/02/2020|IB-7|3|07|Mitre 7", u"previo" },
         // A unit without its own tax number trades under the company's identity, but keeps its
         // point of sale.
         { u"8", u"La Empresa|30-1|01/01/2000|IB-0|1|0008|San Martin 123  2 B", u"previo" },
         // No unit: company data only; the point of sale stays as passed.
-        { u"", u"La Empresa|30-1|01/01/2000|IB-0|1|PV|San Martin 123  2 B" },
-        { u"  99", u"La Empresa|30-1|01/01/2000|IB-0|1|PV|San Martin 123  2 B" },
+        { u"", u"La Empresa|30-1|01/01/2000|IB-0|1|PV|San Martin 123  2 B", u"" },
+        { u"  99", u"La Empresa|30-1|01/01/2000|IB-0|1|PV|San Martin 123  2 B", u"" },
     };
-    for (const Fila& fila : filas) {
-        QStringList salida(7, QString::fromUtf16(fila.previo));
+    for (const auto& [unidad, esperado, previo] : filas) {
+        QStringList salida(7, QString::fromUtf16(previo));
         salida[5] = QStringLiteral("PV");
 
-        DatosEmpresaUNegocio(QString::fromUtf16(fila.unidad), salida[0], salida[1], salida[2],
-            salida[3], salida[4], salida[5], salida[6]);
+        DatosEmpresaUNegocio(QString::fromUtf16(unidad), salida[0], salida[1], salida[2], salida[3],
+            salida[4], salida[5], salida[6]);
 
-        EXPECT_EQ(salida.join(u'|'), QString::fromUtf16(fila.esperado));
+        EXPECT_EQ(salida.join(u'|'), QString::fromUtf16(esperado));
     }
     EXPECT_EQ(m_globales.gCondicionIvaUN, QStringLiteral("1"));
     EXPECT_EQ(m_globales.gCondIva, 1);
@@ -205,14 +185,8 @@ TEST_F(ConfiguracionGlobal, business_unit_data_from_the_unit_or_the_company)
 
 TEST_F(ConfiguracionGlobal, hours_with_the_configured_separator)
 {
-    struct Fila
-    {
-        const char16_t* separador;
-        double minutos;
-        bool forzar;
-        const char16_t* esperado;
-    };
-    const Fila filas[] = {
+    // separator | minutes | forced to hours | text
+    const std::tuple<const char16_t*, double, bool, const char16_t*> filas[] = {
         { u"", 125, false, u"02:05" }, // a blank setting means ":"
         { u"h", 125, false, u"02h05" },
         { u".", 90, false, u"1.50" }, // always a point, whatever the regional settings
@@ -220,14 +194,14 @@ TEST_F(ConfiguracionGlobal, hours_with_the_configured_separator)
         { u".", 1500, false, u"25.00" },
         { u".", 90, true, u"01:30" },
     };
-    for (const Fila& fila : filas) {
-        configuracion({ { QStringLiteral("SeparadorHora"), QString::fromUtf16(fila.separador) } });
+    for (const auto& [separador, minutos, forzar, esperado] : filas) {
+        configuracion({ { QStringLiteral("SeparadorHora"), QString::fromUtf16(separador) } });
         qint32 horas = -1;
         qint32 resto = -1;
 
-        const QString texto = FmtHoraDecimal(Value(fila.minutos), horas, resto, fila.forzar);
+        const QString texto = FmtHoraDecimal(Value(minutos), horas, resto, forzar);
 
-        EXPECT_EQ(texto, QString::fromUtf16(fila.esperado)) << fila.minutos;
+        EXPECT_EQ(texto, QString::fromUtf16(esperado)) << minutos;
     }
     qint32 horas = 0;
     qint32 resto = 0;
@@ -238,16 +212,14 @@ TEST_F(ConfiguracionGlobal, hours_with_the_configured_separator)
     EXPECT_THROW(FmtHoraDecimal(Value(QStringLiteral("dos")), horas, resto), RuntimeError);
 }
 
-TEST(ExtraeNombreServidor, cuts_group_and_port)
+TEST(LecturaConfiguracion, server_name_without_group_and_port_and_16_bit_whole_numbers)
 {
     EXPECT_EQ(ExtraeNombreServidor(QStringLiteral("grupo/SRV1:1433")), QStringLiteral("SRV1"));
     EXPECT_EQ(ExtraeNombreServidor(QStringLiteral("SRV1")), QStringLiteral("SRV1"));
     EXPECT_EQ(ExtraeNombreServidor(QStringLiteral(":1433")), QString());
     EXPECT_EQ(ExtraeNombreServidor(QStringLiteral("a/b/c:1:2")), QStringLiteral("b/c"));
-}
 
-TEST(EnteroCorto, reads_a_16_bit_whole_number_and_refuses_the_rest)
-{
+    // EnteroCorto reads a 16-bit whole number and refuses the rest.
     const std::pair<const char*, const char*> casos[] = {
         { " 12 ", "12" },
         { "12abc", "error 13" },

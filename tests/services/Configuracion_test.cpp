@@ -2,7 +2,6 @@
 
 #include "services/BaseInicio.h"
 #include "support/FakeDialogs.h"
-#include "support/QtPrinters.h"
 
 using namespace Configuracion;
 
@@ -27,42 +26,34 @@ protected:
 
 } // namespace
 
-TEST_F(ConfiguracionTest, nothing_is_read_before_the_connection_is_open)
+TEST_F(ConfiguracionTest, keys_are_read_ignoring_case_and_blanks_once_the_connection_is_open)
 {
+    // Nothing is read before the connection is open.
     QString aux = QStringLiteral("intacto");
 
     EXPECT_EQ(Cfg(QStringLiteral("TituloClientes"), aux), QString());
     EXPECT_EQ(aux, QStringLiteral("intacto"));
     EXPECT_EQ(CfgKZQ(QStringLiteral("FTP_CODIGOCTA"), aux), QString());
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-}
 
-TEST_F(ConfiguracionTest, keys_are_read_ignoring_case_and_blanks)
-{
     abrePrincipal();
     GrabaDfg(QStringLiteral("email_de"), Value(QStringLiteral(" ventas@demo.com.ar ")),
         QStringLiteral(" Pie del correo "));
-    struct Row
-    {
-        const char* clave;
-        const char* grupo;
-        const char* valor;
-        const char* aux;
-    };
-    const Row rows[] = {
+    // key | group | value | note
+    const std::tuple<const char*, const char*, const char*, const char*> rows[] = {
         { "Email_De", "DATOS", "ventas@demo.com.ar", "Pie del correo" },
         { "  EMAIL_DE  ", "datos", "ventas@demo.com.ar", "Pie del correo" },
         { "email_de", "BaseDeDatos", " ", "" }, // another group must match too
         { "NoExiste", "DATOS", " ", "" }, { "TituloClientes", "DATOS", "Clientes", "" },
         { "THEME", "DATOS", "1", "" }, // stored blank
     };
-    for (const Row& row : rows) {
+    for (const auto& [clave, grupo, esperado, auxEsperado] : rows) {
         QString aux = QStringLiteral("previo");
 
-        const QString valor = Cfg(QString::fromUtf8(row.clave), aux, QString::fromUtf8(row.grupo));
+        const QString valor = Cfg(QString::fromUtf8(clave), aux, QString::fromUtf8(grupo));
 
-        EXPECT_EQ(valor, QString::fromUtf8(row.valor)) << row.clave;
-        EXPECT_EQ(aux, QString::fromUtf8(row.aux)) << row.clave;
+        EXPECT_EQ(valor, QString::fromUtf8(esperado)) << clave;
+        EXPECT_EQ(aux, QString::fromUtf8(auxEsperado)) << clave;
     }
     EXPECT_EQ(filas(m_objects.gDB, QStringLiteral("EMAIL_DE")),
         QStringList { QStringLiteral("DATOS|EMAIL_DE|ventas@demo.com.ar|Pie del correo|False") });

@@ -14,7 +14,6 @@
 #include "services/Globales.h"
 #include "support/DemoDatabaseTest.h"
 #include "support/FakeDialogs.h"
-#include "support/QtPrinters.h"
 #include "support/TestFiles.h"
 
 using testsupport::readFile;
@@ -52,8 +51,19 @@ protected:
 
 } // namespace
 
-TEST_F(ConstructorSentenciasTest, values_are_written_as_sql_without_apostrophes)
+TEST_F(ConstructorSentenciasTest, values_go_to_a_started_list_as_sql_without_apostrophes)
 {
+    // Adding to a list never started is out of range.
+    EXPECT_EQ(errorOf([&] { agrega("a", "1", ""); }), 9);
+
+    agrega("a", "1", "", true);
+    QString sentencia = QStringLiteral("INSERT INTO T ");
+    ArmaListaValores(sentencia, m_globales.gCamposValores, true);
+
+    EXPECT_EQ(sentencia, QStringLiteral("INSERT INTO T (a) VALUES (1)"));
+    EXPECT_FALSE(m_globales.gCamposValores.has_value());
+    EXPECT_EQ(errorOf([&] { agrega("b", "2", ""); }), 9);
+
     QString nombre = QStringLiteral("D'Angelo");
 
     AgregaCampoValor(QStringLiteral("Nombre"), nombre, QStringLiteral("'"), true);
@@ -70,19 +80,6 @@ TEST_F(ConstructorSentenciasTest, values_are_written_as_sql_without_apostrophes)
     EXPECT_EQ(lista()[2].Valor, QStringLiteral("Null"));
     EXPECT_EQ(lista()[3].Valor, QStringLiteral("12"));
     EXPECT_EQ(lista()[3].Campo, QStringLiteral("Codigo"));
-}
-
-TEST_F(ConstructorSentenciasTest, adding_to_a_list_never_started_is_out_of_range)
-{
-    EXPECT_EQ(errorOf([&] { agrega("a", "1", ""); }), 9);
-
-    agrega("a", "1", "", true);
-    QString sentencia = QStringLiteral("INSERT INTO T ");
-    ArmaListaValores(sentencia, m_globales.gCamposValores, true);
-
-    EXPECT_EQ(sentencia, QStringLiteral("INSERT INTO T (a) VALUES (1)"));
-    EXPECT_FALSE(m_globales.gCamposValores.has_value());
-    EXPECT_EQ(errorOf([&] { agrega("b", "2", ""); }), 9);
 }
 
 TEST_F(ConstructorSentenciasTest, statements_are_separated_by_empty_elements)
@@ -166,7 +163,7 @@ protected:
 
 } // namespace
 
-TEST_F(CargaArchivoTest, a_file_comes_back_identical_from_a_binary_column)
+TEST_F(CargaArchivoTest, a_file_comes_back_identical_from_a_binary_column_a_missing_one_not)
 {
     abrePrincipal();
     // 3,000 bytes: a piece of 952, then two of 1,024; 2,048: an empty piece, then two.
@@ -184,19 +181,16 @@ TEST_F(CargaArchivoTest, a_file_comes_back_identical_from_a_binary_column)
     EXPECT_EQ(porPartes.toBytes(), readFile(piezas));
     EXPECT_EQ(exacto.toBytes(), readFile(justo));
     EXPECT_EQ(deUnaVez.toBytes(), readFile(entero));
-}
 
-TEST_F(CargaArchivoTest, a_missing_file_leaves_the_field_as_it_was)
-{
-    abrePrincipal();
+    // A missing file leaves the field as it was.
     const QString falta = m_dir.filePath(QStringLiteral("no-esta.png"));
 
-    const Value uno = guardaYLee(QStringLiteral("A"), [&](AdoField& campo) {
+    const Value uno = guardaYLee(QStringLiteral("D"), [&](AdoField& campo) {
         campo.setValue(Value(QByteArray("previo")));
         CargaArchivoEnCampo(campo, falta);
     });
     const Value otro = guardaYLee(
-        QStringLiteral("B"), [&](AdoField& campo) { CargaArchivoEnCampoPorPartes(campo, falta); });
+        QStringLiteral("E"), [&](AdoField& campo) { CargaArchivoEnCampoPorPartes(campo, falta); });
 
     EXPECT_EQ(uno.toBytes(), QByteArray("previo"));
     EXPECT_TRUE(otro.isNull());

@@ -50,30 +50,25 @@ protected:
 TEST_F(FechaServidorSinRespuesta, takes_the_operating_date_or_the_clock)
 {
     const QDateTime finDeAnio(QDate(2024, 12, 31), QTime(0, 0));
-    const struct
-    {
-        bool utilizaFechaDia;
-        const char* operativa;
-        bool falla;
-        QDateTime esperada;
-    } casos[] = {
+    // the operating date asked for | the one stored | the statement fails | the date
+    const std::tuple<bool, const char*, bool, QDateTime> casos[] = {
         { true, "31/12/2024", false, finDeAnio },
         { true, "no es fecha", false, testsupport::pinnedNow() },
         { false, "31/12/2024", false, testsupport::pinnedNow() },
         { true, "31/12/2024", true, finDeAnio },
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.operativa);
+    for (const auto& [utilizaFechaDia, guardada, falla, esperada] : casos) {
+        SCOPED_TRACE(guardada);
         testsupport::messages().clear();
-        m_globales.gUtilizarFechaDia = c.utilizaFechaDia;
-        operativa(QString::fromLatin1(c.operativa));
-        if (c.falla) {
+        m_globales.gUtilizarFechaDia = utilizaFechaDia;
+        operativa(QString::fromLatin1(guardada));
+        if (falla) {
             m_proveedor.connections().at(0)->failNextWith(
                 testsupport::FakeAdoConnection::Command::Query, 3709, QStringLiteral("cerrada"));
             testsupport::messages().answer(Msg::Abort);
         }
 
-        EXPECT_EQ(FechaServidor(), c.esperada);
-        EXPECT_EQ(testsupport::messages().shown().size(), c.falla ? 1 : 0);
+        EXPECT_EQ(FechaServidor(), esperada);
+        EXPECT_EQ(testsupport::messages().shown().size(), falla ? 1 : 0);
     }
 }

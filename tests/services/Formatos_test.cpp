@@ -7,7 +7,6 @@
 #include "platform/MessageDialog.h"
 #include "services/Globales.h"
 #include "support/FakeDialogs.h"
-#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -28,15 +27,8 @@ protected:
 
 TEST_F(Formatos, formats_amounts_with_the_regional_separators)
 {
-    struct Fila
-    {
-        const char16_t* importe;
-        int decimales;
-        bool miles;
-        const char16_t* configurados; // gCantidadDecimales
-        const char16_t* esperado;
-    };
-    const Fila filas[] = {
+    // amount | decimals | thousands separator | gCantidadDecimales | text
+    const std::tuple<const char16_t*, int, bool, const char16_t*, const char16_t*> filas[] = {
         { u"1234.5", 2, true, u"", u"1.234,50" },
         { u"1234,5", 2, false, u"", u"1234,50" },
         { u"1234.5", -2, true, u"",
@@ -60,19 +52,23 @@ TEST_F(Formatos, formats_amounts_with_the_regional_separators)
         // Untouched, even when it is no amount.
         { u"doce pesos", -3, true, u"", u"doce pesos" },
     };
-    for (const Fila& fila : filas) {
-        m_globales.gCantidadDecimales = QString::fromUtf16(fila.configurados);
+    for (const auto& [importe, decimales, miles, configurados, esperado] : filas) {
+        m_globales.gCantidadDecimales = QString::fromUtf16(configurados);
 
-        const QString texto
-            = FmtMoneda(QString::fromUtf16(fila.importe), fila.decimales, fila.miles);
+        const QString texto = FmtMoneda(QString::fromUtf16(importe), decimales, miles);
 
-        EXPECT_EQ(texto, QString::fromUtf16(fila.esperado))
-            << QString::fromUtf16(fila.importe).toStdString() << " " << fila.decimales;
+        EXPECT_EQ(texto, QString::fromUtf16(esperado))
+            << QString::fromUtf16(importe).toStdString() << " " << decimales;
     }
 }
 
-TEST_F(Formatos, follows_a_change_of_the_regional_settings)
+// Dates and times with the program's patterns; amounts with the regional settings of the moment.
+TEST_F(Formatos, writes_dates_with_its_patterns_and_follows_a_change_of_the_regional_settings)
 {
+    const QDateTime momento(QDate(2024, 3, 5), QTime(9, 7, 3));
+    EXPECT_EQ(FormateaMomento(momento, FmtFechaHora()), QStringLiteral("05/03/24 09:07"));
+    EXPECT_EQ(FormateaMomento(momento, QStringLiteral("dd/mm/yyyy hh:mm:ss")),
+        QStringLiteral("05/03/2024 09:07:03"));
     EXPECT_EQ(SeparadorDecimal(), QStringLiteral(","));
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -81,7 +77,7 @@ TEST_F(Formatos, follows_a_change_of_the_regional_settings)
     EXPECT_EQ(FmtMoneda(QStringLiteral("1234.5"), 2, true), QStringLiteral("1,234.50"));
 }
 
-TEST_F(Formatos, aligns_to_a_width_of_at_most_25)
+TEST_F(Formatos, aligns_to_a_width_of_at_most_25_and_reports_what_is_no_number)
 {
     int ancho = 40;
 
@@ -92,10 +88,8 @@ TEST_F(Formatos, aligns_to_a_width_of_at_most_25)
     int doce = 12;
     EXPECT_EQ(FmtMoneda(QStringLiteral("5"), 2, false, doce), QStringLiteral("        5,00"));
     EXPECT_EQ(doce, 12);
-}
 
-TEST_F(Formatos, an_amount_that_is_no_number_is_reported_and_answered)
-{
+    // An amount that is no number is reported and answered.
     auto& boxes = testsupport::messages();
     boxes.answer(Msg::Abort);
     boxes.answer(Msg::Ignore);
@@ -110,13 +104,4 @@ TEST_F(Formatos, an_amount_that_is_no_number_is_reported_and_answered)
     EXPECT_TRUE(boxes.shown().at(0).title.contains(QStringLiteral("FmtMoneda")));
     EXPECT_TRUE(
         boxes.shown().at(0).text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (13)")));
-}
-
-TEST_F(Formatos, writes_dates_and_times_with_the_program_patterns)
-{
-    const QDateTime momento(QDate(2024, 3, 5), QTime(9, 7, 3));
-
-    EXPECT_EQ(FormateaMomento(momento, FmtFechaHora()), QStringLiteral("05/03/24 09:07"));
-    EXPECT_EQ(FormateaMomento(momento, QStringLiteral("dd/mm/yyyy hh:mm:ss")),
-        QStringLiteral("05/03/2024 09:07:03"));
 }

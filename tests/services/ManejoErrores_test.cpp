@@ -39,13 +39,8 @@ protected:
 
 TEST_F(ManejoErroresTest, shows_the_error_and_logs_the_answer_byte_for_byte)
 {
-    const struct
-    {
-        std::optional<int> botones;
-        int respuesta;
-        const char* rutina; // nullptr: none
-        const char* palabra;
-    } casos[] = {
+    // buttons | answer | routine (nullptr: none) | the answer's word in the log
+    const std::tuple<std::optional<int>, int, const char*, const char*> casos[] = {
         { std::nullopt, Msg::Retry, "Cfg", "Reintentar" },
         { 18, Msg::Ignore, "X", "Ignorar" },
         { 18, Msg::Abort, "X", "Abortar" },
@@ -57,16 +52,15 @@ TEST_F(ManejoErroresTest, shows_the_error_and_logs_the_answer_byte_for_byte)
         { std::nullopt, Msg::Abort, nullptr, "Abortar" },
     };
     QByteArray esperado;
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.palabra);
+    for (const auto& [botones, respuesta, nombre, palabra] : casos) {
+        SCOPED_TRACE(palabra);
         testsupport::messages().clear();
-        testsupport::messages().answer(c.respuesta);
-        const QString rutina
-            = c.rutina ? QStringLiteral(" - ") + QLatin1String(c.rutina) : QString();
+        testsupport::messages().answer(respuesta);
+        const QString rutina = nombre ? QStringLiteral(" - ") + QLatin1String(nombre) : QString();
 
-        EXPECT_EQ(ManejoErrores(m_error, c.botones,
-                      c.rutina ? std::optional(QString::fromLatin1(c.rutina)) : std::nullopt),
-            c.respuesta);
+        EXPECT_EQ(ManejoErrores(m_error, botones,
+                      nombre ? std::optional(QString::fromLatin1(nombre)) : std::nullopt),
+            respuesta);
 
         ASSERT_EQ(testsupport::messages().shown().size(), 1);
         const testsupport::ShownBox& box = testsupport::messages().shown()[0];
@@ -74,23 +68,28 @@ TEST_F(ManejoErroresTest, shows_the_error_and_logs_the_answer_byte_for_byte)
             QStringLiteral("Ha ocurrido el Siguiente Error (53) No se ha encontrado el archivo"));
         EXPECT_EQ(box.title,
             QStringLiteral("Rp_Tarifolio") + rutina + QStringLiteral(" Aviso al operador!!! - 2 "));
-        EXPECT_EQ(box.style, c.botones.value_or(18));
+        EXPECT_EQ(box.style, botones.value_or(18));
         // Month first, one byte for "ó", CR LF.
         esperado += "03-15-2024 10:30:45 Rutina: " + rutina.mid(1).toLatin1()
             + " Mensaje Ha ocurrido el Siguiente Error (53) No se ha encontrado el archivo "
               "Respondi\xf3 : "
-            + c.palabra + "\r\n";
+            + palabra + "\r\n";
     }
     EXPECT_EQ(log(), esperado);
 }
 
-TEST_F(ManejoErroresTest, error_number_zero_shows_nothing_and_returns_zero)
+// Error number zero shows nothing and returns zero; an unwritable log still shows the box.
+TEST_F(ManejoErroresTest, error_zero_shows_nothing_and_an_unwritable_log_still_shows_the_box)
 {
-    const int answer = ManejoErrores(RuntimeError(0, QString()), QStringLiteral("Cfg"));
-
-    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(ManejoErrores(RuntimeError(0, QString()), QStringLiteral("Cfg")), 0);
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
     EXPECT_FALSE(logExists());
+
+    testsupport::environment().setVariable(
+        QStringLiteral("TEMP"), m_dir.filePath(QStringLiteral("no/existe")));
+    testsupport::messages().answer(Msg::Ignore);
+    EXPECT_EQ(ManejoErrores(m_error, QStringLiteral("Cfg")), Msg::Ignore);
+    EXPECT_EQ(testsupport::messages().shown().size(), 1);
 }
 
 TEST_F(ManejoErroresTest, the_log_goes_to_TMP_then_to_the_system_folder)
@@ -105,16 +104,6 @@ TEST_F(ManejoErroresTest, the_log_goes_to_TMP_then_to_the_system_folder)
     EXPECT_EQ(archivoErroresPrograma(), tmp.filePath(QStringLiteral("KZQERR.LOG")));
     env.setVariable(QStringLiteral("TMP"), QString());
     EXPECT_EQ(archivoErroresPrograma(), system.filePath(QStringLiteral("KZQERR.LOG")));
-}
-
-TEST_F(ManejoErroresTest, an_unwritable_log_still_shows_the_box_and_returns_the_answer)
-{
-    testsupport::environment().setVariable(
-        QStringLiteral("TEMP"), m_dir.filePath(QStringLiteral("no/existe")));
-    testsupport::messages().answer(Msg::Ignore);
-
-    EXPECT_EQ(ManejoErrores(m_error, QStringLiteral("Cfg")), Msg::Ignore);
-    EXPECT_EQ(testsupport::messages().shown().size(), 1);
 }
 
 TEST_F(ManejoErroresTest, reportAs_drives_the_steps_with_the_operators_answers)

@@ -12,21 +12,14 @@
 using testsupport::readFile;
 using testsupport::writeFile;
 
-TEST(MascarasConsulta, writes_the_eleven_defaults_byte_for_byte)
+// The eleven defaults byte for byte, also after the last whole record of a torn file.
+TEST(MascarasConsulta, writes_the_eleven_defaults_after_the_last_whole_record_or_raises_75)
 {
     QTemporaryDir carpeta;
     const QString ruta = carpeta.filePath(QStringLiteral("consultas.qzk"));
-
     MascarasConsulta::GeneraMascarasConsultaDefault(ruta);
-
     // The fixture was written by hand from the record layout, not by this code.
     EXPECT_EQ(readFile(ruta), readFile(QStringLiteral(SERVICES_FIXTURES "/consultas.qzk")));
-}
-
-TEST(MascarasConsulta, appends_after_the_last_whole_record_of_a_torn_file)
-{
-    QTemporaryDir carpeta;
-    const QString ruta = carpeta.filePath(QStringLiteral("consultas.qzk"));
     const QByteArray propio = MascarasConsulta::Codifica({ QStringLiteral("MIS ARTICULOS"),
         QStringLiteral("MA_ARTICULOS"), QStringLiteral("|CODIGO|"), QStringLiteral("ACTIVO = 1") });
     // One whole record of the operator's own and the start of a second that was never finished.
@@ -39,6 +32,16 @@ TEST(MascarasConsulta, appends_after_the_last_whole_record_of_a_torn_file)
     EXPECT_EQ(escrito.left(MascarasConsulta::LongitudRegistro), propio);
     EXPECT_EQ(escrito.mid(MascarasConsulta::LongitudRegistro),
         readFile(QStringLiteral(SERVICES_FIXTURES "/consultas.qzk")));
+
+    // A file that cannot be written raises error 75.
+    const QString falta = carpeta.filePath(QStringLiteral("falta/consultas.qzk"));
+    try {
+        MascarasConsulta::GeneraMascarasConsultaDefault(falta);
+        FAIL() << "no error";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.number(), 75);
+    }
+    EXPECT_FALSE(QFile::exists(falta));
 }
 
 TEST(MascarasConsulta, reads_a_record_back_with_its_padding_and_code_page)
@@ -57,18 +60,4 @@ TEST(MascarasConsulta, reads_a_record_back_with_its_padding_and_code_page)
     EXPECT_EQ(leido.Campos, registro.Campos.leftJustified(500));
     // A longer condition is cut to its field.
     EXPECT_EQ(leido.Where, QString(500, u'w'));
-}
-
-TEST(MascarasConsulta, a_file_that_cannot_be_written_raises_error_75)
-{
-    QTemporaryDir carpeta;
-    const QString ruta = carpeta.filePath(QStringLiteral("falta/consultas.qzk"));
-
-    try {
-        MascarasConsulta::GeneraMascarasConsultaDefault(ruta);
-        FAIL() << "no error";
-    } catch (const RuntimeError& error) {
-        EXPECT_EQ(error.number(), 75);
-    }
-    EXPECT_FALSE(QFile::exists(ruta));
 }

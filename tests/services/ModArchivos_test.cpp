@@ -35,15 +35,11 @@ protected:
 // The fixture holds, in this order: the workstation "CAJA1|ana" without a printer, "caja1|ANA"
 // with the printer "Cocina", "CAJA1|ANA" with "Barra", "OTRA|PC" with "Cocina" (its key ended by
 // a NUL), then five stray bytes.
-TEST_F(ModArchivosTest, finds_the_workstation_record_by_key_and_printer)
+TEST_F(ModArchivosTest, finds_the_workstation_record_by_key_and_printer_and_reads_its_fields)
 {
     const QString archivo = Fixtures + QStringLiteral("/Comanderas.cfg");
-    const struct
-    {
-        const char* puesto;
-        const char* impresora;
-        const char* encontrada; // printer of the record found, nullptr for none
-    } casos[] = {
+    // workstation | printer asked for | printer of the record found, nullptr for none
+    const std::tuple<const char*, const char*, const char*> casos[] = {
         // The first record has no printer and is passed over; the key ignores letter case.
         { "CAJA1|ANA", "", "Cocina" },
         { "Caja1|Ana", "BARRA", "Barra" },
@@ -53,22 +49,20 @@ TEST_F(ModArchivosTest, finds_the_workstation_record_by_key_and_printer)
         { "CAJA2|ANA", "", nullptr },
     };
 
-    for (const auto& caso : casos) {
+    for (const auto& [puesto, impresora, encontrada] : casos) {
         const auto registro = ModArchivos::BuscaComandera(
-            archivo, QString::fromUtf8(caso.puesto), QString::fromUtf8(caso.impresora));
-        if (!caso.encontrada) {
-            EXPECT_FALSE(registro) << caso.puesto << " " << caso.impresora;
+            archivo, QString::fromUtf8(puesto), QString::fromUtf8(impresora));
+        if (!encontrada) {
+            EXPECT_FALSE(registro) << puesto << " " << impresora;
             continue;
         }
-        ASSERT_TRUE(registro) << caso.puesto << " " << caso.impresora;
-        EXPECT_EQ(limpio(registro->Impresora), QString::fromUtf8(caso.encontrada));
+        ASSERT_TRUE(registro) << puesto << " " << impresora;
+        EXPECT_EQ(limpio(registro->Impresora), QString::fromUtf8(encontrada));
     }
-}
 
-TEST_F(ModArchivosTest, record_fields_sit_at_their_byte_offsets)
-{
-    const auto registro = ModArchivos::BuscaComandera(
-        Fixtures + QStringLiteral("/Comanderas.cfg"), QStringLiteral("CAJA1|ANA"), QString());
+    // The record's fields sit at their byte offsets.
+    const auto registro
+        = ModArchivos::BuscaComandera(archivo, QStringLiteral("CAJA1|ANA"), QString());
     ASSERT_TRUE(registro);
 
     // Each field keeps its full width.
@@ -144,13 +138,8 @@ TEST_F(ModArchivosTest, file_tests_with_quotes_folders_and_missing_files)
 
 TEST_F(ModArchivosTest, copies_any_size_and_refuses_a_quoted_source_untouched)
 {
-    const struct
-    {
-        qsizetype largo;
-    } casos[] = { { 0 }, { 40000 }, { 65536 }, { 3 * 65536 + 17 } };
-
-    for (const auto& caso : casos) {
-        QByteArray contenido(caso.largo, Qt::Uninitialized);
+    for (const qsizetype largo : { 0, 40000, 65536, 3 * 65536 + 17 }) {
+        QByteArray contenido(largo, Qt::Uninitialized);
         for (qsizetype i = 0; i < contenido.size(); ++i)
             contenido[i] = char((i * 7 + i / 251) & 0xFF);
         const QString origen = enCarpeta(QStringLiteral("origen.bin"));
@@ -158,8 +147,8 @@ TEST_F(ModArchivosTest, copies_any_size_and_refuses_a_quoted_source_untouched)
         writeFile(origen, contenido);
         writeFile(destino, "contenido anterior mas largo que el nuevo");
 
-        EXPECT_TRUE(ModArchivos::CopiaArchivo(origen, destino)) << caso.largo;
-        EXPECT_EQ(readFile(destino), contenido) << caso.largo;
+        EXPECT_TRUE(ModArchivos::CopiaArchivo(origen, destino)) << largo;
+        EXPECT_EQ(readFile(destino), contenido) << largo;
     }
 
     const QString destino = enCarpeta(QStringLiteral("intacto.bin"));

@@ -60,15 +60,21 @@ TEST_F(ModEjecutarTest, starts_a_suite_program_with_the_session_as_one_argument)
     ASSERT_EQ(testsupport::launcher().started().size(), 2);
     EXPECT_TRUE(testsupport::launcher().started().last().contains(
         QStringLiteral("@server=SRV2; @dbname=COMPRAS;")));
+
+    // The associated program gets a path with blanks unquoted, and minimised when asked.
+    ModEjecutar::AbreArchivoAsociado(QStringLiteral("/tmp/mi informe.pdf"), true);
+    ModEjecutar::AbreArchivoAsociado(QStringLiteral("https://example.org/a"), false);
+
+    ASSERT_EQ(testsupport::launcher().opened().size(), 2);
+    EXPECT_EQ(testsupport::launcher().opened()[0], QStringLiteral("/tmp/mi informe.pdf"));
+    EXPECT_TRUE(testsupport::launcher().openedMinimized()[0]);
+    EXPECT_EQ(testsupport::launcher().opened()[1], QStringLiteral("https://example.org/a"));
+    EXPECT_FALSE(testsupport::launcher().openedMinimized()[1]);
 }
 
-TEST_F(ModEjecutarTest, command_for_each_kind_of_program_text)
+TEST_F(ModEjecutarTest, command_for_each_kind_of_program_text_and_full_paths)
 {
-    const struct
-    {
-        QString programa;
-        QString esperado;
-    } casos[] = {
+    const std::pair<QString, QString> casos[] = {
         { QStringLiteral("SHELL:V_TA_TABLAS"), carpeta() + QStringLiteral("V_TA_TABLAS") },
         { QStringLiteral("shell:x"), carpeta() + QStringLiteral("x") },
         { QStringLiteral("SHELL:/opt/suite/V_MA_CLIENTES"),
@@ -78,10 +84,27 @@ TEST_F(ModEjecutarTest, command_for_each_kind_of_program_text)
         { QStringLiteral("Calculadora"), carpeta() + QStringLiteral("Calculadora") },
     };
 
-    for (const auto& caso : casos)
-        EXPECT_EQ(
-            ModEjecutar::ArmaComandoPrograma(caso.programa, QString()).programa, caso.esperado)
-            << caso.programa.toStdString();
+    for (const auto& [programa, esperado] : casos)
+        EXPECT_EQ(ModEjecutar::ArmaComandoPrograma(programa, QString()).programa, esperado)
+            << programa.toStdString();
+    // Quotes inside the parameter string survive the command line.
+    EXPECT_EQ(ModEjecutar::citaArgumento(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"\"b\""));
+
+    // Full paths of files and folders.
+    const std::pair<QString, QString> rutas[] = {
+        { QStringLiteral("ab"), QString() },
+        { QStringLiteral("datos.txt"), carpeta() + QStringLiteral("datos.txt") },
+        { QStringLiteral("C:\\x\\datos.txt"), QStringLiteral("C:\\x\\datos.txt") },
+        { QStringLiteral("\\\\srv\\c\\datos.txt"), QStringLiteral("\\\\srv\\c\\datos.txt") },
+        { QStringLiteral("/srv/datos.txt"), QStringLiteral("/srv/datos.txt") },
+        { QStringLiteral("Informes"), carpeta() + QStringLiteral("Informes/") },
+        { QStringLiteral("/srv/informes"), QStringLiteral("/srv/informes/") },
+        // A leading "." alone makes a folder name.
+        { QStringLiteral(".config"), carpeta() + QStringLiteral(".config/") },
+    };
+
+    for (const auto& [ruta, esperado] : rutas)
+        EXPECT_EQ(ModEjecutar::RutaCompletaArchivo(ruta), esperado) << ruta.toStdString();
 }
 
 TEST_F(ModEjecutarTest, a_program_that_does_not_start_gives_opcion_no_implementada)
@@ -99,46 +122,6 @@ TEST_F(ModEjecutarTest, a_program_that_does_not_start_gives_opcion_no_implementa
         (QList<testsupport::ShownBox> { { QStringLiteral("Atención"),
             QStringLiteral("Opcion no Implementada!\rComuniquese con su proveedor de sistemas"),
             Msg::Critical } }));
-}
-
-TEST_F(ModEjecutarTest, quotes_inside_the_parameter_string_survive_the_command_line)
-{
-    EXPECT_EQ(ModEjecutar::citaArgumento(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"\"b\""));
-}
-
-TEST_F(ModEjecutarTest, full_paths_of_files_and_folders)
-{
-    const struct
-    {
-        QString ruta;
-        QString esperado;
-    } casos[] = {
-        { QStringLiteral("ab"), QString() },
-        { QStringLiteral("datos.txt"), carpeta() + QStringLiteral("datos.txt") },
-        { QStringLiteral("C:\\x\\datos.txt"), QStringLiteral("C:\\x\\datos.txt") },
-        { QStringLiteral("\\\\srv\\c\\datos.txt"), QStringLiteral("\\\\srv\\c\\datos.txt") },
-        { QStringLiteral("/srv/datos.txt"), QStringLiteral("/srv/datos.txt") },
-        { QStringLiteral("Informes"), carpeta() + QStringLiteral("Informes/") },
-        { QStringLiteral("/srv/informes"), QStringLiteral("/srv/informes/") },
-        // A leading "." alone makes a folder name.
-        { QStringLiteral(".config"), carpeta() + QStringLiteral(".config/") },
-    };
-
-    for (const auto& caso : casos)
-        EXPECT_EQ(ModEjecutar::RutaCompletaArchivo(caso.ruta), caso.esperado)
-            << caso.ruta.toStdString();
-}
-
-TEST_F(ModEjecutarTest, associated_program_gets_a_path_with_blanks_unquoted_and_minimised)
-{
-    ModEjecutar::AbreArchivoAsociado(QStringLiteral("/tmp/mi informe.pdf"), true);
-    ModEjecutar::AbreArchivoAsociado(QStringLiteral("https://example.org/a"), false);
-
-    ASSERT_EQ(testsupport::launcher().opened().size(), 2);
-    EXPECT_EQ(testsupport::launcher().opened()[0], QStringLiteral("/tmp/mi informe.pdf"));
-    EXPECT_TRUE(testsupport::launcher().openedMinimized()[0]);
-    EXPECT_EQ(testsupport::launcher().opened()[1], QStringLiteral("https://example.org/a"));
-    EXPECT_FALSE(testsupport::launcher().openedMinimized()[1]);
 }
 
 } // namespace

@@ -17,12 +17,7 @@ using ParametrosSesion::ValorParametro;
 
 TEST(ParametrosSesion, value_of_one_key)
 {
-    const struct
-    {
-        const char* cadena;
-        const char* clave;
-        std::optional<QString> valor;
-    } casos[] = {
+    const std::tuple<const char*, const char*, std::optional<QString>> casos[] = {
         { "@server=SRV1;@dbname=Ventas;", "@DbName", QStringLiteral("Ventas") },
         { "@SERVER=SRV1;", "@Server", QStringLiteral("SRV1") },
         // The writers put blanks around "=".
@@ -46,51 +41,44 @@ TEST(ParametrosSesion, value_of_one_key)
         { "@ParametroAdicional=; orba@ ; @Caja=4;", "@ParametroAdicional", QString() },
     };
 
-    for (const auto& caso : casos) {
-        EXPECT_EQ(ValorParametro(QString::fromUtf8(caso.cadena), QString::fromUtf8(caso.clave)),
-            caso.valor)
-            << caso.cadena << " / " << caso.clave;
-    }
+    for (const auto& [cadena, clave, valor] : casos)
+        EXPECT_EQ(ValorParametro(QString::fromUtf8(cadena), QString::fromUtf8(clave)), valor)
+            << cadena << " / " << clave;
 }
 
 TEST(ParametrosSesion, post_processing_table)
 {
-    const struct
-    {
-        const char* cadena;
-        const char* usuario;
-        const char* usuarioLogeado;
-        std::optional<QString> clave;
-        const char* caja;
-    } casos[] = {
-        // The string a sibling program passes.
-        { " ; @server=SRV; @dbname=DB; @usuario=PEDRO; @Password=secreto; "
-          "@ParametroAdicional=1; orba@ ; @UsuarioLogeado = PEDRO; @Caja=3;",
-            "PEDRO", "PEDRO", QStringLiteral("secreto"), "3" },
-        // The desktop shortcut: no password, empty logged user and till.
-        { " ; @server=SRV; @dbname=DB; @usuario=ANA; @Password=; @ParametroAdicional=; orba@ ; "
-          "@UsuarioLogeado = ; @Caja=;",
-            "ANA", "ANA", QString(), "" },
-        // Only the longer key: the start-up user stays empty, the logged user is found.
-        { "@server=S;@UsuarioLogeado=ANA;", "", "ANA", std::nullopt, "1" },
-        { "@UsuarioLogeado=LUIS;@usuario=ANA", "ANA", "LUIS", std::nullopt, "1" },
-        { "", "", "", std::nullopt, "1" },
-        // A password equal to the database's name means the stored password.
-        { "@dbname=ventas;@Password=VeNtAs;", "", "", QStringLiteral("* *"), "1" },
-        { "@server=SRV1;@dbname=Ventas;@usuario=ANA;@Password=VENTAS", "ANA", "ANA",
-            QStringLiteral("* *"), "1" },
-    };
+    // string | user | logged user | password | till
+    const std::tuple<const char*, const char*, const char*, std::optional<QString>, const char*>
+        casos[] = {
+            // The string a sibling program passes.
+            { " ; @server=SRV; @dbname=DB; @usuario=PEDRO; @Password=secreto; "
+              "@ParametroAdicional=1; orba@ ; @UsuarioLogeado = PEDRO; @Caja=3;",
+                "PEDRO", "PEDRO", QStringLiteral("secreto"), "3" },
+            // The desktop shortcut: no password, empty logged user and till.
+            { " ; @server=SRV; @dbname=DB; @usuario=ANA; @Password=; @ParametroAdicional=; orba@ ; "
+              "@UsuarioLogeado = ; @Caja=;",
+                "ANA", "ANA", QString(), "" },
+            // Only the longer key: the start-up user stays empty, the logged user is found.
+            { "@server=S;@UsuarioLogeado=ANA;", "", "ANA", std::nullopt, "1" },
+            { "@UsuarioLogeado=LUIS;@usuario=ANA", "ANA", "LUIS", std::nullopt, "1" },
+            { "", "", "", std::nullopt, "1" },
+            // A password equal to the database's name means the stored password.
+            { "@dbname=ventas;@Password=VeNtAs;", "", "", QStringLiteral("* *"), "1" },
+            { "@server=SRV1;@dbname=Ventas;@usuario=ANA;@Password=VENTAS", "ANA", "ANA",
+                QStringLiteral("* *"), "1" },
+        };
 
-    for (const auto& caso : casos) {
-        const auto p = LeeParametros(QString::fromUtf8(caso.cadena));
-        EXPECT_EQ(p.usuario, QString::fromUtf8(caso.usuario)) << caso.cadena;
-        EXPECT_EQ(p.usuarioLogeado, QString::fromUtf8(caso.usuarioLogeado)) << caso.cadena;
-        EXPECT_EQ(p.claveUsuario, caso.clave) << caso.cadena;
-        EXPECT_EQ(p.caja, QString::fromUtf8(caso.caja)) << caso.cadena;
+    for (const auto& [cadena, usuario, usuarioLogeado, clave, caja] : casos) {
+        const auto p = LeeParametros(QString::fromUtf8(cadena));
+        EXPECT_EQ(p.usuario, QString::fromUtf8(usuario)) << cadena;
+        EXPECT_EQ(p.usuarioLogeado, QString::fromUtf8(usuarioLogeado)) << cadena;
+        EXPECT_EQ(p.claveUsuario, clave) << cadena;
+        EXPECT_EQ(p.caja, QString::fromUtf8(caja)) << cadena;
     }
 }
 
-TEST(ParametrosSesion, applying_keeps_the_password_when_none_was_given)
+TEST(ParametrosSesion, applying_keeps_the_password_when_none_was_given_and_writing_as_siblings)
 {
     VariablesInicio variables;
     variables.gClaveUsuario = QStringLiteral("anterior");
@@ -107,10 +95,8 @@ TEST(ParametrosSesion, applying_keeps_the_password_when_none_was_given)
 
     ParametrosSesion::AplicaParametros(LeeParametros(QStringLiteral("@Password=x=y;")), variables);
     EXPECT_EQ(variables.gClaveUsuario, QStringLiteral("xy"));
-}
 
-TEST(ParametrosSesion, the_writers_string_is_the_one_sibling_programs_pass)
-{
+    // The writer's string is the one sibling programs pass.
     const QString cadena = ParametrosSesion::ArmaCadena(QStringLiteral("SRV1"),
         QStringLiteral("VENTAS"), QStringLiteral("ANA"), QStringLiteral("clave"),
         QStringLiteral("1"), QStringLiteral("ANA"), QStringLiteral("2"));
@@ -120,7 +106,7 @@ TEST(ParametrosSesion, the_writers_string_is_the_one_sibling_programs_pass)
                        "@ParametroAdicional=1; orba@ ; @UsuarioLogeado = ANA; @Caja=2;"));
 }
 
-TEST(ParametrosSesion, ini_fallback_reads_the_stored_connection)
+TEST(ParametrosSesion, ini_fallback_reads_the_stored_connection_or_uses_the_fixed_login)
 {
     QTemporaryDir dir;
     testsupport::environment().setVariable(QStringLiteral("RP_TARIFOLIO_HOME"), dir.path());
@@ -140,13 +126,9 @@ TEST(ParametrosSesion, ini_fallback_reads_the_stored_connection)
     EXPECT_EQ(cadena,
         QStringLiteral("@server=SRV1; @dbname= VENTAS; @usuario= JUAN; "
                        "@Password= clave; @ParametroAdicional=; @Caja=1;orba@"));
-}
 
-TEST(ParametrosSesion, ini_fallback_without_a_stored_connection_uses_the_fixed_login)
-{
-    QTemporaryDir dir;
-    testsupport::environment().setVariable(QStringLiteral("RP_TARIFOLIO_HOME"), dir.path());
-
+    // Without a stored connection: the fixed login.
+    ASSERT_TRUE(ini.remove());
     EXPECT_EQ(ParametrosSesion::CadenaDesdeIni(),
         QStringLiteral("@server=; @dbname= ; @usuario= Corvane; @Password= rozadev; "
                        "@ParametroAdicional=; @Caja=1;orba@"));

@@ -8,7 +8,6 @@
 #include "services/FechaServidor.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeSystem.h"
-#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -70,29 +69,28 @@ TEST_F(RegistrosAccion, a_failed_login_writes_its_action_row)
             QStringLiteral("VENDEDOR"), QStringLiteral("PUESTO01"),
             QStringLiteral("Intento de inicio de sesion fallido"), proceso, QString(),
             QString() }));
-    // The embedded engine's server clock is the workstation's, pinned in the tests.
+    // The embedded engine's server clock is the workstation's, pinned in the tests; the server
+    // date is in whole seconds.
     EXPECT_EQ(valor(QStringLiteral("SELECT FECHAHORA FROM V_MV_CPTEACCIONES")).toDateTime(),
         testsupport::pinnedNow());
+    testsupport::clock().set(testsupport::pinnedNow().addMSecs(250));
+    EXPECT_EQ(FechaServidor(), testsupport::pinnedNow());
 }
 
 TEST_F(RegistrosAccion, each_kind_of_change_has_its_code_and_apostrophes_stay_in_the_texts)
 {
-    struct Fila
-    {
-        bool alta, modificacion, error;
-        const char16_t* accion;
-    };
-    const Fila filas[] = {
+    // a new record | a change | an error | the action's code
+    const std::tuple<bool, bool, bool, const char16_t*> filas[] = {
         { false, false, false, u"B" },
         { true, true, true, u"ER" },
         { false, true, false, u"M" },
     };
-    for (const Fila& fila : filas) {
+    for (const auto& [alta, modificacion, error, accion] : filas) {
         QString complemento = QStringLiteral("3");
         // An apostrophe in the texts is kept, not a broken statement.
-        RegistraAccionCpte(QStringLiteral("FC"), QStringLiteral("000100000012A"), complemento,
-            fila.alta, fila.modificacion, false, QStringLiteral("D'Angelo ") + QString(300, u'x'),
-            QStringLiteral(" 1.1.01'  "), fila.error);
+        RegistraAccionCpte(QStringLiteral("FC"), QStringLiteral("000100000012A"), complemento, alta,
+            modificacion, false, QStringLiteral("D'Angelo ") + QString(300, u'x'),
+            QStringLiteral(" 1.1.01'  "), error);
     }
 
     const auto filas2
@@ -101,7 +99,7 @@ TEST_F(RegistrosAccion, each_kind_of_change_has_its_code_and_apostrophes_stay_in
     ASSERT_EQ(filas2.size(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(filas2.at(i),
-            (QStringList { QString::fromUtf16(filas[i].accion), QStringLiteral("FC"),
+            (QStringList { QString::fromUtf16(std::get<3>(filas[i])), QStringLiteral("FC"),
                 QStringLiteral("3"), (QStringLiteral("D'Angelo ") + QString(300, u'x')).left(255),
                 QStringLiteral("1.1.01'") }));
 }
@@ -139,11 +137,9 @@ TEST_F(RegistrosAccion, a_failing_script_rolls_back_logs_and_tells_the_operator)
     EXPECT_EQ(errores.at(0).at(5), caja.text.leftJustified(250));
     // Written as the suite's text "15/03/24 10:30", day first; the demo database keeps that moment.
     EXPECT_EQ(errores.at(0).at(6), QStringLiteral("2024-03-15 10:30:00"));
-}
 
-// The embedded database gives no error number: its Spanish sentence is the whole message.
-TEST_F(RegistrosAccion, a_script_on_a_read_only_database_says_so_in_one_spanish_sentence)
-{
+    // The embedded database gives no error number: its Spanish sentence is the whole message.
+    testsupport::messages().clear();
     exec(QStringLiteral("PRAGMA query_only = 1"));
     testsupport::messages().answer(Msg::Ok);
 
@@ -156,20 +152,8 @@ TEST_F(RegistrosAccion, a_script_on_a_read_only_database_says_so_in_one_spanish_
     exec(QStringLiteral("PRAGMA query_only = 0"));
 }
 
-TEST_F(RegistrosAccion, a_tolerated_duplicate_is_rolled_back_without_a_message)
-{
-    exec(alta("1", "Caja"));
-
-    const Guion g = corre({ alta("1", "Otra") }, true);
-
-    EXPECT_TRUE(g.hayError);
-    EXPECT_EQ(g.numero, 2627);
-    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
-    EXPECT_FALSE(g.descripcion.contains(QStringLiteral("2627 : ")));
-    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).toLongLong(), 1);
-}
-
-TEST_F(RegistrosAccion, a_good_script_commits_and_blank_lists_send_nothing)
+// A good script commits, logs nothing, and a blank list sends nothing.
+TEST_F(RegistrosAccion, a_good_script_commits_and_a_tolerated_duplicate_rolls_back_quietly)
 {
     const Guion vacio = corre({ QString(), QStringLiteral("  ") }, false, { true, 77, {}, {} });
 
@@ -185,48 +169,42 @@ TEST_F(RegistrosAccion, a_good_script_commits_and_blank_lists_send_nothing)
         valor(QStringLiteral("SELECT Descripcion FROM MA_CUENTAS WHERE Codigo = '5'")).toString(),
         QStringLiteral("Caja"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).toLongLong(), 0);
+
+    // A tolerated duplicate is rolled back without a message.
+    const Guion duplicado = corre({ alta("5", "Otra") }, true);
+    EXPECT_TRUE(duplicado.hayError);
+    EXPECT_EQ(duplicado.numero, 2627);
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+    EXPECT_FALSE(duplicado.descripcion.contains(QStringLiteral("2627 : ")));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM AUX_ERR")).toLongLong(), 1);
 }
 
 TEST_F(RegistrosAccion, accounts_are_found_by_either_code)
 {
     exec(QStringLiteral("INSERT INTO MA_CUENTAS (Codigo, CodigoOpcional, Descripcion) "
                         "VALUES ('1.1.01', '100', 'Caja')"));
-    struct Fila
-    {
-        const char16_t* codigo;
-        bool opcionalPrimero;
-        bool encontrada;
-        const char16_t* codigoDespues;
-        bool opcionalDespues;
-    };
-    const Fila filas[] = {
+    // code | optional code first | found | code after | optional code after
+    const std::tuple<const char16_t*, bool, bool, const char16_t*, bool> filas[] = {
         { u"100", false, true, u"1.1.01", true }, // found by the optional code after the main one
         { u"1.1.01", true, true, u"1.1.01", true }, // found by the main code: nothing changes
         { u"100", true, true, u"1.1.01", true },
         { u"1.1.01", false, true, u"1.1.01", false },
         { u"9'9", false, false, u"9'9", false },
     };
-    for (const Fila& fila : filas) {
-        QString codigo = QString::fromUtf16(fila.codigo);
-        bool opcional = fila.opcionalPrimero;
+    for (const auto& [dado, opcionalPrimero, esperada, codigoDespues, opcionalDespues] : filas) {
+        QString codigo = QString::fromUtf16(dado);
+        bool opcional = opcionalPrimero;
         AdoRecordset registro;
 
         const bool encontrada = ExisteCuenta(codigo, &registro, true, opcional);
 
-        EXPECT_EQ(encontrada, fila.encontrada) << QString::fromUtf16(fila.codigo).toStdString();
-        EXPECT_EQ(codigo, QString::fromUtf16(fila.codigoDespues));
-        EXPECT_EQ(opcional, fila.opcionalDespues);
+        EXPECT_EQ(encontrada, esperada) << QString::fromUtf16(dado).toStdString();
+        EXPECT_EQ(codigo, QString::fromUtf16(codigoDespues));
+        EXPECT_EQ(opcional, opcionalDespues);
         if (encontrada)
             EXPECT_EQ(registro.Fields(QStringLiteral("Descripcion")).Value().toString(),
                 QStringLiteral("Caja"));
         else
             EXPECT_TRUE(registro.State() == adStateOpen && registro.Eof());
     }
-}
-
-TEST_F(RegistrosAccion, the_server_date_in_whole_seconds)
-{
-    testsupport::clock().set(testsupport::pinnedNow().addMSecs(250));
-
-    EXPECT_EQ(FechaServidor(), testsupport::pinnedNow());
 }

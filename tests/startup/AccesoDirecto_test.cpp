@@ -4,13 +4,13 @@
 
 namespace {
 
+// The file is named after the trimmed title.
 TEST(AccesoDirecto, exec_key_quotes_and_escapes_each_argument)
 {
-    const struct
-    {
-        const char* argumentos;
-        const char* exec;
-    } casos[] = {
+    EXPECT_EQ(AccesoDirecto::ArchivoAccesoDirecto(
+                  QStringLiteral("/home/ana/Escritorio"), QStringLiteral(" Listas de precios ")),
+        QStringLiteral("/home/ana/Escritorio/Listas de precios.desktop"));
+    const std::pair<const char*, const char*> casos[] = {
         { " ; @server=SRV1; @dbname=Ventas;",
             "Exec=\"/opt/rp/Rp_Tarifolio\" \" ; @server=SRV1; @dbname=Ventas;\"" },
         // Inside quotes: \" \` \$ \\ ; then every backslash doubled by the file's string rule,
@@ -21,19 +21,12 @@ TEST(AccesoDirecto, exec_key_quotes_and_escapes_each_argument)
         { "c:\\datos", "Exec=\"/opt/rp/Rp_Tarifolio\" \"c:\\\\\\\\datos\"" },
     };
 
-    for (const auto& caso : casos) {
+    for (const auto& [argumentos, exec] : casos) {
         const QByteArray contenido = AccesoDirecto::Contenido(QStringLiteral("Rp_Tarifolio"),
-            QStringLiteral("/opt/rp/Rp_Tarifolio"), QString::fromUtf8(caso.argumentos), QString());
-        EXPECT_TRUE(contenido.contains(QByteArray(caso.exec) + '\n')) << caso.argumentos << "\n"
-                                                                      << contenido.constData();
+            QStringLiteral("/opt/rp/Rp_Tarifolio"), QString::fromUtf8(argumentos), QString());
+        EXPECT_TRUE(contenido.contains(QByteArray(exec) + '\n')) << argumentos << "\n"
+                                                                 << contenido.constData();
     }
-}
-
-TEST(AccesoDirecto, file_named_after_the_trimmed_title)
-{
-    EXPECT_EQ(AccesoDirecto::ArchivoAccesoDirecto(
-                  QStringLiteral("/home/ana/Escritorio"), QStringLiteral(" Listas de precios ")),
-        QStringLiteral("/home/ana/Escritorio/Listas de precios.desktop"));
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "platform/Utilidades.h"
 #include "services/Formatos.h"
 #include "startup/TextosQt.h"
-#include "support/QtPrinters.h"
 
 namespace {
 
@@ -30,11 +29,7 @@ protected:
 TEST_F(ConfiguracionRegionalTest, a_locale_that_names_no_region_is_spanish_argentina)
 {
     using ConfiguracionRegional::Entorno;
-    const struct
-    {
-        Entorno entorno;
-        bool sinRegion;
-    } casos[] = {
+    const std::pair<Entorno, bool> casos[] = {
         { {}, true }, // nothing set: a fresh machine
         { { {}, {}, {}, QStringLiteral("C") }, true },
         { { {}, {}, {}, QStringLiteral("C.UTF-8") }, true },
@@ -44,13 +39,13 @@ TEST_F(ConfiguracionRegionalTest, a_locale_that_names_no_region_is_spanish_argen
         { { {}, QStringLiteral("de_DE.UTF-8"), {}, QStringLiteral("C") }, false },
         { { {}, {}, QStringLiteral("en_GB.UTF-8"), QStringLiteral("C") }, false },
     };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.entorno.lang.toStdString() + "/" + caso.entorno.lcAll.toStdString());
-        EXPECT_EQ(ConfiguracionRegional::sinRegion(caso.entorno), caso.sinRegion);
-    }
+    for (const auto& [entorno, sinRegion] : casos)
+        EXPECT_EQ(ConfiguracionRegional::sinRegion(entorno), sinRegion)
+            << entorno.lang.toStdString() + "/" + entorno.lcAll.toStdString();
 }
 
-TEST_F(ConfiguracionRegionalTest, amounts_and_dates_under_a_c_locale_read_as_in_argentina)
+// Amounts and dates under a C locale read as in Argentina; a user's locale orders the dates.
+TEST_F(ConfiguracionRegionalTest, dates_and_amounts_follow_the_users_locale_or_argentinas)
 {
     QLocale::setDefault(QLocale::c());
 
@@ -58,13 +53,9 @@ TEST_F(ConfiguracionRegionalTest, amounts_and_dates_under_a_c_locale_read_as_in_
 
     EXPECT_EQ(FmtMoneda(QStringLiteral("1234.5"), 2, true), QStringLiteral("1.234,50"));
     EXPECT_EQ(Utilidades::FormatoFechaCorta(), QStringLiteral("dd/MM/yyyy"));
-}
 
-TEST_F(ConfiguracionRegionalTest, dates_follow_the_order_of_the_users_locale)
-{
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Utilidades u;
-
     EXPECT_EQ(Utilidades::FormatoFechaCorta(), QStringLiteral("MM/dd/yyyy"));
     EXPECT_EQ(u.LeeFecha(QStringLiteral("03/15/2024")), QDate(2024, 3, 15));
     EXPECT_EQ(u.LeeFecha(QStringLiteral("15/03/2024")), QDate());
@@ -79,12 +70,7 @@ TEST_F(ConfiguracionRegionalTest, qts_dialogs_speak_spanish_where_qts_translatio
     const QString tipo = QFileIconProvider().type(QFileInfo(QDir::tempPath()));
 
     EXPECT_EQ(tipo, QStringLiteral("Carpeta"));
-    const struct
-    {
-        const char* contexto;
-        const char* original;
-        const char* espanol;
-    } filas[] = {
+    const std::tuple<const char*, const char*, const char*> filas[] = {
         // The print dialog's refusal of a page list, its title and its text.
         { "QPrintDialog", "Invalid Pages Definition", "Definición de páginas no válida" },
         { "QPrintDialog",
@@ -96,7 +82,7 @@ TEST_F(ConfiguracionRegionalTest, qts_dialogs_speak_spanish_where_qts_translatio
         { "QPrintPropertiesWidget", "Advanced", "Avanzado" },
         { "QPlatformTheme", "&Yes", "&Sí" },
     };
-    for (const auto& f : filas)
-        EXPECT_EQ(QCoreApplication::translate(f.contexto, f.original), QString::fromUtf8(f.espanol))
-            << f.original;
+    for (const auto& [contexto, original, espanol] : filas)
+        EXPECT_EQ(QCoreApplication::translate(contexto, original), QString::fromUtf8(espanol))
+            << original;
 }

@@ -69,13 +69,8 @@ TEST_F(DialogoConexionTest, login_exchange_prefills_and_takes_the_database_as_lo
 
     EXPECT_FALSE(dialogo.loginExchange(db));
 
-    const struct
-    {
-        const char* servidor;
-        int plataforma;
-        const char* guardado;
-        const char* proveedorEsperado;
-    } casos[] = {
+    // server typed | platform | server kept | provider
+    const std::tuple<const char*, int, const char*, const char*> casos[] = {
         { "SRV1", 0, "SRV1", "SQLOLEDB" },
         { "ORA1", 1, "#ORA1", "OraOLEDB.Oracle.1" },
         // A "#" anywhere already marks the server.
@@ -83,51 +78,35 @@ TEST_F(DialogoConexionTest, login_exchange_prefills_and_takes_the_database_as_lo
         // An SQLite file is no Oracle one.
         { "SQLITE", 2, "SQLITE", "SQLOLEDB" },
     };
-    for (const auto& caso : casos) {
-        confirma("Ventas", caso.servidor, caso.plataforma);
+    for (const auto& [servidor, plataforma, guardado, proveedorEsperado] : casos) {
+        confirma("Ventas", servidor, plataforma);
         ASSERT_TRUE(dialogo.loginExchange(db));
         EXPECT_EQ(db.gDBName, QStringLiteral("Ventas"));
         EXPECT_EQ(db.gUsuario, QStringLiteral("Ventas"));
         EXPECT_EQ(db.gUserPassWord, QStringLiteral("Ventas"));
-        EXPECT_EQ(db.gServidor, QString::fromUtf8(caso.guardado));
-        EXPECT_EQ(db.gProveedor, QString::fromUtf8(caso.proveedorEsperado));
+        EXPECT_EQ(db.gServidor, QString::fromUtf8(guardado));
+        EXPECT_EQ(db.gProveedor, QString::fromUtf8(proveedorEsperado));
     }
 }
 
 TEST_F(DialogoConexionTest, the_dialog_shows_the_platform_of_the_connection_it_edits)
 {
     DB_Dll& db = datos.gDB;
-    const struct
-    {
-        const char* servidor;
-        const char* conexion;
-        int plataforma;
-        bool puerto;
-    } casos[] = {
+    // server | connection | platform | port shown
+    const std::tuple<const char*, const char*, int, bool> casos[] = {
         { "SRV1", "", 0, true }, { "ORA1", "Provider=OraOLEDB.Oracle.1;Data Source=V;", 1, true },
         { "sqlite", "", 2, false }, // a file: no port
     };
-    for (const auto& caso : casos) {
-        db.gServidor = QString::fromUtf8(caso.servidor);
-        db.gConnString = QString::fromUtf8(caso.conexion);
+    for (const auto& [servidor, conexion, plataforma, puerto] : casos) {
+        db.gServidor = QString::fromUtf8(servidor);
+        db.gConnString = QString::fromUtf8(conexion);
         frmAcceso acceso;
 
         acceso.PrecargaIngreso(db);
 
-        EXPECT_EQ(acceso.CboPlataformaDB()->currentIndex(), caso.plataforma) << caso.servidor;
-        EXPECT_EQ(!acceso.TxtPuerto()->isHidden(), caso.puerto) << caso.servidor;
+        EXPECT_EQ(acceso.CboPlataformaDB()->currentIndex(), plataforma) << servidor;
+        EXPECT_EQ(!acceso.TxtPuerto()->isHidden(), puerto) << servidor;
     }
-}
-
-TEST_F(DialogoConexionTest, cancelled_dialog_opens_nothing)
-{
-    DB_Dll& db = datos.gDB;
-    cancela();
-
-    db.OpenServerADODB(true);
-
-    EXPECT_FALSE(db.gOpenFlag);
-    EXPECT_TRUE(proveedor.journal().isEmpty());
 }
 
 TEST_F(DialogoConexionTest, failed_open_asks_and_yes_runs_the_dialog_again)
@@ -160,20 +139,25 @@ TEST_F(DialogoConexionTest, failed_open_asks_and_yes_runs_the_dialog_again)
 TEST_F(DialogoConexionTest, answering_no_or_cancelling_leaves_it_closed)
 {
     DB_Dll& db = datos.gDB;
+    cancela();
+    db.OpenServerADODB(true);
+    EXPECT_FALSE(db.gOpenFlag);
+    EXPECT_TRUE(proveedor.journal().isEmpty());
+
     db.gServidor = QStringLiteral("SRV1");
     testsupport::messages().answer(Msg::No);
 
     db.OpenServerADODB();
 
     EXPECT_FALSE(db.gOpenFlag);
-    EXPECT_EQ(modal.mostrados, 0);
+    EXPECT_EQ(modal.mostrados, 1);
 
     testsupport::messages().answer(Msg::Yes);
     cancela();
     db.OpenServerADODB();
 
     EXPECT_FALSE(db.gOpenFlag);
-    EXPECT_EQ(modal.mostrados, 1);
+    EXPECT_EQ(modal.mostrados, 2);
 }
 
 TEST_F(DialogoConexionTest, failure_without_provider_errors_shows_its_description)
@@ -189,21 +173,27 @@ TEST_F(DialogoConexionTest, failure_without_provider_errors_shows_its_descriptio
             { QString(), QStringLiteral("No se encuentra el proveedor."), Msg::OkOnly } }));
 }
 
-TEST_F(DialogoConexionTest, administrator_from_the_user_table)
+TEST_F(DialogoConexionTest, administrator_from_the_user_table_or_without_check_or_table)
 {
     DB_Dll& db = datos.gDB;
     db.gServidor = QStringLiteral("SRV1");
     db.gDBName = db.gUsuario = db.gUserPassWord = QStringLiteral("Ventas");
     proveedor.acceptedOpens() << db.connectionTextFromMembers();
+    inicio.gUsuarioLogeado = QStringLiteral("NADIE");
+    // No user table: the flag keeps its value.
+    db.gEsAdmin = false;
+    db.OpenServerADODB();
+    EXPECT_FALSE(db.gEsAdmin);
+    db.gCnn().Close();
+    // No check asked: administrator.
+    db.OpenServerADODB(false, adUseClient, QString(), false);
+    EXPECT_TRUE(db.gEsAdmin);
+    db.gCnn().Close();
+
     conexion().script(QStringLiteral("OpenSchema"), tablas({ QStringLiteral("ta_usuarios") }));
     // The read of a user finds the row whose Administrador column holds the value; the read of
     // a user not listed (no value) finds none.
-    const struct
-    {
-        const char* usuario;
-        std::optional<Value> administrador;
-        bool esAdmin;
-    } casos[] = {
+    const std::tuple<const char*, std::optional<Value>, bool> casos[] = {
         { "UNO", Value(QStringLiteral("1")), true },
         { "BLANCOS", Value(QStringLiteral(" 1 ")), true },
         { "DECIMAL", Value(QStringLiteral("1.0")), true },
@@ -212,48 +202,27 @@ TEST_F(DialogoConexionTest, administrator_from_the_user_table)
         { "NULO", Value::null(), false },
         { "NADIE", std::nullopt, false },
     };
-    for (const auto& caso : casos) {
+    for (const auto& [usuario, administrador, esAdmin] : casos) {
         testsupport::FakeAdoConnection::Result fila {
             { { QStringLiteral("Administrador"), adVarChar, 10 } }, {}
         };
-        if (caso.administrador)
-            fila.rows.append({ *caso.administrador });
-        conexion().script(QStringLiteral("='%1'").arg(QLatin1String(caso.usuario)), fila);
-        inicio.gUsuarioLogeado = QString::fromUtf8(caso.usuario);
-        db.gEsAdmin = !caso.esAdmin;
+        if (administrador)
+            fila.rows.append({ *administrador });
+        conexion().script(QStringLiteral("='%1'").arg(QLatin1String(usuario)), fila);
+        inicio.gUsuarioLogeado = QString::fromUtf8(usuario);
+        db.gEsAdmin = !esAdmin;
 
         db.OpenServerADODB();
 
-        EXPECT_TRUE(db.gOpenFlag) << caso.usuario;
-        EXPECT_EQ(db.gEsAdmin, caso.esAdmin) << caso.usuario;
+        EXPECT_TRUE(db.gOpenFlag) << usuario;
+        EXPECT_EQ(db.gEsAdmin, esAdmin) << usuario;
         db.gCnn().Close();
     }
     EXPECT_TRUE(proveedor.journal().contains(
         QStringLiteral("#1 Query SELECT TOP 1 * FROM ta_usuarios with(nolock)  WHERE "
                        "LTRIM(RTRIM(nombre)) ='NADIE' ")));
-}
-
-TEST_F(DialogoConexionTest, administrator_decision_without_check_or_user_table)
-{
-    DB_Dll& db = datos.gDB;
-    db.gServidor = QStringLiteral("SRV1");
-    db.gDBName = db.gUsuario = db.gUserPassWord = QStringLiteral("Ventas");
-    proveedor.acceptedOpens() << db.connectionTextFromMembers();
-    inicio.gUsuarioLogeado = QStringLiteral("NADIE");
-
-    // No user table: the flag keeps its value.
-    db.gEsAdmin = false;
-    db.OpenServerADODB();
-    EXPECT_FALSE(db.gEsAdmin);
-    db.gCnn().Close();
-
-    // No check asked: administrator.
-    db.OpenServerADODB(false, adUseClient, QString(), false);
-    EXPECT_TRUE(db.gEsAdmin);
-    db.gCnn().Close();
 
     // A caller that wants no messages is not asked about the user.
-    conexion().script(QStringLiteral("OpenSchema"), tablas({ QStringLiteral("TA_USUARIOS") }));
     db.gEsAdmin = false;
     db.OpenServerADODB(false, adUseClient, QString(), true, false);
     EXPECT_TRUE(db.gEsAdmin);

@@ -22,7 +22,6 @@
 #include "startup/frmAcceso.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeSystem.h"
-#include "support/QtPrinters.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -117,9 +116,7 @@ protected:
 
     int acciones()
     {
-        AdoRecordset registro;
-        const Value n = valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES"));
-        return int(n.toLongLong());
+        return int(valor(QStringLiteral("SELECT COUNT(*) FROM V_MV_CPTEACCIONES")).toLongLong());
     }
 
     QStringList titulos() const
@@ -340,13 +337,7 @@ TEST_F(Inicio, checks_users_of_this_program_only)
     exec(QStringLiteral("INSERT INTO TA_USUARIOS (NOMBRE, SISTEMA, Password) VALUES "
                         "('OTRO', 'VOLDAN', '') , ('D''ANGELO', 'ORBA', '%1')")
              .arg(gUtilidades().Encripta(QStringLiteral("Clave"))));
-    struct Fila
-    {
-        const char16_t* usuario;
-        const char16_t* clave;
-        bool aceptado;
-    };
-    const Fila filas[] = {
+    const std::tuple<const char16_t*, const char16_t*, bool> filas[] = {
         { u"demo", u"", true }, // the database login, any case, needs no password
         { u"ADMIN", u"ADMIN", true }, // a password differing in case only is the same
         { u" admin ", u"admin", true }, // the name is looked up trimmed
@@ -355,15 +346,13 @@ TEST_F(Inicio, checks_users_of_this_program_only)
         { u"D'ANGELO", u"clave", true }, // the suite's shared users, names with an apostrophe
         { u"NADIE", u"", false },
     };
-    for (const Fila& fila : filas) {
+    for (const auto& [usuario, clave, aceptado] : filas) {
         m_inicio.gUsuarioLogeado = QStringLiteral("antes");
+        const QString nombre = QString::fromUtf16(usuario);
 
-        const bool aceptado
-            = ValidaUsuario(QString::fromUtf16(fila.usuario), QString::fromUtf16(fila.clave));
-
-        EXPECT_EQ(aceptado, fila.aceptado) << QString::fromUtf16(fila.usuario).toStdString();
-        const bool conocido = fila.aceptado || QString::fromUtf16(fila.usuario) == u"ADMIN";
-        EXPECT_EQ(m_inicio.gUsuarioLogeado,
-            conocido ? QString::fromUtf16(fila.usuario) : QStringLiteral("antes"));
+        EXPECT_EQ(ValidaUsuario(nombre, QString::fromUtf16(clave)), aceptado)
+            << nombre.toStdString();
+        const bool conocido = aceptado || nombre == u"ADMIN";
+        EXPECT_EQ(m_inicio.gUsuarioLogeado, conocido ? nombre : QStringLiteral("antes"));
     }
 }

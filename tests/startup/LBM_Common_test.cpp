@@ -76,25 +76,21 @@ TEST_F(LBM_CommonTest, a_data_folder_the_account_cannot_write_is_named)
     ASSERT_TRUE(QFile::setPermissions(cerrada.path(), QFile::ReadOwner | QFile::ExeOwner));
     ASSERT_TRUE(QFile::setPermissions(
         cerrada.filePath(QStringLiteral("Rp_Tarifolio")), QFile::ReadOwner | QFile::ExeOwner));
-    const struct
-    {
-        QString xdg;
-        const char* why;
-    } cases[] = {
+    const std::pair<QString, const char*> cases[] = {
         { cerrada.filePath(QStringLiteral("datos")), "no existe y este usuario no puede crearla" },
         { cerrada.path(), "este usuario no puede escribir en ella" },
     };
 
-    for (const auto& c : cases) {
-        testsupport::environment().setVariable(QStringLiteral("XDG_DATA_HOME"), c.xdg);
+    for (const auto& [xdg, why] : cases) {
+        testsupport::environment().setVariable(QStringLiteral("XDG_DATA_HOME"), xdg);
         LBM_Common::gArchivoBases.clear();
         try {
             grabaVentas();
-            ADD_FAILURE() << c.why;
+            ADD_FAILURE() << why;
         } catch (const RuntimeError& error) {
             EXPECT_EQ(error.description(),
                 QStringLiteral("No se puede escribir en la carpeta de datos %1/Rp_Tarifolio: %2.")
-                    .arg(c.xdg, QLatin1String(c.why)));
+                    .arg(xdg, QLatin1String(why)));
         }
     }
     QFile::setPermissions(cerrada.filePath(QStringLiteral("Rp_Tarifolio")),
@@ -123,27 +119,22 @@ TEST_F(LBM_CommonTest, a_record_goes_to_the_data_folder_after_the_program_folder
 
 TEST_F(LBM_CommonTest, appends_after_the_line_end_or_closes_a_last_line_with_a_lone_cr)
 {
-    const struct
-    {
-        QByteArray antes;
-        QByteArray separador;
-    } casos[] = {
+    const std::pair<QByteArray, QByteArray> casos[] = {
         { QByteArray(), QByteArray() }, // empty file: no leading line break
         { "A / B,A,A,X,B\r\n", QByteArray() },
         { "A / B,A,A,X,B", "\r" }, // last line left open: lone CR
         { "A / B,A,A,X,B\r\n   ", QByteArray() }, // a last line of blanks counts as empty
     };
 
-    for (const auto& caso : casos) {
-        escribe(caso.antes);
+    for (const auto& [antes, separador] : casos) {
+        escribe(antes);
         LBM_Common::gArchivoBases = bases();
 
         grabaVentas();
 
         EXPECT_EQ(readFile(bases()),
-            caso.antes + caso.separador + "VENTAS / SRV1,Ventas,Ventas," + clave("Ventas")
-                + ",srv1:1450\r\n")
-            << caso.antes.constData();
+            antes + separador + "VENTAS / SRV1,Ventas,Ventas," + clave("Ventas") + ",srv1:1450\r\n")
+            << antes.constData();
     }
 }
 
@@ -166,19 +157,14 @@ TEST_F(LBM_CommonTest, refuses_commas_and_line_breaks_before_writing)
 {
     escribe("A / B,A,A,X,B\r\n");
     LBM_Common::gArchivoBases = bases();
-    const struct
-    {
-        const char* base;
-        const char* servidor;
-    } casos[] = { { "Ven,tas", "SRV" }, { "Ventas", "SRV,1" }, { "Ven\ntas", "SRV" },
-        { "Ventas", "S\rRV" } };
-
-    for (const auto& caso : casos) {
+    const std::pair<const char*, const char*> casos[] = { { "Ven,tas", "SRV" },
+        { "Ventas", "SRV,1" }, { "Ven\ntas", "SRV" }, { "Ventas", "S\rRV" } };
+    for (const auto& [base, servidor] : casos) {
         try {
-            GrabarConexionBases(QStringLiteral("N"), QString::fromUtf8(caso.base),
-                QString::fromUtf8(caso.base), QString::fromUtf8(caso.base),
-                QString::fromUtf8(caso.servidor), QString(), false);
-            ADD_FAILURE() << "accepted " << caso.base << " " << caso.servidor;
+            GrabarConexionBases(QStringLiteral("N"), QString::fromUtf8(base),
+                QString::fromUtf8(base), QString::fromUtf8(base), QString::fromUtf8(servidor),
+                QString(), false);
+            ADD_FAILURE() << "accepted " << base << " " << servidor;
         } catch (const RuntimeError& error) {
             EXPECT_EQ(error.number(), 5);
             EXPECT_TRUE(error.description().startsWith(
@@ -199,12 +185,8 @@ TEST_F(LBM_CommonTest, reads_the_records_a_file_holds_and_says_where_it_fails)
     grabaVentas();
     const QString blancos = dir.filePath(QStringLiteral("blancos.txt"));
     testsupport::writeFile(blancos, "\tA / B , A,A,X,B\r\n \t \r\n");
-    const struct
-    {
-        QString archivo;
-        QStringList registros;
-        int error;
-    } casos[] = {
+    // file | its records | the error reading it
+    const std::tuple<QString, QStringList, int> casos[] = {
         { Fixtures + QStringLiteral("/BASES.TXT"),
             { QStringLiteral("VENTAS / SRV1|Ventas|Ventas|0A1B|srv1:1450"),
                 QStringLiteral("AÑO / SRV2|Año|Año|0C|#SRV2"),
@@ -223,13 +205,13 @@ TEST_F(LBM_CommonTest, reads_the_records_a_file_holds_and_says_where_it_fails)
         { blancos, { QStringLiteral("A / B|A|A|X|B") }, 0 },
         { dir.filePath(QStringLiteral("no.txt")), {}, 53 },
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.archivo.toStdString());
+    for (const auto& [archivo, esperados, errorEsperado] : casos) {
+        SCOPED_TRACE(archivo.toStdString());
         QList<RegistroConexion> registros;
         int error = 0;
 
         try {
-            LeeRegistrosBases(c.archivo, registros);
+            LeeRegistrosBases(archivo, registros);
         } catch (const RuntimeError& e) {
             error = e.number();
         }
@@ -238,8 +220,8 @@ TEST_F(LBM_CommonTest, reads_the_records_a_file_holds_and_says_where_it_fails)
         for (const RegistroConexion& r : registros)
             leidos << QStringList { r.nombre, r.base, r.usuario, r.password, r.servidor }.join(
                 u'|');
-        EXPECT_EQ(leidos, c.registros);
-        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(leidos, esperados);
+        EXPECT_EQ(error, errorEsperado);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "startup/frmAcceso.h"
 
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -71,19 +70,40 @@ protected:
     const QList<testsupport::ShownBox>& cajas() const { return testsupport::messages().shown(); }
 };
 
-TEST_F(frmAccesoTest, the_password_is_hidden_and_a_key_in_an_empty_list_empties_the_boxes)
+TEST_F(frmAccesoTest, without_a_registry_keys_walk_the_boxes_empty_them_and_close_the_dialog)
 {
     frmAcceso acceso;
     EXPECT_EQ(acceso.TxtUserPassword()->echoMode(), QLineEdit::Password);
+    // Enter walks the boxes to "Conectar" and connects nothing.
+    const std::pair<const char*, const char*> pasos[]
+        = { { "TxtUserId", "TxtUserPassword" }, { "TxtUserPassword", "TxtDbName" },
+              { "TxtDbName", "TxtServidor" }, { "TxtServidor", "bcAceptar" } };
+    for (const auto& [desde, hacia] : pasos) {
+        QTest::keyClick(caja(acceso, desde), Qt::Key_Return);
+        ASSERT_NE(acceso.focusWidget(), nullptr);
+        EXPECT_EQ(acceso.focusWidget()->objectName(), QString::fromLatin1(hacia));
+    }
+    EXPECT_FALSE(acceso.Aceptar);
+    EXPECT_TRUE(proveedor.journal().isEmpty());
+    // A key in the empty list empties the boxes.
     acceso.TxtDbName()->setText(QStringLiteral("Ventas"));
     acceso.TxtServidor()->setText(QStringLiteral("SRV"));
     acceso.TxtUserId()->setText(QStringLiteral("ANA"));
-
     QTest::keyClick(acceso.lstBases(), Qt::Key_Down);
-
     EXPECT_EQ(acceso.TxtDbName()->text(), QString());
     EXPECT_EQ(acceso.TxtServidor()->text(), QString());
     EXPECT_EQ(acceso.TxtUserId()->text(), QString());
+
+    for (const bool escape : { false, true }) {
+        acceso.Aceptar = true;
+        acceso.show();
+        if (escape)
+            QTest::keyClick(&acceso, Qt::Key_Escape);
+        else
+            boton(acceso, "bcCancelar")->click();
+        EXPECT_FALSE(acceso.Aceptar) << escape;
+        EXPECT_FALSE(acceso.isVisible());
+    }
 }
 
 TEST_F(frmAccesoTest, a_box_showing_its_hint_reads_empty)
@@ -143,25 +163,6 @@ TEST_F(frmAccesoTest, lists_the_registry_and_applies_the_chosen_entry)
         acceso.DatosBase(QString::fromUtf8(nombre));
         EXPECT_EQ(acceso.ServidorActual, QString::fromUtf8(servidor)) << nombre;
     }
-}
-
-TEST_F(frmAccesoTest, enter_walks_the_boxes_to_conectar)
-{
-    frmAcceso acceso;
-
-    const struct
-    {
-        const char* desde;
-        const char* hacia;
-    } pasos[] = { { "TxtUserId", "TxtUserPassword" }, { "TxtUserPassword", "TxtDbName" },
-        { "TxtDbName", "TxtServidor" }, { "TxtServidor", "bcAceptar" } };
-    for (const auto& paso : pasos) {
-        QTest::keyClick(caja(acceso, paso.desde), Qt::Key_Return);
-        ASSERT_NE(acceso.focusWidget(), nullptr);
-        EXPECT_EQ(acceso.focusWidget()->objectName(), QString::fromLatin1(paso.hacia));
-    }
-    EXPECT_FALSE(acceso.Aceptar);
-    EXPECT_TRUE(proveedor.journal().isEmpty());
 }
 
 TEST_F(frmAccesoTest, conectar_without_a_registry_registers_the_typed_connection)
@@ -225,29 +226,24 @@ TEST_F(frmAccesoTest, registration_port_duplicate_and_list_refresh)
 
 TEST_F(frmAccesoTest, refuses_a_comma_before_any_trial_or_write)
 {
-    const struct
-    {
-        const char* base;
-        const char* servidor;
-        const char* mensaje;
-    } casos[] = {
-        { "Ven,tas", "SRV1",
-            "El nombre de la base de datos no puede contener comas ni saltos de linea." },
-        { "Ventas", "SRV,1", "El nombre del servidor no puede contener comas ni saltos de linea." },
+    const std::tuple<const char*, const char*, const char*> casos[] = {
+        { "Ven,tas", "SRV1", "El nombre de la base de datos" },
+        { "Ventas", "SRV,1", "El nombre del servidor" },
     };
-
-    for (const auto& caso : casos) {
+    for (const auto& [base, servidor, mensaje] : casos) {
         testsupport::messages().clear();
         testsupport::messages().answer(Msg::Ok);
         frmAcceso acceso;
-        acceso.TxtDbName()->setText(QString::fromUtf8(caso.base));
-        acceso.TxtServidor()->setText(QString::fromUtf8(caso.servidor));
+        acceso.TxtDbName()->setText(QString::fromUtf8(base));
+        acceso.TxtServidor()->setText(QString::fromUtf8(servidor));
 
         boton(acceso, "CmdRegistrar")->click();
 
         EXPECT_EQ(cajas(),
             (QList<testsupport::ShownBox> { { QStringLiteral("Atencion"),
-                QString::fromUtf8(caso.mensaje), Msg::Exclamation } }));
+                QString::fromUtf8(mensaje)
+                    + QStringLiteral(" no puede contener comas ni saltos de linea."),
+                Msg::Exclamation } }));
     }
     EXPECT_FALSE(QFile::exists(registro()));
     EXPECT_TRUE(proveedor.journal().isEmpty());
@@ -317,24 +313,9 @@ TEST_F(frmAccesoTest, registrations_keep_the_program_connection_and_run_odbc_whe
     EXPECT_FALSE(proveedor.journal().contains(QStringLiteral("#1 Close")));
 }
 
-TEST_F(frmAccesoTest, cancel_and_escape)
-{
-    frmAcceso acceso;
-    for (const bool escape : { false, true }) {
-        acceso.Aceptar = true;
-        acceso.show();
-
-        if (escape)
-            QTest::keyClick(&acceso, Qt::Key_Escape);
-        else
-            boton(acceso, "bcCancelar")->click();
-
-        EXPECT_FALSE(acceso.Aceptar) << escape;
-        EXPECT_FALSE(acceso.isVisible());
-    }
-}
-
-TEST_F(frmAccesoTest, desktop_shortcut_once_without_password)
+// The password is never written into the launcher; a folder no account may write a file in,
+// root included, is said and nothing more.
+TEST_F(frmAccesoTest, desktop_shortcut_once_without_password_or_says_why_it_cannot)
 {
     QTemporaryDir escritorio;
     frmAcceso acceso;
@@ -343,10 +324,12 @@ TEST_F(frmAccesoTest, desktop_shortcut_once_without_password)
     acceso.TxtDbName()->setText(QStringLiteral("Ventas"));
     acceso.TxtUserId()->setText(QStringLiteral("ANA"));
     acceso.TxtUserPassword()->setText(QStringLiteral("secreta"));
-    testsupport::messages().answer(Msg::Ok);
-    testsupport::messages().answer(Msg::Ok);
+    for (int i = 0; i < 3; ++i)
+        testsupport::messages().answer(Msg::Ok);
 
     boton(acceso, "CmdLineaComando")->click();
+    boton(acceso, "CmdLineaComando")->click();
+    acceso.CarpetaEscritorio = QStringLiteral("/proc");
     boton(acceso, "CmdLineaComando")->click();
 
     const QString nombre = QGuiApplication::applicationDisplayName();
@@ -362,59 +345,43 @@ TEST_F(frmAccesoTest, desktop_shortcut_once_without_password)
             .toUtf8());
     EXPECT_TRUE(QFile::permissions(archivo) & QFileDevice::ExeOwner);
     const QString titulo = QStringLiteral("Acceso Directo");
-    EXPECT_EQ(cajas(),
+    ASSERT_EQ(cajas().size(), 3);
+    EXPECT_EQ(cajas().mid(0, 2),
         (QList<testsupport::ShownBox> {
             { titulo, QStringLiteral("Acceso directo creado correctamente en el escritorio."),
                 Msg::Information },
             { titulo, QStringLiteral("El acceso directo ya existe."), Msg::Information } }));
-}
-
-TEST_F(frmAccesoTest, shortcut_that_cannot_be_written_says_why_and_nothing_more)
-{
-    frmAcceso acceso;
-    // A folder no account may write a file in, root included.
-    acceso.CarpetaEscritorio = QStringLiteral("/proc");
-    testsupport::messages().answer(Msg::Ok);
-
-    boton(acceso, "CmdLineaComando")->click();
-
-    ASSERT_EQ(cajas().size(), 1);
-    EXPECT_TRUE(cajas()[0].text.startsWith(
+    EXPECT_TRUE(cajas()[2].text.startsWith(
         QStringLiteral("Se ha producido un error: no se puede escribir el archivo /proc/")))
-        << cajas()[0].text.toStdString();
-    EXPECT_EQ(cajas()[0].title, QStringLiteral("Error"));
-    EXPECT_EQ(cajas()[0].style, Msg::Critical);
+        << cajas()[2].text.toStdString();
+    EXPECT_EQ(cajas()[2].title, QStringLiteral("Error"));
+    EXPECT_EQ(cajas()[2].style, Msg::Critical);
 }
 
 // The launcher goes where the user's desktop is, found as the desktop itself finds it.
 TEST_F(frmAccesoTest, the_shortcut_goes_to_the_users_desktop_or_says_there_is_none)
 {
-    const struct
-    {
-        const char* caso;
-        const char* xdgDesktopDir; // relative to HOME; empty: unset
-        const char* userDirs; // user-dirs.dirs in HOME/.config; empty: none
-        const char* carpeta; // made under HOME; empty: none
-        const char* escritorio; // where the launcher goes, under HOME; empty: nowhere
-    } casos[] = {
-        { "variable", "Mesa", "", "Mesa", "Mesa" },
-        { "user-dirs", "", "XDG_DESKTOP_DIR=\"$HOME/Escritorio\"\n", "Escritorio", "Escritorio" },
-        { "Escritorio", "", "", "Escritorio", "Escritorio" },
-        { "none", "", "", "", "" },
+    // case | XDG_DESKTOP_DIR relative to HOME (empty: unset) | user-dirs.dirs in HOME/.config
+    // (empty: none) | the folder made under HOME, where the launcher goes (empty: none, nowhere)
+    const std::tuple<const char*, const char*, const char*, const char*> casos[] = {
+        { "variable", "Mesa", "", "Mesa" },
+        { "user-dirs", "", "XDG_DESKTOP_DIR=\"$HOME/Escritorio\"\n", "Escritorio" },
+        { "Escritorio", "", "", "Escritorio" },
+        { "none", "", "", "" },
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.caso);
+    for (const auto& [caso, xdgDesktopDir, userDirs, escritorio] : casos) {
+        SCOPED_TRACE(caso);
         QTemporaryDir casa;
         testsupport::environment().setVariable(QStringLiteral("HOME"), casa.path());
         testsupport::environment().setVariable(QStringLiteral("XDG_CONFIG_HOME"), QString());
         testsupport::environment().setVariable(QStringLiteral("XDG_DESKTOP_DIR"),
-            *c.xdgDesktopDir ? casa.filePath(QLatin1String(c.xdgDesktopDir)) : QString());
-        if (*c.userDirs) {
+            *xdgDesktopDir ? casa.filePath(QLatin1String(xdgDesktopDir)) : QString());
+        if (*userDirs) {
             QDir(casa.path()).mkdir(QStringLiteral(".config"));
-            writeFile(casa.filePath(QStringLiteral(".config/user-dirs.dirs")), c.userDirs);
+            writeFile(casa.filePath(QStringLiteral(".config/user-dirs.dirs")), userDirs);
         }
-        if (*c.carpeta)
-            QDir(casa.path()).mkdir(QLatin1String(c.carpeta));
+        if (*escritorio)
+            QDir(casa.path()).mkdir(QLatin1String(escritorio));
         testsupport::messages().clear();
         testsupport::messages().answer(Msg::Ok);
         frmAcceso acceso;
@@ -423,9 +390,9 @@ TEST_F(frmAccesoTest, the_shortcut_goes_to_the_users_desktop_or_says_there_is_no
 
         ASSERT_EQ(cajas().size(), 1);
         const QString lanzador = QGuiApplication::applicationDisplayName() + ".desktop";
-        if (*c.escritorio) {
+        if (*escritorio) {
             EXPECT_TRUE(
-                QFileInfo::exists(casa.filePath(QLatin1String(c.escritorio) + u'/' + lanzador)));
+                QFileInfo::exists(casa.filePath(QLatin1String(escritorio) + u'/' + lanzador)));
             EXPECT_EQ(cajas()[0].text,
                 QStringLiteral("Acceso directo creado correctamente en el escritorio."));
         } else {
@@ -444,15 +411,10 @@ TEST_F(frmAccesoTest, the_shortcut_goes_to_the_users_desktop_or_says_there_is_no
 TEST_F(frmAccesoTest, broken_registry_is_reported_and_the_whole_records_listed)
 {
     conFixture("BASES_corto.TXT");
-    const struct
-    {
-        int respuesta;
-        int seleccion;
-    } casos[] = { { Msg::Ignore, 0 }, { Msg::Abort, -1 } };
-
-    for (const auto& caso : casos) {
+    const std::pair<int, int> casos[] = { { Msg::Ignore, 0 }, { Msg::Abort, -1 } };
+    for (const auto& [respuesta, seleccion] : casos) {
         testsupport::messages().clear();
-        testsupport::messages().answer(caso.respuesta);
+        testsupport::messages().answer(respuesta);
 
         frmAcceso acceso;
 
@@ -464,7 +426,7 @@ TEST_F(frmAccesoTest, broken_registry_is_reported_and_the_whole_records_listed)
             cajas()[0].text.startsWith(QStringLiteral("Ha ocurrido el Siguiente Error (62)")));
         ASSERT_EQ(acceso.lstBases()->count(), 1);
         EXPECT_EQ(acceso.lstBases()->item(0)->text(), QStringLiteral("A / B"));
-        EXPECT_EQ(acceso.lstBases()->currentRow(), caso.seleccion);
+        EXPECT_EQ(acceso.lstBases()->currentRow(), seleccion);
     }
 }
 

@@ -40,14 +40,8 @@ QString describe(const JsonValue& v)
     return QString();
 }
 
-struct Case
-{
-    const char* text;
-    const char* tree;
-    const char* errors;
-};
-
-const Case kCases[] = {
+// A text, the tree read from it and the errors recorded.
+const std::tuple<const char*, const char*, const char*> kCases[] = {
     { "{}", "{}", "" },
     { "[]", "[]", "" },
     { "{a: 1, 'b': 'x', \"c\": true}", "{a:1,b:'x',c:true}", "" },
@@ -111,18 +105,14 @@ const Case kCases[] = {
 // Each parse starts with a clean error text: an error row after another has only its own.
 TEST(JSON, reads_lenient_text_and_records_each_fault)
 {
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.text);
+    for (const auto& [text, tree, errors] : kCases) {
+        SCOPED_TRACE(text);
 
-        const JsonValue tree = JSON::ParseJsonText(QString::fromUtf8(c.text));
-
-        EXPECT_EQ(describe(tree).toStdString(), std::string(c.tree));
-        EXPECT_EQ(JSON::ParserErrorText().toStdString(), c.errors);
+        EXPECT_EQ(describe(JSON::ParseJsonText(QString::fromUtf8(text))).toStdString(), tree);
+        EXPECT_EQ(JSON::ParserErrorText().toStdString(), errors);
     }
-}
 
-TEST(JSON, nesting_too_deep_stops_the_parse_with_one_error)
-{
+    // Nesting too deep stops the parse with one error.
     const QString text = QString(100000, u'[') + QString(100000, u']');
 
     const JsonValue tree = JSON::ParseJsonText(text);

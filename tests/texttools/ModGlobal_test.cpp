@@ -27,13 +27,8 @@ TEST(ModGlobal, splits_lists_into_trimmed_items_ending_with_an_empty_one)
 
 TEST(ModGlobal, lists_the_batches_with_a_positive_amount_under_both_separators)
 {
-    const struct
-    {
-        char separador;
-        const char* lotes;
-        const char* series;
-        const char* resultado;
-    } casos[] = {
+    // decimal separator | batches | amounts | batches listed
+    const std::tuple<char, const char*, const char*, const char*> casos[] = {
         { ',', "L1|L2|L3", "2|0|5", "L1 L3 " },
         // The second batch meets the empty closing amount, the third has none.
         { ',', "L1|L2|L3", "3", "L1 " },
@@ -49,20 +44,17 @@ TEST(ModGlobal, lists_the_batches_with_a_positive_amount_under_both_separators)
         { '.', "L1|L2", "1.5|0.5", "L1 L2 " },
         { '.', "L1|L2", "1,5|2", "L2 " },
     };
-    for (const auto& c : casos) {
-        LocalePrueba locale(c.separador);
-        QString lotes = QString::fromUtf8(c.lotes);
+    for (const auto& [separador, dados, series, resultado] : casos) {
+        LocalePrueba locale(separador);
+        QString lotes = QString::fromUtf8(dados);
 
-        EXPECT_EQ(ModGlobal::Cuenta_Series_Lotes(lotes, QString::fromUtf8(c.series)),
-            QString::fromUtf8(c.resultado))
-            << c.separador << " " << c.lotes << " / " << c.series;
+        EXPECT_EQ(ModGlobal::Cuenta_Series_Lotes(lotes, QString::fromUtf8(series)),
+            QString::fromUtf8(resultado))
+            << separador << " " << dados << " / " << series;
     }
-}
 
-TEST(ModGlobal, batch_list_loses_the_filler_character_even_when_nothing_is_listed)
-{
+    // The batch list loses the filler character even when nothing is listed.
     QString lotes = QStringLiteral("L1") + QChar(0xFF) + QStringLiteral("|L2");
-
     EXPECT_EQ(ModGlobal::Cuenta_Series_Lotes(lotes, QStringLiteral("0|0")), QString());
     EXPECT_EQ(lotes, QStringLiteral("L1|L2"));
 }

@@ -74,15 +74,8 @@ const std::pair<const char*, const char*> kEnteros[] = {
     { "abc", "cero" },
 };
 
-struct Frase
-{
-    const char* numero;
-    int ancho;
-    const char* moneda; // nullptr: not given
-    const char* esperado;
-};
-
-const Frase kFrases[] = {
+// amount | width | currency word (nullptr: not given) | words
+const std::tuple<const char*, int, const char*, const char*> kFrases[] = {
     { "1234,5", 0, "pesos", "mil doscientos treinta y cuatro pesos con 50/100" },
     // The third decimal is cut, not rounded.
     { "1234,567", 0, "pesos", "mil doscientos treinta y cuatro pesos con 56/100" },
@@ -112,28 +105,31 @@ const Frase kFrases[] = {
 
 } // namespace
 
-TEST(NumerosEnLetras, whole_numbers_in_words)
+TEST(NumerosEnLetras, whole_numbers_and_amounts_with_currency_cents_and_width)
 {
     for (const auto& [numero, esperado] : kEnteros)
         EXPECT_EQ(EnteroEnLetras(QString::fromUtf8(numero)).toStdString(), esperado) << numero;
-}
 
-TEST(NumerosEnLetras, amounts_with_currency_cents_and_width)
-{
-    for (const Frase& caso : kFrases) {
-        SCOPED_TRACE(caso.numero);
+    for (const auto& [numero, ancho, palabra, esperado] : kFrases) {
+        SCOPED_TRACE(numero);
         std::optional<QString> moneda;
-        if (caso.moneda)
-            moneda = QString::fromUtf8(caso.moneda);
+        if (palabra)
+            moneda = QString::fromUtf8(palabra);
 
-        const QString frase = NumeroEnLetras(QString::fromUtf8(caso.numero), caso.ancho, moneda);
-
-        EXPECT_EQ(frase.toStdString(), caso.esperado);
+        EXPECT_EQ(NumeroEnLetras(QString::fromUtf8(numero), ancho, moneda).toStdString(), esperado);
     }
     // The cents word changes nothing.
     EXPECT_EQ(NumeroEnLetras(
                   QStringLiteral("15,25"), 0, QStringLiteral("Pesos"), QStringLiteral("Centavos")),
         QStringLiteral("quince Pesos con 25/100"));
+
+    // The decimal separator follows the workstation.
+    LocalePrueba locale('.');
+
+    EXPECT_EQ(NumeroEnLetras(QStringLiteral("1234.5"), 0, QStringLiteral("dollars")),
+        QStringLiteral("mil doscientos treinta y cuatro dollars con 50/100"));
+    EXPECT_EQ(NumeroEnLetras(QStringLiteral("1,234"), 0, QStringLiteral("dollars")),
+        QStringLiteral("mil doscientos treinta y cuatro dollars con 00/100"));
 }
 
 // Money as the workstation writes it, its ends and the step past twelve digits, as vouchers
@@ -144,11 +140,7 @@ TEST(NumerosEnLetras, money_from_end_to_end_in_words)
     const QString mayor = QStringLiteral(
         "novecientos veintidos billones trescientos treinta y siete mil doscientos tres millones "
         "seiscientos ochenta y cinco mil cuatrocientos setenta y siete Pesos con 58/100");
-    const struct
-    {
-        Currency importe;
-        QString esperado;
-    } casos[] = {
+    const std::pair<Currency, QString> casos[] = {
         { Currency::fromRaw(12345000),
             QStringLiteral("mil doscientos treinta y cuatro Pesos con 50/100") },
         { Currency::fromRaw(12340000),
@@ -165,18 +157,6 @@ TEST(NumerosEnLetras, money_from_end_to_end_in_words)
         { Currency::fromRaw(-std::numeric_limits<qint64>::max()),
             QStringLiteral("menos ") + mayor },
     };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.esperado.toStdString());
-        EXPECT_EQ(NumeroEnLetras(c.importe, 0, pesos), c.esperado);
-    }
-}
-
-TEST(NumerosEnLetras, decimal_separator_follows_the_workstation)
-{
-    LocalePrueba locale('.');
-
-    EXPECT_EQ(NumeroEnLetras(QStringLiteral("1234.5"), 0, QStringLiteral("dollars")),
-        QStringLiteral("mil doscientos treinta y cuatro dollars con 50/100"));
-    EXPECT_EQ(NumeroEnLetras(QStringLiteral("1,234"), 0, QStringLiteral("dollars")),
-        QStringLiteral("mil doscientos treinta y cuatro dollars con 00/100"));
+    for (const auto& [importe, esperado] : casos)
+        EXPECT_EQ(NumeroEnLetras(importe, 0, pesos), esperado);
 }

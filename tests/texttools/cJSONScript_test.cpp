@@ -82,15 +82,13 @@ const std::pair<const char*, const char*> kOutputs[] = {
 
 } // namespace
 
-TEST_F(cJSONScriptTest, emits_texts_commands_and_placeholders)
+TEST_F(cJSONScriptTest, emits_texts_commands_and_placeholders_and_keeps_variables)
 {
     for (const auto& [script, output] : kOutputs)
         EXPECT_EQ(script_.Eval(QString::fromUtf8(script)).toStdString(), output) << script;
     EXPECT_TRUE(boxes_.shown().isEmpty());
-}
 
-TEST_F(cJSONScriptTest, variables_live_across_evaluations)
-{
+    // Variables live across evaluations.
     EXPECT_EQ(script_.Eval(QStringLiteral(R"([{"set": {"name": "v", "value": "42"}}])")), u"");
 
     EXPECT_EQ(script_.Eval(QStringLiteral(R"([{"get": {"name": "v", "default": "no"}}])")), u"42");
@@ -99,22 +97,19 @@ TEST_F(cJSONScriptTest, variables_live_across_evaluations)
     EXPECT_EQ(script_.Eval(QStringLiteral(R"([{"get": {"name": "v"}}])")), u"43");
 }
 
-TEST_F(cJSONScriptTest, alert_shows_an_information_box_and_emits_nothing)
+TEST_F(cJSONScriptTest, alert_and_input_show_their_boxes_and_input_emits_what_was_typed)
 {
+    // Alert shows an information box and emits nothing.
     boxes_.answer(Msg::Ok);
 
-    const QString output = script_.Eval(
-        QStringLiteral(R"(["a", {"ALERT": {"message": "Hola", "title": "Aviso"}}, "b"])"));
-
-    EXPECT_EQ(output, u"ab");
+    EXPECT_EQ(script_.Eval(QStringLiteral(
+                  R"(["a", {"ALERT": {"message": "Hola", "title": "Aviso"}}, "b"])")),
+        u"ab");
     ASSERT_EQ(boxes_.shown().size(), 1);
     EXPECT_EQ(boxes_.shown()[0].title, u"Aviso");
     EXPECT_EQ(boxes_.shown()[0].text, u"Hola");
     EXPECT_EQ(boxes_.shown()[0].style, 64);
-}
 
-TEST_F(cJSONScriptTest, input_emits_what_the_operator_typed)
-{
     const QString askName = QStringLiteral(
         R"(["Nombre: ", {"input": {"prompt": "Su nombre", "title": "Datos", "default": "Juan"}}])");
     inputs_.answer(QStringLiteral("Pedro"));
@@ -127,23 +122,20 @@ TEST_F(cJSONScriptTest, input_emits_what_the_operator_typed)
     EXPECT_EQ(inputs_.shown()[0].text, u"Su nombre");
     EXPECT_EQ(inputs_.shown()[0].title, u"Datos");
     EXPECT_EQ(inputs_.defaults()[0], u"Juan");
-}
 
-TEST_F(cJSONScriptTest, only_the_chosen_branch_asks)
-{
+    // Only the chosen branch asks.
     inputs_.answer(QStringLiteral("respuesta"));
-
     const QString output = script_.Eval(QStringLiteral(R"([{"set": {"name": "r",
         "value": {"if": {"type": "eq", "value1": "a", "value2": "b",
             "true": {"input": {"prompt": "nunca"}}, "false": {"input": {"prompt": "siempre"}}}}}},
         {"get": {"name": "r"}}])"));
 
     EXPECT_EQ(output, u"respuesta");
-    ASSERT_EQ(inputs_.shown().size(), 1);
-    EXPECT_EQ(inputs_.shown()[0].text, u"siempre");
+    ASSERT_EQ(inputs_.shown().size(), 3);
+    EXPECT_EQ(inputs_.shown()[2].text, u"siempre");
 }
 
-TEST_F(cJSONScriptTest, a_faulty_script_shows_the_reader_errors_and_emits_nothing)
+TEST_F(cJSONScriptTest, a_faulty_script_shows_the_reader_errors_and_values_it_cannot_run_raise)
 {
     const std::pair<const char*, const char*> faults[] = {
         { "abc", "Invalid JSON" },
@@ -163,11 +155,10 @@ TEST_F(cJSONScriptTest, a_faulty_script_shows_the_reader_errors_and_emits_nothin
         EXPECT_EQ(boxes_.shown()[0].text.toStdString(), message);
         EXPECT_EQ(boxes_.shown()[0].style, 48);
     }
-}
 
-TEST_F(cJSONScriptTest, values_it_cannot_run_raise_runtime_errors)
-{
-    const std::pair<const char*, int> faults[] = {
+    // Values it cannot run raise runtime errors.
+    boxes_.clear();
+    const std::pair<const char*, int> errores[] = {
         { "[1]", 424 },
         { "[true]", 424 },
         { R"([{"price": 10}])", 424 },
@@ -178,7 +169,7 @@ TEST_F(cJSONScriptTest, values_it_cannot_run_raise_runtime_errors)
         { R"([{"return": {"a": "b"}}])", 13 },
         { R"([{"switch": {"case": "a"}}])", 424 },
     };
-    for (const auto& [script, error] : faults)
+    for (const auto& [script, error] : errores)
         EXPECT_EQ(errorOf(QString::fromUtf8(script)), error) << script;
     EXPECT_TRUE(boxes_.shown().isEmpty());
 }
@@ -192,11 +183,7 @@ TEST_F(cJSONScriptTest, nesting_past_41_levels_yields_the_error_text_there_only)
     EXPECT_EQ(script_.Eval(nested(41, x)), u"ERROR: Nesting level exceeded.");
     EXPECT_EQ(script_.Eval(u'[' + nested(40, x) + QStringLiteral(", \"y\"]")),
         u"ERROR: Nesting level exceeded.y");
-}
-
-TEST_F(cJSONScriptTest, an_error_deep_inside_gives_back_every_level)
-{
+    // An error deep inside gives back every level.
     ASSERT_EQ(errorOf(nested(30, QStringLiteral(R"({"price": 10})"))), 424);
-
-    EXPECT_EQ(script_.Eval(nested(40, QStringLiteral("\"x\""))), u"x");
+    EXPECT_EQ(script_.Eval(nested(40, x)), u"x");
 }

@@ -20,35 +20,15 @@ int errorOf(const std::function<void()>& action)
 
 } // namespace
 
-TEST(cStringBuilder, grows_by_whole_chunks)
-{
-    // Characters appended, and the capacity they take.
-    const std::pair<int, int> cases[]
-        = { { 1, 8192 }, { 8192, 8192 }, { 8193, 16384 }, { 3 * 8192 + 1, 4 * 8192 } };
-    for (const auto& [appended, capacity] : cases) {
-        cStringBuilder sb;
-
-        sb.Append(QString(appended, QLatin1Char('x')));
-
-        EXPECT_EQ(sb.Length(), appended);
-        EXPECT_EQ(sb.Capacity(), capacity) << appended;
-    }
-}
-
-TEST(cStringBuilder, inserting_several_chunks_into_a_full_buffer)
-{
-    cStringBuilder sb;
-    sb.setChunkSize(4);
-    sb.Append(QStringLiteral("abcd"));
-
-    sb.Insert(2, QStringLiteral("123456789"));
-
-    EXPECT_EQ(sb.toString(), QStringLiteral("ab123456789cd"));
-    EXPECT_EQ(sb.Capacity(), 16);
-}
-
 TEST(cStringBuilder, edits_text_in_place)
 {
+    cStringBuilder chunks;
+    chunks.setChunkSize(4);
+    chunks.Append(QStringLiteral("abcd"));
+    // Several chunks inserted into a full buffer.
+    chunks.Insert(2, QStringLiteral("123456789"));
+    EXPECT_EQ(chunks.toString(), QStringLiteral("ab123456789cd"));
+    EXPECT_EQ(chunks.Capacity(), 16);
     cStringBuilder sb;
     sb.Append(QStringLiteral("mundo"));
 
@@ -62,15 +42,9 @@ TEST(cStringBuilder, edits_text_in_place)
     EXPECT_EQ(sb.toString(), QStringLiteral("ola, mundo!?\r\nfin"));
 }
 
-TEST(cStringBuilder, positions_beyond_the_text_raise_error_9_and_change_nothing)
+TEST(cStringBuilder, positions_beyond_the_text_or_chunk_sizes_that_do_not_fit_change_nothing)
 {
-    struct Case
-    {
-        const char* name;
-        std::function<void(cStringBuilder&)> action;
-        int error;
-    };
-    const Case cases[] = {
+    const std::tuple<const char*, std::function<void(cStringBuilder&)>, int> cases[] = {
         { "insert past the end", [](cStringBuilder& sb) { sb.Insert(4, QStringLiteral("x")); }, 9 },
         { "remove from past the end", [](cStringBuilder& sb) { sb.Remove(4, 0); }, 9 },
         { "remove running past the end", [](cStringBuilder& sb) { sb.Remove(1, 3); }, 9 },
@@ -81,19 +55,17 @@ TEST(cStringBuilder, positions_beyond_the_text_raise_error_9_and_change_nothing)
             6 },
         { "huge length", [](cStringBuilder& sb) { sb.Remove(1, 0x3FFFFFFF); }, 6 },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const auto& [name, action, error] : cases) {
+        SCOPED_TRACE(name);
         cStringBuilder sb;
         sb.Append(QStringLiteral("abc"));
 
-        EXPECT_EQ(errorOf([&] { c.action(sb); }), c.error);
+        EXPECT_EQ(errorOf([&] { action(sb); }), error);
         EXPECT_EQ(sb.toString(), QStringLiteral("abc"));
         EXPECT_EQ(sb.Capacity(), 8192);
     }
-}
 
-TEST(cStringBuilder, chunk_size_that_does_not_fit_raises_overflow_and_changes_nothing)
-{
+    // A chunk size that does not fit raises overflow and changes nothing.
     cStringBuilder sb;
 
     EXPECT_EQ(errorOf([&] { sb.setChunkSize(0x40000000); }), 6);
@@ -123,8 +95,20 @@ TEST(cStringBuilder, find_searches_only_the_text)
 
 // Removing keeps the storage; HeapMinimize leaves at most one free chunk, and a new string or
 // Clear take it all back.
-TEST(cStringBuilder, storage_is_kept_until_minimized_replaced_or_cleared)
+TEST(cStringBuilder, grows_by_whole_chunks_kept_until_minimized_replaced_or_cleared)
 {
+    // Characters appended, and the capacity they take.
+    const std::pair<int, int> cases[]
+        = { { 1, 8192 }, { 8192, 8192 }, { 8193, 16384 }, { 3 * 8192 + 1, 4 * 8192 } };
+    for (const auto& [appended, capacity] : cases) {
+        cStringBuilder sb;
+
+        sb.Append(QString(appended, QLatin1Char('x')));
+
+        EXPECT_EQ(sb.Length(), appended);
+        EXPECT_EQ(sb.Capacity(), capacity) << appended;
+    }
+
     cStringBuilder sb;
     EXPECT_EQ(sb.Capacity(), 0);
     sb.Append(QString(5 * 8192, QLatin1Char('x')));
