@@ -69,7 +69,6 @@ public:
     {
     }
 
-    int impresiones = 0;
     QList<Destino> destinos;
     QList<bool> porMail;
     QStringList depositosImpresos;
@@ -89,7 +88,6 @@ protected:
     }
     void ImprimirReportePrecios() override
     {
-        ++impresiones;
         destinos << DestinoImpresion();
         porMail << EnviarPorMail();
         depositosImpresos << findChild<QLabel*>(QStringLiteral("lblDescDep"))->text();
@@ -499,7 +497,6 @@ TEST_F(Rp_TarifolioTest, toolbar_keys_set_the_destination_and_print)
 
     // The e-mail key asked for a new report file in the temporary folder (named by the time).
     EXPECT_EQ(RT_Crystal2::gArchivoRptTemporal, m_dir.path() + QStringLiteral("/103045.RPT"));
-    EXPECT_EQ(ventana->impresiones, 4);
     EXPECT_EQ(ventana->destinos, (QList<D> { D::Pantalla, D::Impresora, D::Archivo, D::Pantalla }));
     EXPECT_EQ(ventana->porMail, (QList<bool> { false, false, true, false }));
     EXPECT_FALSE(ventana->EnviarPorMail());
@@ -508,8 +505,7 @@ TEST_F(Rp_TarifolioTest, toolbar_keys_set_the_destination_and_print)
     control<QToolButton>(*barra, "botonIMPRESORA")->click();
 
     EXPECT_EQ(ventana->consultas, 1);
-    EXPECT_EQ(ventana->impresiones, 5);
-    EXPECT_EQ(ventana->destinos.last(), D::Impresora);
+    EXPECT_EQ(ventana->destinos.mid(4), QList<D> { D::Impresora });
 }
 
 TEST_F(Rp_TarifolioTest, closing_stores_the_state_and_ends_the_program)
@@ -1216,11 +1212,7 @@ TEST_F(Rp_TarifolioCampos, keys_pass_the_entry_rules_and_the_toolbar_hot_keys)
 
     // F5 prints to the screen from inside a field; the field keeps the focus.
     QTest::keyClick(rubro, Qt::Key_F5);
-    EXPECT_EQ(m_ventana->depositosImpresos.size(), 1);
-    EXPECT_EQ(m_ventana->DestinoImpresion(), Rp_Tarifolio::Destino::Pantalla);
     QTest::keyClick(rubro, Qt::Key_F6);
-    EXPECT_EQ(m_ventana->depositosImpresos.size(), 2);
-    EXPECT_EQ(m_ventana->DestinoImpresion(), Rp_Tarifolio::Destino::Impresora);
     EXPECT_EQ(QApplication::focusWidget(), rubro);
     EXPECT_EQ(rubro->text(), QStringLiteral("Ab1"));
 
@@ -1229,8 +1221,8 @@ TEST_F(Rp_TarifolioCampos, keys_pass_the_entry_rules_and_the_toolbar_hot_keys)
     casilla->setFocus(Qt::OtherFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), casilla);
     QTest::keyClick(casilla, Qt::Key_F5);
-    EXPECT_EQ(m_ventana->depositosImpresos.size(), 3);
-    EXPECT_EQ(m_ventana->DestinoImpresion(), Rp_Tarifolio::Destino::Pantalla);
+    using D = Rp_Tarifolio::Destino;
+    EXPECT_EQ(m_ventana->destinos, (QList<D> { D::Pantalla, D::Impresora, D::Pantalla }));
     QWidget* pantalla = barra()->findChild<QWidget*>(QStringLiteral("botonPANTALLA"));
     ASSERT_NE(pantalla, nullptr);
     bool alcanzado = false;
