@@ -402,6 +402,19 @@ double columna(const QString& row, int i)
     return row.section(u'|', i, i).toDouble();
 }
 
+// The window's state for the cost analysis by code of the lists or groups `listas`.
+EstadoImpresion analisisPorCodigo(const QStringList& listas)
+{
+    EstadoImpresion e;
+    e.ModoCompras = true;
+    e.TipoLista = QStringLiteral("C");
+    e.chkAnalisisCostos = 1;
+    e.OptOrden << OpcionOrden { true, QStringLiteral("{v_ma_articulos.idarticulo}") };
+    e.OptGROUP = { false, false, false, true };
+    e.ListasAnalisis = listas;
+    return e;
+}
+
 // The first column of each row: the article codes of a query's rows.
 QStringList codigos(const QStringList& filas)
 {
@@ -1148,16 +1161,9 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
         return testsupport::readFile(csv);
     };
     const auto porImpresion = [&](qsizetype porTanda) {
-        EstadoImpresion e;
-        e.ModoCompras = true;
-        e.TipoLista = QStringLiteral("C");
-        e.chkAnalisisCostos = 1;
-        e.OptOrden << OpcionOrden { true, QStringLiteral("{v_ma_articulos.idarticulo}") };
-        e.OptGROUP = { false, false, false, true };
-        e.ListasAnalisis = entradas;
         TrabajoImpresion t;
         EXPECT_TRUE(ImpresionPrecios([&](const TrabajoImpresion& j) { t = j; }, porTanda)
-                        .ImprimirReportePrecios(e));
+                        .ImprimirReportePrecios(analisisPorCodigo(entradas)));
         print(QStringLiteral("RP_LISTAPRECIOSAC"), t.Seleccion, t.ListaFormulasReporte, csv,
             t.CamposOrden);
         return testsupport::readFile(csv);
@@ -1352,14 +1358,8 @@ TEST_F(PriceListDefinitions, reads_every_grouping_and_sort_in_the_reports_order_
         }
     }
     SCOPED_TRACE("RP_LISTAPRECIOSAC");
-    EstadoImpresion analisis;
-    analisis.ModoCompras = true;
-    analisis.TipoLista = QStringLiteral("C");
-    analisis.chkAnalisisCostos = 1;
-    analisis.OptOrden << OpcionOrden { true, QStringLiteral("{v_ma_articulos.idarticulo}") };
-    analisis.OptGROUP = { false, false, false, true };
     QStringList plan;
-    planDe(analisis, plan);
+    planDe(analisisPorCodigo({}), plan);
 }
 
 } // namespace
