@@ -126,10 +126,9 @@ protected:
         price("   1", "000004", 50, 60, true);
         price("   1", "000005", 10, 20, false);
         price("   3", "000006", 10, 20, false);
-        exec(QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS (IDARTICULO, USUARIO, L1) "
-                            "VALUES ('000009', 'otro/PC9', '   7')"));
-        exec(QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS (IDARTICULO, USUARIO, L1) "
-                            "VALUES ('000009', 'ana/PC1', '   7')"));
+        exec(
+            QStringLiteral("INSERT INTO AUX_ANALISISCOSTOS (IDARTICULO, USUARIO, L1) "
+                           "VALUES ('000009', 'otro/PC9', '   7'), ('000009', 'ana/PC1', '   7')"));
     }
 
     // A statement the program's provider does not take (triggers), on a connection of its own.

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTreeView>
@@ -12,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "ConfigFormDemo.h"
-#include "support/QtPrinters.h"
 #include "platform/Twips.h"
+#include "pricelists/Plantillas.h"
+#include "support/FakeDialogs.h"
+#include "support/QtPrinters.h"
+#include "support/TestEnvironment.h"
 
 using testsupport::FrmPrueba;
 
@@ -30,9 +32,19 @@ QStringList texto(const QList<FilaConfigForm>& filas)
 
 const QString Plantilla = QStringLiteral("@FrmPrueba@Mayoristas");
 
+const QString Ventana = QStringLiteral("FrmPrueba");
+
 class ConfigFormStore : public testsupport::ConfigFormDemo
 {
+protected:
+    // Saves the form's state as the template `nombre`.
+    void graba(FrmPrueba& form, const QString& nombre)
+    {
+        form.CboPlantilla->setEditText(nombre);
+        ASSERT_TRUE(Plantillas::GrabaPlantillaForm(Ventana, &form));
+    }
 };
+using PlantillasDemo = ConfigFormStore;
 
 } // namespace
 
@@ -140,8 +152,7 @@ TEST_F(ConfigFormStore, a_saved_state_comes_back_into_a_changed_window)
 
     // A text comes back trimmed.
     EXPECT_EQ(otra.txtfields[1]->text(), QStringLiteral("D'Angelo"));
-    EXPECT_TRUE(otra.chkSuelto->isChecked());
-    EXPECT_TRUE(otra.OptOrden[1]->isChecked());
+    EXPECT_TRUE(otra.chkSuelto->isChecked() && otra.OptOrden[1]->isChecked());
     EXPECT_FALSE(otra.OptOrden[0]->isChecked());
     EXPECT_EQ(otra.CmbCond->currentIndex(), 1);
     EXPECT_EQ(otra.ListView1->header()->sectionSize(1), 150);
@@ -214,9 +225,8 @@ TEST_F(ConfigFormStore, rows_written_by_the_suites_other_programs_apply)
     ASSERT_TRUE(ConfigForm::RecuperaConfigForm(&form, QStringLiteral("@FrmPrueba@Otra")));
 
     EXPECT_EQ(form.txtfields[1]->text(), QStringLiteral("Clavos"));
-    EXPECT_TRUE(form.ChkCol[1]->isChecked());
+    EXPECT_TRUE(form.ChkCol[1]->isChecked() && form.OptSolo->isChecked());
     EXPECT_FALSE(form.ChkCol[0]->isChecked());
-    EXPECT_TRUE(form.OptSolo->isChecked());
     EXPECT_EQ(form.txtNota->text(), QStringLiteral("primera"));
 }
 
@@ -276,9 +286,9 @@ TEST_F(ConfigFormStore, a_grid_gets_its_widths_in_order_and_the_last_one_set_hid
 
     ConfigForm::RecuperaConfigForm(&form, QStringLiteral("@FrmPrueba@g"));
 
-    EXPECT_EQ(form.GrdDatos->columnWidth(0), Twips::toPixels(1500));
-    EXPECT_EQ(form.GrdDatos->columnWidth(1), Twips::toPixels(3000));
-    EXPECT_EQ(form.GrdDatos->columnWidth(2), 0);
+    EXPECT_EQ((QList<int> { form.GrdDatos->columnWidth(0), form.GrdDatos->columnWidth(1),
+                  form.GrdDatos->columnWidth(2) }),
+        (QList<int> { Twips::toPixels(1500), Twips::toPixels(3000), 0 }));
     EXPECT_EQ(form.GrdDatos->property("PageSize").toString(), QStringLiteral("50"));
 }
 
@@ -312,4 +322,61 @@ TEST_F(ConfigFormStore, a_plain_state_brings_the_window_back_onto_the_screen)
     ajena.move(5, 5);
     ConfigForm::RecuperaConfigForm(&ajena, QString());
     EXPECT_EQ(ajena.x(), 5);
+}
+
+TEST_F(PlantillasDemo, saved_templates_are_listed_and_the_box_keeps_the_name_just_saved)
+{
+    FrmPrueba form;
+    graba(form, QStringLiteral("Mayoristas"));
+    graba(form, QStringLiteral("D'Angelo y Cía"));
+    // A template of another window never shows up here.
+    FrmPrueba otra;
+    otra.setObjectName(QStringLiteral("FrmOtra"));
+    otra.CboPlantilla->setEditText(QStringLiteral("Ajena"));
+    Plantillas::GrabaPlantillaForm(QStringLiteral("FrmOtra"), &otra);
+
+    QStringList entradas;
+    for (int i = 0; i < form.CboPlantilla->count(); ++i)
+        entradas << form.CboPlantilla->itemText(i);
+    EXPECT_EQ(
+        entradas, (QStringList { QStringLiteral("D'Angelo y Cía"), QStringLiteral("Mayoristas") }));
+    EXPECT_EQ(form.CboPlantilla->currentText(), QStringLiteral("D'Angelo y Cía"));
+    Plantillas::CargaComboPlantillas(Ventana, &form);
+    EXPECT_EQ(form.CboPlantilla->currentText(), QStringLiteral("General"));
+}
+
+TEST_F(PlantillasDemo, a_blank_name_does_nothing_on_the_button_and_is_refused_in_the_menu)
+{
+    for (const QString& nombre : { QString(), QStringLiteral("   ") }) {
+        FrmPrueba form;
+        form.CboPlantilla->setEditText(nombre);
+        testsupport::messages().clear();
+
+        EXPECT_FALSE(Plantillas::BotonPlantilla(Ventana, &form));
+        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+        testsupport::messages().answer(Msg::Ok);
+        EXPECT_FALSE(Plantillas::MenuPlantilla(QStringLiteral("Grabar"), Ventana, &form));
+
+        ASSERT_EQ(testsupport::messages().shown().size(), 1);
+        const testsupport::ShownBox& caja = testsupport::messages().shown().first();
+        EXPECT_EQ(caja.text, QStringLiteral("Debe seleccionar una plantilla"));
+        EXPECT_EQ(caja.title, QStringLiteral("Aviso al Operador"));
+        EXPECT_EQ(caja.style, Msg::Information);
+        EXPECT_TRUE(filasGuardadas(QStringLiteral("FrmPrueba@FrmPrueba@") + nombre).isEmpty());
+    }
+}
+
+TEST_F(PlantillasDemo, a_name_with_leading_blanks_is_saved_as_typed_but_deleted_trimmed)
+{
+    FrmPrueba form;
+    graba(form, QStringLiteral("  Ofertas"));
+    graba(form, QStringLiteral("D'Angelo"));
+
+    form.CboPlantilla->setEditText(QStringLiteral("  Ofertas"));
+    Plantillas::BorraPlantillaForm(Ventana, &form);
+    form.CboPlantilla->setEditText(QStringLiteral("D'Angelo"));
+    Plantillas::BorraPlantillaForm(Ventana, &form);
+
+    EXPECT_FALSE(filasGuardadas(QStringLiteral("FrmPrueba@FrmPrueba@  Ofertas")).isEmpty());
+    EXPECT_TRUE(filasGuardadas(QStringLiteral("FrmPrueba@FrmPrueba@D'Angelo")).isEmpty());
 }

@@ -50,17 +50,25 @@ TEST(FormulaSeleccion, writes_the_row_condition_of_each_bound_shape)
     }
 }
 
-TEST(FormulaSeleccion, wraps_text_fields_in_trims_and_doubles_in_tonumber)
+TEST(FormulaSeleccion, wraps_text_fields_in_trims_doubles_in_tonumber_and_writes_date_literals)
 {
     FiltroSeleccion recortado = texto("A", "");
     recortado.SinRecorte = 0;
-    const FiltroSeleccion doble { "10", "20", "{x}", adDouble, 0, QString() };
-
-    EXPECT_EQ(arma({ recortado }), QStringLiteral("TrimLeft(TrimRight({x})) >= 'A' "));
-    EXPECT_EQ(arma({ doble }), QStringLiteral("tonumber({x}) >= 10  AND tonumber({x}) <= 20 "));
-    // Equal bounds are one value, not a range upside down.
-    const FiltroSeleccion uno { "5", "5", "{x}", adDouble, 0, QString() };
-    EXPECT_EQ(arma({ uno }), QStringLiteral("tonumber({x}) >= 5  AND tonumber({x}) <= 5 "));
+    const struct
+    {
+        FiltroSeleccion fila;
+        const char* esperado;
+    } filas[] = {
+        { recortado, "TrimLeft(TrimRight({x})) >= 'A' " },
+        { { "10", "20", "{x}", adDouble, 0, {} }, "tonumber({x}) >= 10  AND tonumber({x}) <= 20 " },
+        // Equal bounds are one value, not a range upside down.
+        { { "5", "5", "{x}", adDouble, 0, {} }, "tonumber({x}) >= 5  AND tonumber({x}) <= 5 " },
+        { { "01/03/2024", "31/03/2024", "{f}", adDate, 0, {} },
+            "{f} >= Date(2024,03,01)  AND {f} <= Date(2024,03,31) " },
+        { { "01/03/2024", "", "{f}", adDate, 0, {} }, "{f} >= Date(2024,03,01) " },
+    };
+    for (const auto& f : filas)
+        EXPECT_EQ(arma({ f.fila }), QLatin1String(f.esperado));
 }
 
 TEST(FormulaSeleccion, joins_rows_with_their_connector_as_written)
@@ -73,14 +81,6 @@ TEST(FormulaSeleccion, joins_rows_with_their_connector_as_written)
     EXPECT_EQ(arma({ texto("", "", "{a}", "OR"), texto("1", "", "{b}", "OR") }),
         QStringLiteral("{b} >= '1' "));
     EXPECT_EQ(arma({ texto("", "", "{a}"), texto(" ", "", "{b}") }), QString());
-}
-
-TEST(FormulaSeleccion, writes_dates_as_formula_date_literals)
-{
-    const FiltroSeleccion fechas { "01/03/2024", "31/03/2024", "{f}", adDate, 0, QString() };
-
-    EXPECT_EQ(
-        arma({ fechas }), QStringLiteral("{f} >= Date(2024,03,01)  AND {f} <= Date(2024,03,31) "));
 }
 
 TEST(FormulaSeleccion, refuses_the_first_bad_row_and_leaves_the_formula_alone)
@@ -98,6 +98,9 @@ TEST(FormulaSeleccion, refuses_the_first_bad_row_and_leaves_the_formula_alone)
         { FiltroSeleccion { "01/03/2024", "xx", "{f}", adDate, 0, QString() },
             "Fecha Desde Incorrecta , Campo : {f}" },
         { FiltroSeleccion { "", "32/13/2024", "{f}", adDate, 0, QString() },
+            "Fecha Desde Incorrecta , Campo : {f}" },
+        // A lone lower date is not range checked but must be a date.
+        { FiltroSeleccion { "mañana", "", "{f}", adDate, 0, QString() },
             "Fecha Desde Incorrecta , Campo : {f}" },
         { FiltroSeleccion { "9", "10", "{n}", adSmallInt, 0, QString() }, nullptr },
         { FiltroSeleccion { "11", "10", "{n}", adSmallInt, 0, QString() },
@@ -118,15 +121,4 @@ TEST(FormulaSeleccion, refuses_the_first_bad_row_and_leaves_the_formula_alone)
             EXPECT_EQ(mensaje, QStringLiteral("<sin mensaje>"));
         }
     }
-}
-
-TEST(FormulaSeleccion, a_lone_lower_date_is_not_range_checked_but_must_be_a_date)
-{
-    QString mensaje;
-    const FiltroSeleccion soloDesde { "01/03/2024", "", "{f}", adDate, 0, QString() };
-    const FiltroSeleccion noFecha { "mañana", "", "{f}", adDate, 0, QString() };
-
-    EXPECT_EQ(arma({ soloDesde }), QStringLiteral("{f} >= Date(2024,03,01) "));
-    EXPECT_EQ(arma({ noFecha }, &mensaje), QStringLiteral("<sin tocar>"));
-    EXPECT_EQ(mensaje, QStringLiteral("Fecha Desde Incorrecta , Campo : {f}"));
 }

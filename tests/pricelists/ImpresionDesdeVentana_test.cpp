@@ -3,21 +3,19 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUuid>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -34,9 +32,11 @@
 #include "pricelists/TBarRep.h"
 #include "reportengine/AdoReportDataSource.h"
 #include "reportengine/CsvSink.h"
+#include "reportengine/DefinitionLoader.h"
 #include "reportengine/PageSink.h"
 #include "reportengine/PageText.h"
 #include "reportengine/ReportJob.h"
+#include "reportengine/SelectionPlanner.h"
 #include "reports/DLL_Print.h"
 #include "reports/RT_Crystal2.h"
 #include "reports/ReportEngineControl.h"
@@ -53,7 +53,6 @@
 #include "support/TestEnvironment.h"
 #include "support/TestFiles.h"
 
-#include "ListaImpresa.h"
 #include "VentanaDemoTest.h"
 
 // The price list printed from the main window on a demo database, as the operator does it: the
@@ -62,8 +61,26 @@
 // printer through recorded outputs).
 namespace {
 
-using listaimpresa::codes;
-using listaimpresa::pdfText;
+// pdftotext -layout; empty text when it fails.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The six-digit article codes that start the lines, in the order printed.
+QStringList codes(const QString& text)
+{
+    QStringList out;
+    static const QRegularExpression line(
+        QStringLiteral("^\\s*(\\d{6})\\s"), QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(text); it.hasNext();)
+        out << it.next().captured(1);
+    return out;
+}
 
 QString money(double value)
 {
@@ -289,7 +306,56 @@ protected:
         return pdfText(pdf);
     }
 
-    QStringList rows(const QString& sql) const { return listaimpresa::rows(m_sqlName, sql); }
+    // The rows of `sql` on the test's own connection, each row's columns joined by "|".
+    QStringList rows(const QString& sql) const
+    {
+        QSqlQuery query(QSqlDatabase::database(m_sqlName));
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
+        QStringList out;
+        while (query.next()) {
+            QStringList row;
+            for (int c = 0; c < query.record().count(); ++c)
+                row << query.value(c).toString();
+            out << row.join(u'|');
+        }
+        return out;
+    }
+    QString definition(const QString& name) const
+    {
+        return m_dir.filePath(QStringLiteral("reports/") + name + QStringLiteral(".rpt"));
+    }
+
+    // Runs the definition `report` alone on the open database: into a PDF whose text it
+    // returns, or into the data file `csv` whose text it returns; empty text after a failure.
+    QString print(const QString& report, const QString& selection, const QStringList& formulas,
+        const QString& csv = QString(),
+        const QStringList& sort = { QStringLiteral("+{v_ma_articulos.idarticulo}") })
+    {
+        AdoReportDataSource source(m_objects.gDB.gCnn(), SqlDialect::SQLite);
+        std::optional<CsvSink> records;
+        std::optional<NullPageSink> pages;
+        ReportJobRequest request;
+        request.definitionFile = definition(report);
+        request.connection = &source;
+        request.selection = selection;
+        request.formulas = formulas;
+        request.sortFields = sort;
+        request.outputFile = m_dir.filePath(report + QStringLiteral(".pdf"));
+        if (!csv.isEmpty()) {
+            request.destination = ReportDestination::Sink;
+            request.sink = &pages.emplace(&records.emplace(csv, QLocale()));
+            request.records = &*records;
+        }
+        ReportJob job;
+        if (!job.run(request)) {
+            ADD_FAILURE() << report.toStdString() << ": " << job.errorString().toStdString();
+            return QString();
+        }
+        if (csv.isEmpty())
+            return pdfText(request.outputFile);
+        EXPECT_TRUE(records->close()) << records->errorString().toStdString();
+        return QString::fromUtf8(testsupport::readFile(csv));
+    }
     void exec(const QString& sql) const
     {
         QSqlQuery query(QSqlDatabase::database(m_sqlName));
@@ -336,6 +402,36 @@ double columna(const QString& row, int i)
     return row.section(u'|', i, i).toDouble();
 }
 
+// The window's state for the cost analysis by code of the lists or groups `listas`.
+EstadoImpresion analisisPorCodigo(const QStringList& listas)
+{
+    EstadoImpresion e;
+    e.ModoCompras = true;
+    e.TipoLista = QStringLiteral("C");
+    e.chkAnalisisCostos = 1;
+    e.OptOrden << OpcionOrden { true, QStringLiteral("{v_ma_articulos.idarticulo}") };
+    e.OptGROUP = { false, false, false, true };
+    e.ListasAnalisis = listas;
+    return e;
+}
+
+// The first column of each row: the article codes of a query's rows.
+QStringList codigos(const QStringList& filas)
+{
+    QStringList out;
+    for (const QString& fila : filas)
+        out << fila.section(u'|', 0, 0);
+    return out;
+}
+
+// The codes printed, in code order: for a list printed in groups.
+QStringList ordenados(const QString& texto)
+{
+    QStringList out = codes(texto);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
 {
     // Conditions of cents of a percent on class 4 of the first two articles: each price is the
@@ -344,35 +440,25 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
     exec(QStringLiteral(
         "INSERT INTO V_ta_Cpra_Vta (idCOND_CPRA_VTA, DESCRIPCION, PORCRECARGO) "
         "VALUES ('  90', 'Recargo fino', 12.75), ('  91', 'Descuento fino', -8.25)"));
-    QStringList codigos1;
-    for (const QString& row : rows(QString::fromLatin1(PreciosLista1).arg(QString())))
-        codigos1 << row.section(u'|', 0, 0);
+    const QStringList codigos1 = codigos(rows(QString::fromLatin1(PreciosLista1).arg(QString())));
     ASSERT_GT(codigos1.size(), 10);
-    for (const auto& [i, precio] : { std::pair { 0, "19556.98" }, std::pair { 1, "2.97" } })
-        exec(QStringLiteral("UPDATE MA_PRECIOS SET PRECIO4 = %1 WHERE IdLista = '   1' AND "
-                            "IdArticulo = '%2'")
-                 .arg(QLatin1String(precio), codigos1[i]));
-    const QStringList lista1 = rows(QString::fromLatin1(PreciosLista1).arg(QString()));
-    const QString empresa = QString::fromUtf8("Ferretería y Almacén El Progreso S.R.L.");
     // Two offers in list 1: the first article's in March, the second's from February to March.
     exec(QStringLiteral("UPDATE MA_PRECIOS SET FhOfertaDesde = NULL, FhOfertaHasta = NULL"));
-    exec(QStringLiteral(
-        "UPDATE MA_PRECIOS SET FhOfertaDesde = '2024-03-01 00:00:00', FhOfertaHasta = "
-        "'2024-03-31 00:00:00' WHERE IdLista = '   1' AND IdArticulo = '%1'")
-             .arg(codigos1[0]));
-    exec(QStringLiteral(
-        "UPDATE MA_PRECIOS SET FhOfertaDesde = '2024-02-01 00:00:00', FhOfertaHasta = "
-        "'2024-03-31 00:00:00' WHERE IdLista = '   1' AND IdArticulo = '%1'")
-             .arg(codigos1[1]));
+    for (const auto& [i, precio, mes] :
+        { std::tuple { 0, "19556.98", "03" }, std::tuple { 1, "2.97", "02" } })
+        exec(QStringLiteral("UPDATE MA_PRECIOS SET PRECIO4 = %1, FhOfertaDesde = '2024-%2-01 "
+                            "00:00:00', FhOfertaHasta = '2024-03-31 00:00:00' WHERE IdLista = "
+                            "'   1' AND IdArticulo = '%3'")
+                 .arg(QLatin1String(precio), QLatin1String(mes), codigos1[i]));
+    const QStringList lista1 = rows(QString::fromLatin1(PreciosLista1).arg(QString()));
+    const QString empresa = QString::fromUtf8("Ferretería y Almacén El Progreso S.R.L.");
     // The articles of list 1 in warehouse 2 (or in none), with their stock there and class 1.
     const QStringList stock = rows(QStringLiteral(
         "SELECT p.IdArticulo, s.Stock, p.PRECIO1 FROM V_MA_PRECIOS p JOIN V_MA_ARTICULOS a ON "
         "a.IDARTICULO = p.IdArticulo LEFT JOIN STK_MA_ARTICULOS s ON s.IDARTICULO = a.IDARTICULO "
         "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0 AND (s.DEPOSITO = '   2' OR "
         "s.DEPOSITO = '' OR s.DEPOSITO IS NULL) ORDER BY p.IdArticulo"));
-    QStringList deposito2;
-    for (const QString& row : stock)
-        deposito2 << row.section(u'|', 0, 0);
+    const QStringList deposito2 = codigos(stock);
     ASSERT_FALSE(deposito2.isEmpty());
     const auto ofertas = [](const char* desde, const char* hasta) {
         return [=](Ventana& v) {
@@ -428,9 +514,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                                         "JOIN V_TA_RUBROS r ON r.IdRubro = a.idrubro "
                                         "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0")))
                     EXPECT_TRUE(t.contains(rubro)) << rubro.toStdString();
-                QStringList ordenados = codes(t);
-                std::sort(ordenados.begin(), ordenados.end());
-                EXPECT_EQ(ordenados, codigos1);
+                EXPECT_EQ(ordenados(t), codigos1);
                 for (const QString& row : lista1.mid(0, 8))
                     EXPECT_TRUE(termina(t, row, { money(conRecargo(columna(row, 3), 12.5)) }))
                         << row.toStdString();
@@ -467,9 +551,7 @@ TEST_F(ImpresionDesdeVentana, sales_lists_print_what_the_window_asks_for)
                 EXPECT_TRUE(t.contains(QRegularExpression(
                     QStringLiteral("Tarjeta de\\s.*crédito 3 cuotas\\s+.*\\(12\\.5%\\)"),
                     QRegularExpression::DotMatchesEverythingOption)));
-                QStringList ordenados = codes(t);
-                std::sort(ordenados.begin(), ordenados.end());
-                EXPECT_EQ(ordenados, codigos1);
+                EXPECT_EQ(ordenados(t), codigos1);
                 for (const QString& row : lista1) {
                     const double p4 = columna(row, 5);
                     EXPECT_TRUE(termina(t, row,
@@ -716,8 +798,7 @@ TEST_F(
                 texto, QRegularExpression::escape(titulo) + QStringLiteral("(?!\\s+(por|de) )")))
             << titulo.toStdString();
         if (caso.parametro[0] && !analisis) {
-            QStringList impresos = codes(texto);
-            std::sort(impresos.begin(), impresos.end());
+            const QStringList impresos = ordenados(texto);
             for (const QString& suspendido : suspendidosC)
                 EXPECT_FALSE(impresos.contains(suspendido)) << suspendido.toStdString();
             if (caso.agrupamiento == 2) {
@@ -987,10 +1068,7 @@ TEST_F(ImpresionDesdeVentana, cost_analysis_prints_each_lists_price_utility_and_
     EXPECT_TRUE(texto.contains(QStringLiteral("Análisis de Costos")));
     EXPECT_TRUE(hasLine(texto, QStringLiteral("Mostrador\\s+4\\s*$")));
     EXPECT_FALSE(texto.contains(QStringLiteral("Ajena")));
-    QStringList impresos;
-    for (const QString& f : filas)
-        impresos << f.section(u'|', 0, 0);
-    EXPECT_EQ(codes(texto), impresos);
+    EXPECT_EQ(codes(texto), codigos(filas));
     // Each list's price and utility where the article has a price there, blank where not.
     int enAmbas = 0;
     for (const QString& f : filas) {
@@ -1071,11 +1149,6 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
     exec(QStringLiteral("DELETE FROM MA_PRECIOS WHERE IdLista = '   4' AND rowid % 3 = 0"));
     const QStringList entradas
         = { QStringLiteral("Mayoristas"), QStringLiteral("Mostrador"), QStringLiteral("   4") };
-    const auto lee = [](const QString& archivo) {
-        QFile f(archivo);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << archivo.toStdString();
-        return f.readAll();
-    };
     const QString csv = m_dir.filePath(QStringLiteral("analisis.csv"));
     const auto porVentana = [&] {
         const auto ventana = carga(QStringLiteral("C"));
@@ -1085,35 +1158,15 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
         QFile::remove(csv);
         EXPECT_TRUE(RT_Crystal2::ExportarArchivoReporte(RT_Crystal2::gArchivoRptTemporal, csv, 5));
         QFile::remove(RT_Crystal2::gArchivoRptTemporal);
-        return lee(csv);
+        return testsupport::readFile(csv);
     };
     const auto porImpresion = [&](qsizetype porTanda) {
-        EstadoImpresion e;
-        e.ModoCompras = true;
-        e.TipoLista = QStringLiteral("C");
-        e.chkAnalisisCostos = 1;
-        e.OptOrden << OpcionOrden { true, QStringLiteral("{v_ma_articulos.idarticulo}") };
-        e.OptGROUP = { false, false, false, true };
-        e.ListasAnalisis = entradas;
         TrabajoImpresion t;
         EXPECT_TRUE(ImpresionPrecios([&](const TrabajoImpresion& j) { t = j; }, porTanda)
-                        .ImprimirReportePrecios(e));
-        AdoReportDataSource datos(m_objects.gDB.gCnn(), SqlDialect::SQLite);
-        CsvSink registros(csv, QLocale(QLocale::Spanish, QLocale::Argentina));
-        NullPageSink paginas(&registros);
-        ReportJobRequest pedido;
-        pedido.definitionFile = m_dir.filePath(QStringLiteral("reports/RP_LISTAPRECIOSAC.rpt"));
-        pedido.connection = &datos;
-        pedido.selection = t.Seleccion;
-        pedido.sortFields = t.CamposOrden;
-        pedido.formulas = t.ListaFormulasReporte;
-        pedido.destination = ReportDestination::Sink;
-        pedido.sink = &paginas;
-        pedido.records = &registros;
-        ReportJob job;
-        EXPECT_TRUE(job.run(pedido)) << job.errorString().toStdString();
-        EXPECT_TRUE(registros.close());
-        return lee(csv);
+                        .ImprimirReportePrecios(analisisPorCodigo(entradas)));
+        print(QStringLiteral("RP_LISTAPRECIOSAC"), t.Seleccion, t.ListaFormulasReporte, csv,
+            t.CamposOrden);
+        return testsupport::readFile(csv);
     };
     // The first line where two files part.
     const auto diferencia = [](const QByteArray& a, const QByteArray& b) {
@@ -1144,6 +1197,169 @@ TEST_F(AnalisisCostosPorTandas, prints_the_same_csv_whatever_the_batch_of_price_
     EXPECT_EQ(diferencia(porImpresion(997), entera), "");
     EXPECT_EQ(diferencia(ventana, entera), "");
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+}
+
+// The price-list definitions printed straight through the report engine on a catalogue of 120
+// articles, whose statistics decide the query plans.
+class PriceListDefinitions : public ImpresionDesdeVentana
+{
+protected:
+    PriceListDefinitions()
+        : ImpresionDesdeVentana(120)
+    {
+    }
+
+    void SetUp() override
+    {
+        ImpresionDesdeVentana::SetUp();
+        if (HasFatalFailure())
+            return;
+        abrePrincipal();
+    }
+};
+
+// The selection the printing builds for a plain sales list of the given lists.
+QString salesSelection(const QString& lists)
+{
+    return QStringLiteral(
+        " {V_MA_PRECIOS.TIPOLISTA} = 'V'  AND  {v_ma_articulos.SUSPENDIDO} = False"
+        " AND {V_MA_PRECIOS.IdLista} in [%1]")
+        .arg(lists);
+}
+
+// The data file a customer gets reads like the page: the captions printed over the columns,
+// only the lists shown (no stock without a warehouse), the amounts with their two decimals.
+TEST_F(PriceListDefinitions, the_csv_has_the_printed_captions_and_only_the_columns_shown)
+{
+    const QStringList expected = rows(QStringLiteral(
+        "SELECT p.IdArticulo, a.Descripcion, p.PRECIO1, p.PRECIO3 FROM V_MA_PRECIOS p "
+        "JOIN V_MA_ARTICULOS a ON a.IDARTICULO = p.IdArticulo "
+        "WHERE p.IdLista = '   1' AND a.SUSPENDIDO = 0 ORDER BY p.IdArticulo"));
+
+    const QStringList lines
+        = print(QStringLiteral("RP_ListaPrecios"), salesSelection(QStringLiteral("'   1'")),
+            { QStringLiteral("Precio1='Contado'"), QStringLiteral("Precio3='Tarjeta'"),
+                QStringLiteral("ConStock=0"),
+                QStringLiteral("OcultarColumnas = '0 - 2 - 4 - 5 - 6 - 7 - 8 - '") },
+            m_dir.filePath(QStringLiteral("lista.csv")))
+              .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_EQ(lines.size(), expected.size() + 1);
+    EXPECT_EQ(lines.first(), QStringLiteral("Código;Descripción;Contado;Tarjeta"));
+    const auto amount = [](const QString& value) {
+        return QString::number(value.toDouble(), 'f', 2).replace(u'.', u',');
+    };
+    // Descriptions with inch marks are quoted.
+    const auto text = [](QString value) {
+        return value.contains(u'"') ? u'"' + value.replace(u'"', QStringLiteral("\"\"")) + u'"'
+                                    : value;
+    };
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const QStringList row = expected.at(i).split(u'|');
+        EXPECT_EQ(lines.at(i + 1),
+            QStringList({ row[0], text(row[1]), amount(row[2]), amount(row[3]) }).join(u';'));
+    }
+}
+
+TEST_F(PriceListDefinitions, labels_of_one_list_per_page_keep_each_list_on_its_own_sheets)
+{
+    const QStringList names = rows(QStringLiteral("SELECT DISTINCT Nombre FROM V_MA_PRECIOS WHERE "
+                                                  "IdLista IN ('   1', '   3') ORDER BY IdLista"));
+
+    const QString text
+        = print(QStringLiteral("MA_PRE2"), salesSelection(QStringLiteral("'   1', '   3'")),
+            { QStringLiteral("VariasListas=1"), QStringLiteral("CortePorLista='-1'") });
+
+    ASSERT_EQ(names.size(), 2);
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    bool second = false;
+    for (const QString& page : pages) {
+        second |= page.contains(names[1]);
+        // Every page holds labels of one list, the first list's pages first.
+        EXPECT_NE(page.contains(names[0]), page.contains(names[1])) << page.toStdString();
+        EXPECT_FALSE(second && page.contains(names[0]));
+    }
+}
+
+// The first page comes at once only when the database gives the rows in the report's order from
+// its indexes: a sort of every row before the first would grow with the data. So for the cost
+// analysis by code, whose price join is found by its key rather than built whole first.
+TEST_F(PriceListDefinitions, reads_every_grouping_and_sort_in_the_reports_order_without_sorting)
+{
+    // The plan of the statement the report runs for the window's state `e`.
+    const auto planDe = [&](const EstadoImpresion& e, QStringList& plan) {
+        const ImpresionPrecios::Resultado job
+            = ImpresionPrecios::armaTrabajo(e, QStringLiteral("Casa"), QStringLiteral("ana/PC1"));
+        ASSERT_TRUE(job.ok) << job.mensaje.toStdString();
+        const auto def = DefinitionLoader::loadFile(definition(job.trabajo.NombreReporte), nullptr);
+        ASSERT_TRUE(def.has_value());
+        RenderOptions options;
+        options.selection = job.trabajo.Seleccion;
+        options.sortFields = job.trabajo.CamposOrden;
+        options.formulas = job.trabajo.ListaFormulasReporte;
+        ReportRenderer renderer(*def, options);
+        AdoReportDataSource source(m_objects.gDB.gCnn(), SqlDialect::SQLite);
+        ASSERT_TRUE(renderer.prepare(source)) << renderer.errorString().toStdString();
+        plan = rows(QStringLiteral("EXPLAIN QUERY PLAN ")
+            + SelectionPlanner::withLiterals(
+                renderer.query().sql, renderer.query().parameters, SqlDialect::SQLite));
+        ASSERT_FALSE(plan.isEmpty());
+        EXPECT_FALSE(plan.join(u'\n').contains(QStringLiteral("TEMP B-TREE")))
+            << plan.join(u'\n').toStdString();
+        EXPECT_FALSE(plan.join(u'\n').contains(QStringLiteral("MATERIALIZE")))
+            << plan.join(u'\n').toStdString();
+    };
+    const struct
+    {
+        const char* report;
+        std::array<bool, 4> grouping; // section, family, supplier, none
+    } groupings[] = {
+        { "RP_ListaPrecios", { false, false, false, true } },
+        { "RP_ListaPreciosRubro", { true, false, false, false } },
+        { "RP_ListaPreciosFamilia", { false, true, false, false } },
+        { "RP_ListaPreciosProveedor", { false, false, true, false } },
+    };
+    for (const auto& g : groupings) {
+        for (const bool byDescription : { false, true }) {
+            for (const char* last : { "1", "2" }) {
+                SCOPED_TRACE(
+                    std::string(g.report) + (byDescription ? " descripcion " : " codigo ") + last);
+                EstadoImpresion e;
+                e.ListaDesde = QStringLiteral("1");
+                e.ListaHasta = QString::fromLatin1(last);
+                for (int i = 0; i <= 8; ++i)
+                    e.ChkFiltro << CasillaPrecio { i >= 1 && i <= 4 ? 1 : 0, QString::number(i),
+                        QStringLiteral("Clase %1").arg(i) };
+                e.OptOrden << OpcionOrden {
+                    !byDescription, QStringLiteral("{v_ma_articulos.idarticulo}")
+                } << OpcionOrden { byDescription, QStringLiteral("{v_ma_articulos.descripcion}") };
+                e.OptGROUP = { g.grouping[0], g.grouping[1], g.grouping[2], g.grouping[3] };
+                e.Deposito = QStringLiteral("1");
+                QStringList plan;
+
+                ASSERT_NO_FATAL_FAILURE(planDe(e, plan));
+
+                // In description order the articles come in no order of the file: a step that
+                // goes on to the table reads a page at random for every row.
+                if (byDescription) {
+                    static const QRegularExpression perArticle(QStringLiteral(
+                        "^(SCAN|SEARCH) (V_MA_ARTICULOS|p|STK_MA_ARTICULOS|STK_PRIMERO|s) "));
+                    for (const QString& row : plan) {
+                        const QString step = row.section(u'|', 3);
+                        if (perArticle.match(step).hasMatch()) {
+                            EXPECT_TRUE(step.contains(QStringLiteral("COVERING INDEX")))
+                                << step.toStdString();
+                        }
+                    }
+                }
+            }
+        }
+    }
+    SCOPED_TRACE("RP_LISTAPRECIOSAC");
+    QStringList plan;
+    planDe(analisisPorCodigo({}), plan);
 }
 
 } // namespace

@@ -57,11 +57,9 @@ TEST(ImpresionPrecios, worked_example_of_a_plain_sales_list)
             QStringLiteral("Cond_Cpra_Vta_Descripcion=''"), QStringLiteral("ConStock=0"),
             QStringLiteral("IncluirMargen=0"), QStringLiteral("MargenResumido=0") }));
     EXPECT_EQ(t.NombreReporte, QStringLiteral("RP_ListaPrecios"));
-    EXPECT_EQ(t.Formula1, QStringLiteral("Nombreempresa = 'Casa Demo'"));
-    EXPECT_EQ(t.Formula2, QString());
-    EXPECT_EQ(t.Formula3, QString());
-    EXPECT_EQ(t.Formula4, QString());
-    EXPECT_EQ(t.Formula5, QStringLiteral("OcultarColumnas = '2 - 3 - 4 - 5 - 6 - 7 - 8 - '"));
+    EXPECT_EQ((QStringList { t.Formula1, t.Formula2, t.Formula3, t.Formula4, t.Formula5 }),
+        (QStringList { "Nombreempresa = 'Casa Demo'", "", "", "",
+            "OcultarColumnas = '2 - 3 - 4 - 5 - 6 - 7 - 8 - '" }));
     EXPECT_FALSE(t.Etiquetas);
 }
 
@@ -130,11 +128,8 @@ TEST(ImpresionPrecios, cost_analysis_in_purchase_mode)
 
     ASSERT_TRUE(r.ok);
     // No list criteria, list type, warehouse, zero-price or purchase-suspension condition.
-    EXPECT_FALSE(r.trabajo.Seleccion.contains(QStringLiteral("IdLista")));
-    EXPECT_FALSE(r.trabajo.Seleccion.contains(QStringLiteral("TIPOLISTA")));
-    EXPECT_FALSE(r.trabajo.Seleccion.contains(QStringLiteral("DEPOSITO")));
-    EXPECT_FALSE(r.trabajo.Seleccion.contains(QStringLiteral("<>0")));
-    EXPECT_FALSE(r.trabajo.Seleccion.contains(QStringLiteral("SUSPENDIDOC")));
+    for (const char* ausente : { "IdLista", "TIPOLISTA", "DEPOSITO", "<>0", "SUSPENDIDOC" })
+        EXPECT_FALSE(r.trabajo.Seleccion.contains(QLatin1String(ausente))) << ausente;
     EXPECT_TRUE(r.trabajo.Seleccion.contains(QStringLiteral("{v_ma_articulos.idrubro}")));
     EXPECT_TRUE(r.trabajo.Seleccion.endsWith(QStringLiteral(
         " {v_ma_articulos.SUSPENDIDO} = False and {aux_analisiscostos.usuario}='ana/PC1'")));
@@ -143,9 +138,8 @@ TEST(ImpresionPrecios, cost_analysis_in_purchase_mode)
     // By code: the work table's own column, which its index gives in order.
     EXPECT_EQ(
         r.trabajo.CamposOrden, QStringList { QStringLiteral("+{AUX_ANALISISCOSTOS.IDARTICULO}") });
-    EXPECT_FALSE(r.trabajo.ListaFormulasReporte.join(u'|').contains(QStringLiteral("Margen")));
-    EXPECT_FALSE(
-        r.trabajo.ListaFormulasReporte.join(u'|').contains(QStringLiteral("Cond_Cpra_Vta")));
+    for (const char* ausente : { "Margen", "Cond_Cpra_Vta" })
+        EXPECT_FALSE(r.trabajo.ListaFormulasReporte.join(u'|').contains(QLatin1String(ausente)));
 }
 
 TEST(ImpresionPrecios, offers_by_their_dates)
@@ -246,14 +240,11 @@ TEST(ImpresionPrecios, conditions_single_and_selective)
             QStringLiteral("PorcRecargoCPRAVTA5=6"), QStringLiteral("CantCondiciones=5"),
             QStringLiteral("QuePrecio=4"), QStringLiteral("ConStock=0"),
             QStringLiteral("IncluirMargen=0"), QStringLiteral("MargenResumido=0") }));
-}
 
-TEST(ImpresionPrecios, purchase_mode_passes_no_condition)
-{
-    EstadoImpresion e = compras();
-    e.CmbCpra_Vta = QStringLiteral("Contado") + QString(60, u' ') + QStringLiteral("0");
-
-    EXPECT_FALSE(arma(e).trabajo.ListaFormulasReporte.join(u'|').contains(QStringLiteral("Cond_")));
+    // Purchase mode passes no condition.
+    EstadoImpresion c = compras();
+    c.CmbCpra_Vta = QStringLiteral("Contado") + pad + QStringLiteral("0");
+    EXPECT_FALSE(arma(c).trabajo.ListaFormulasReporte.join(u'|').contains(QStringLiteral("Cond_")));
 }
 
 TEST(ImpresionPrecios, labels_keep_only_the_price_of_the_first_ticked_box)
@@ -316,21 +307,18 @@ TEST(ImpresionPrecios, criteria_rows_and_apostrophes)
 
 TEST(ImpresionPrecios, surcharges_as_formula_numbers)
 {
-    EXPECT_EQ(ImpresionPrecios::NumeroFormula(10.5), QStringLiteral("10.5"));
-    EXPECT_EQ(ImpresionPrecios::NumeroFormula(-5), QStringLiteral("-5"));
-    EXPECT_EQ(ImpresionPrecios::NumeroFormula(0), QStringLiteral("0"));
-    EXPECT_EQ(ImpresionPrecios::NumeroFormula(12.125), QStringLiteral("12.125"));
+    for (const auto& [numero, texto] : { std::pair { 10.5, "10.5" }, std::pair { -5.0, "-5" },
+             std::pair { 0.0, "0" }, std::pair { 12.125, "12.125" } })
+        EXPECT_EQ(ImpresionPrecios::NumeroFormula(numero), QLatin1String(texto));
     EXPECT_EQ(ImpresionPrecios::DescripcionCondicion(QStringLiteral("abc")), QString());
     // The surcharge is read from the item's hidden tail, written with "." whatever the
     // workstation's format, so 10.5 stays 10.5.
     const QString pad(60, u' ');
-    EXPECT_EQ(ImpresionPrecios::PorcentajeCondicion(
-                  QStringLiteral("Tarjeta (10.5%)") + pad + QStringLiteral("10.5")),
-        10.5);
-    EXPECT_EQ(ImpresionPrecios::PorcentajeCondicion(
-                  QStringLiteral("Contado (-5%)") + pad + QStringLiteral("-5")),
-        -5.0);
-    EXPECT_EQ(ImpresionPrecios::PorcentajeCondicion(QStringLiteral("Sin recargo (%)") + pad), 0.0);
+    for (const auto& [item, recargo] : { std::pair { "Tarjeta (10.5%)", "10.5" },
+             std::pair { "Contado (-5%)", "-5" }, std::pair { "Sin recargo (%)", "" } })
+        EXPECT_EQ(ImpresionPrecios::PorcentajeCondicion(
+                      QLatin1String(item) + pad + QLatin1String(recargo)),
+            QByteArray(recargo).toDouble());
 }
 
 } // namespace

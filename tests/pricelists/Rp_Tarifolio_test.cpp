@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,22 +15,29 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "formhelpers/Dll_DisplayQt.h"
 #include "formhelpers/EstadoFormulario.h"
+#include "formhelpers/FormularioModalGuionado.h"
 #include "lookup/ColumnWidthFile.h"
+#include "lookup/Lib_ClsCons3.h"
+#include "lookup/Lib_FrmCons3.h"
+#include "lookup/Lib_FrmCons3Tree.h"
+#include "platform/AdoRecordset.h"
 #include "platform/Environment.h"
 #include "platform/IniFile.h"
 #include "platform/LectorIni.h"
 #include "platform/MessageDialog.h"
 #include "platform/Twips.h"
 #include "platform/Utilidades.h"
+#include "pricelists/CamposCriterio.h"
+#include "pricelists/EnlacesPrograma.h"
 #include "pricelists/TBarRep.h"
 #include "reports/DLL_Print.h"
 #include "reports/RT_Crystal2.h"
@@ -47,19 +56,22 @@
 
 namespace {
 
-// The window on a demo database: the start-up only opens the database; the hooks of the printing
-// and the lookup are counted.
+// The window on a demo database. The start-up opens the database and, given a program folder,
+// hands the connection and the query masks written there to the lookup object as the program's
+// start-up does; else the lookup is only counted. Prints are only counted, with the warehouse
+// description they would read.
 class VentanaPrueba final : public Rp_Tarifolio
 {
 public:
-    explicit VentanaPrueba(QString archivo)
+    explicit VentanaPrueba(QString archivo, QString carpeta = QString())
         : m_archivo(std::move(archivo))
+        , m_carpeta(std::move(carpeta))
     {
     }
 
-    int impresiones = 0;
     QList<Destino> destinos;
     QList<bool> porMail;
+    QStringList depositosImpresos;
     int consultas = 0;
     int inicios = 0;
 
@@ -68,17 +80,29 @@ protected:
     {
         ++inicios;
         testsupport::abreBaseDemo(m_archivo);
+        if (m_carpeta.isEmpty())
+            return;
+        const QString mascaras = m_carpeta + QStringLiteral("/consultas.qzk");
+        MascarasConsulta::GeneraMascarasConsultaDefault(mascaras);
+        EnlacesPrograma().PreparaConsultas(gDB().gConnString, true, mascaras);
     }
     void ImprimirReportePrecios() override
     {
-        ++impresiones;
         destinos << DestinoImpresion();
         porMail << EnviarPorMail();
+        depositosImpresos << findChild<QLabel*>(QStringLiteral("lblDescDep"))->text();
     }
-    void ConsultarCampo() override { ++consultas; }
+    void ConsultarCampo() override
+    {
+        if (m_carpeta.isEmpty())
+            ++consultas;
+        else
+            Rp_Tarifolio::ConsultarCampo();
+    }
 
 private:
     QString m_archivo;
+    QString m_carpeta;
 };
 
 class Rp_TarifolioTest : public testsupport::VentanaDemoTest
@@ -129,6 +153,14 @@ protected:
     {
         return control<QWidget>(ventana, nombre)->isVisibleTo(&ventana);
     }
+    // "v" for each named control the operator sees, "." for one hidden.
+    static QString visibles(const QWidget& ventana, std::initializer_list<const char*> nombres)
+    {
+        QString out;
+        for (const char* nombre : nombres)
+            out += visible(ventana, nombre) ? u'v' : u'.';
+        return out;
+    }
     static QStringList items(const QListWidget* lista)
     {
         QStringList textos;
@@ -159,6 +191,43 @@ protected:
     static void tilda(QListWidget* lista, int fila, bool tildada = true)
     {
         lista->item(fila)->setCheckState(tildada ? Qt::Checked : Qt::Unchecked);
+    }
+    static void tilda(const QWidget& ventana, std::initializer_list<const char*> nombres)
+    {
+        for (const char* nombre : nombres)
+            control<QAbstractButton>(ventana, nombre)->setChecked(true);
+    }
+    static void escribe(
+        const QWidget& ventana, std::initializer_list<std::pair<const char*, const char*>> campos)
+    {
+        for (const auto& [nombre, texto] : campos)
+            control<QLineEdit>(ventana, nombre)->setText(QString::fromUtf8(texto));
+    }
+    static QStringList textos(const QWidget& ventana, std::initializer_list<const char*> nombres)
+    {
+        QStringList out;
+        for (const char* nombre : nombres)
+            out << control<QLineEdit>(ventana, nombre)->text();
+        return out;
+    }
+    // "x" for each named box or option ticked, "." for one that is not.
+    static QString marcas(const QWidget& ventana, std::initializer_list<const char*> nombres)
+    {
+        QString out;
+        for (const char* nombre : nombres)
+            out += control<QAbstractButton>(ventana, nombre)->isChecked() ? u'x' : u'.';
+        return out;
+    }
+    // The price columns: "v" shown or "." hidden each, then "x" ticked or "." not each.
+    static QString columnas(const Rp_Tarifolio& ventana)
+    {
+        QString visibles;
+        QString tildes;
+        for (const QCheckBox* columna : ventana.ChkFiltro()) {
+            visibles += columna->isVisibleTo(&ventana) ? u'v' : u'.';
+            tildes += columna->isChecked() ? u'x' : u'.';
+        }
+        return visibles + u' ' + tildes;
     }
     static QString condicion(const char* descripcion, const char* recargo)
     {
@@ -211,11 +280,12 @@ TEST_F(Rp_TarifolioTest, each_mode_opens_with_its_title_height_boxes_and_lists)
         EXPECT_EQ(ventana->ModoCompras(), !ventas);
         EXPECT_EQ(ventana->TipoLista(), QLatin1String(modo.tipo));
         EXPECT_EQ(ventana->height(), Twips::toPixels(modo.alto));
-        EXPECT_EQ(visible(*ventana, "FrmCpra_Vta"), ventas);
-        EXPECT_EQ(visible(*ventana, "ChkSelectivo"), ventas);
-        EXPECT_FALSE(control<QCheckBox>(*ventana, "ChkSelectivo")->isChecked());
-        EXPECT_FALSE(visible(*ventana, "lstCondiciones"));
-        EXPECT_EQ(visible(*ventana, "chkAnalisisCostos"), !ventas);
+        EXPECT_EQ(visibles(*ventana,
+                      { "FrmCpra_Vta", "ChkSelectivo", "lstCondiciones", "chkAnalisisCostos" }),
+            QLatin1String(ventas ? "vv.." : "...v"));
+        EXPECT_EQ(marcas(*ventana, { "ChkSelectivo", "OptGROUP_3", "OptOrden_0" }), ".xx");
+        EXPECT_EQ(textos(*ventana, { "txtfields_11", "txtfields_12" }),
+            (QStringList { "15/03/2024", "" }));
         EXPECT_EQ(items(control<QComboBox>(*ventana, "CmbCpra_Vta")),
             ventas ? QStringList { QString() } + condiciones : QStringList());
         EXPECT_EQ(items(control<QListWidget>(*ventana, "lstCondiciones")),
@@ -223,11 +293,6 @@ TEST_F(Rp_TarifolioTest, each_mode_opens_with_its_title_height_boxes_and_lists)
         auto* listas = control<QListWidget>(*ventana, "LstListas");
         EXPECT_EQ(items(listas), modo.listas);
         EXPECT_EQ(listas->currentRow(), ventas ? -1 : 0);
-        EXPECT_TRUE(control<QRadioButton>(*ventana, "OptGROUP_3")->isChecked());
-        EXPECT_TRUE(control<QRadioButton>(*ventana, "OptOrden_0")->isChecked());
-        EXPECT_EQ(
-            control<QLineEdit>(*ventana, "txtfields_11")->text(), QStringLiteral("15/03/2024"));
-        EXPECT_EQ(control<QLineEdit>(*ventana, "txtfields_12")->text(), QString());
         // The operator reads the description and its percentage, not the surcharge kept at the
         // end.
         for (const QAbstractItemView* vista :
@@ -267,14 +332,9 @@ TEST_F(Rp_TarifolioTest, class_captions_come_from_the_configuration_and_retail_h
 
         const auto ventana = carga(QLatin1String(fila.parametro));
 
-        QString visibles;
-        QString tildes;
-        for (const QCheckBox* columna : ventana->ChkFiltro()) {
-            visibles += columna->isVisibleTo(ventana.get()) ? u'v' : u'.';
-            tildes += columna->isChecked() ? u'x' : u'.';
-        }
-        EXPECT_EQ(visibles, QLatin1String(fila.visibles)) << fila.retail << fila.parametro;
-        EXPECT_EQ(tildes, QString(visibles).replace(u'v', u'x')) << fila.retail;
+        EXPECT_EQ(columnas(*ventana),
+            QLatin1String(fila.visibles) + u' ' + QString(fila.visibles).replace(u'v', u'x'))
+            << fila.retail << fila.parametro;
         EXPECT_EQ(ventana->UsaRetail(), QByteArray(fila.retail).toUpper() == "SI");
         QStringList titulos;
         for (const QCheckBox* columna : ventana->ChkFiltro())
@@ -289,49 +349,36 @@ TEST_F(Rp_TarifolioTest, each_mode_gets_back_its_own_criteria_but_never_the_othe
 {
     {
         const auto ventas = carga();
-        control<QLineEdit>(*ventas, "txtfields_0")->setText(QStringLiteral("1"));
-        control<QLineEdit>(*ventas, "txtfields_2")->setText(QStringLiteral("Tornillos"));
-        control<QLineEdit>(*ventas, "txtfields_10")->setText(QStringLiteral("   1"));
-        control<QLineEdit>(*ventas, "txtfields_11")->setText(QStringLiteral("01/01/2020"));
-        control<QLineEdit>(*ventas, "txtfields_12")->setText(QStringLiteral("31/12/2020"));
-        control<QRadioButton>(*ventas, "OptOrden_4")->setChecked(true);
-        control<QRadioButton>(*ventas, "OptGROUP_1")->setChecked(true);
-        control<QCheckBox>(*ventas, "ChkSelectivo")->setChecked(true);
-        control<QCheckBox>(*ventas, "ChkEtiquetas")->setChecked(true);
+        escribe(*ventas,
+            { { "txtfields_0", "1" }, { "txtfields_2", "Tornillos" }, { "txtfields_10", "   1" },
+                { "txtfields_11", "01/01/2020" }, { "txtfields_12", "31/12/2020" } });
+        tilda(*ventas, { "OptOrden_4", "OptGROUP_1", "ChkSelectivo", "ChkEtiquetas" });
         m_estado.GuardaEstadoFormulario(ventas.get());
     }
     {
         const auto compras = carga(QStringLiteral("C"));
 
-        EXPECT_EQ(control<QLineEdit>(*compras, "txtfields_0")->text(), QString());
-        EXPECT_EQ(control<QLineEdit>(*compras, "txtfields_2")->text(), QString());
-        EXPECT_EQ(control<QLineEdit>(*compras, "txtfields_12")->text(), QString());
-        EXPECT_TRUE(control<QRadioButton>(*compras, "OptOrden_0")->isChecked());
-        EXPECT_FALSE(control<QCheckBox>(*compras, "ChkEtiquetas")->isChecked());
-        control<QLineEdit>(*compras, "txtfields_0")->setText(QStringLiteral("20"));
-        control<QLineEdit>(*compras, "txtfields_1")->setText(QStringLiteral("22"));
-        control<QCheckBox>(*compras, "chkAnalisisCostos")->setChecked(true);
+        EXPECT_EQ(textos(*compras, { "txtfields_0", "txtfields_2", "txtfields_12" }),
+            QStringList(3, QString()));
+        EXPECT_EQ(marcas(*compras, { "OptOrden_0", "ChkEtiquetas" }), QStringLiteral("x."));
+        escribe(*compras, { { "txtfields_0", "20" }, { "txtfields_1", "22" } });
+        tilda(*compras, { "chkAnalisisCostos" });
         m_estado.GuardaEstadoFormulario(compras.get());
     }
 
     const auto ventas = carga();
 
-    EXPECT_EQ(control<QLineEdit>(*ventas, "txtfields_0")->text(), QStringLiteral("1"));
-    EXPECT_EQ(control<QLineEdit>(*ventas, "txtfields_1")->text(), QString());
-    EXPECT_EQ(control<QLineEdit>(*ventas, "txtfields_2")->text(), QStringLiteral("Tornillos"));
-    EXPECT_EQ(control<QLineEdit>(*ventas, "txtfields_10")->text(), QString());
-    EXPECT_EQ(control<QLineEdit>(*ventas, "txtfields_11")->text(), QStringLiteral("15/03/2024"));
-    EXPECT_EQ(control<QLineEdit>(*ventas, "txtfields_12")->text(), QStringLiteral("31/12/2020"));
-    EXPECT_TRUE(control<QRadioButton>(*ventas, "OptOrden_4")->isChecked());
-    EXPECT_TRUE(control<QRadioButton>(*ventas, "OptGROUP_3")->isChecked());
-    EXPECT_TRUE(control<QCheckBox>(*ventas, "ChkEtiquetas")->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(*ventas, "ChkSelectivo")->isChecked());
+    EXPECT_EQ(textos(*ventas,
+                  { "txtfields_0", "txtfields_1", "txtfields_2", "txtfields_10", "txtfields_11",
+                      "txtfields_12" }),
+        (QStringList { "1", "", "Tornillos", "", "15/03/2024", "31/12/2020" }));
+    EXPECT_EQ(marcas(*ventas, { "OptOrden_4", "OptGROUP_3", "ChkEtiquetas", "ChkSelectivo" }),
+        QStringLiteral("xxx."));
 
     const auto compras = carga(QStringLiteral("C"));
 
-    EXPECT_EQ(control<QLineEdit>(*compras, "txtfields_0")->text(), QStringLiteral("20"));
-    EXPECT_EQ(control<QLineEdit>(*compras, "txtfields_1")->text(), QStringLiteral("22"));
-    EXPECT_FALSE(control<QCheckBox>(*compras, "chkAnalisisCostos")->isChecked());
+    EXPECT_EQ(textos(*compras, { "txtfields_0", "txtfields_1" }), (QStringList { "20", "22" }));
+    EXPECT_EQ(marcas(*compras, { "chkAnalisisCostos" }), QStringLiteral("."));
     EXPECT_FALSE(visible(*compras, "Frame9"));
     // A state stored before the modes were kept apart serves either mode, less what that mode
     // neither shows nor lets the operator clear.
@@ -384,15 +431,12 @@ TEST_F(Rp_TarifolioTest, analysis_margin_offer_and_selective_boxes_switch_their_
     {
         // The analysis box swaps the list frames for the list picker, keeping what they hold.
         const auto compras = carga(QStringLiteral("C"));
-        auto* analisis = control<QCheckBox>(*compras, "chkAnalisisCostos");
-        control<QLineEdit>(*compras, "txtfields_0")->setText(QStringLiteral("   1"));
-        for (const bool tildada : { true, false }) {
-            analisis->setChecked(tildada);
-            for (const char* marco : { "Frame1", "Frame2", "Frame5" })
-                EXPECT_NE(visible(*compras, marco), tildada) << marco;
-            EXPECT_EQ(visible(*compras, "Frame9"), tildada);
-        }
-        EXPECT_EQ(control<QLineEdit>(*compras, "txtfields_0")->text(), QStringLiteral("   1"));
+        escribe(*compras, { { "txtfields_0", "   1" } });
+        tilda(*compras, { "chkAnalisisCostos" });
+        EXPECT_EQ(visibles(*compras, { "Frame1", "Frame2", "Frame5", "Frame9" }), "...v");
+        control<QCheckBox>(*compras, "chkAnalisisCostos")->setChecked(false);
+        EXPECT_EQ(visibles(*compras, { "Frame1", "Frame2", "Frame5", "Frame9" }), "vvv.");
+        EXPECT_EQ(textos(*compras, { "txtfields_0" }), QStringList { "   1" });
     }
 
     const auto ventana = carga();
@@ -409,8 +453,7 @@ TEST_F(Rp_TarifolioTest, analysis_margin_offer_and_selective_boxes_switch_their_
     margen->setChecked(true);
     resumido->setChecked(true);
     margen->setChecked(false);
-    EXPECT_FALSE(resumido->isChecked());
-    EXPECT_FALSE(resumido->isEnabled());
+    EXPECT_FALSE(resumido->isChecked() || resumido->isEnabled());
     margen->setChecked(true);
     EXPECT_TRUE(resumido->isEnabled());
     EXPECT_FALSE(resumido->isChecked());
@@ -418,31 +461,27 @@ TEST_F(Rp_TarifolioTest, analysis_margin_offer_and_selective_boxes_switch_their_
     ventana->show();
     QApplication::setActiveWindow(ventana.get());
     ofertas->setChecked(true);
-    EXPECT_TRUE(desde->isEnabled());
+    EXPECT_TRUE(desde->isEnabled() && hasta->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), desde);
-    EXPECT_TRUE(hasta->isEnabled());
     ofertas->setChecked(false);
     EXPECT_FALSE(desde->isEnabled());
     EXPECT_TRUE(hasta->isEnabled());
 
     ventana->ChkFiltro()[2]->setChecked(true);
     selectivo->setChecked(true);
-    EXPECT_FALSE(visible(*ventana, "CmbCpra_Vta"));
-    EXPECT_TRUE(visible(*ventana, "lstCondiciones"));
+    EXPECT_EQ(visibles(*ventana, { "CmbCpra_Vta", "lstCondiciones" }), ".v");
     EXPECT_FALSE(control<QGroupBox>(*ventana, "FrmPrecios")->isEnabled());
     EXPECT_FALSE(control<QCheckBox>(*ventana, "chkIncluirEnCero")->isEnabled());
     EXPECT_TRUE(ventana->ChkFiltro()[2]->isChecked());
     selectivo->setChecked(false);
-    EXPECT_TRUE(visible(*ventana, "CmbCpra_Vta"));
-    EXPECT_FALSE(visible(*ventana, "lstCondiciones"));
+    EXPECT_EQ(visibles(*ventana, { "CmbCpra_Vta", "lstCondiciones" }), "v.");
     for (const QCheckBox* columna : ventana->ChkFiltro())
         EXPECT_TRUE(columna->isEnabled());
     ventana->hide();
 
     ofertas->setChecked(true);
     m_estado.GuardaEstadoFormulario(ventana.get());
-    const auto otra = carga();
-    EXPECT_TRUE(control<QLineEdit>(*otra, "txtfields_11")->isEnabled());
+    EXPECT_TRUE(control<QLineEdit>(*carga(), "txtfields_11")->isEnabled());
 }
 
 TEST_F(Rp_TarifolioTest, toolbar_keys_set_the_destination_and_print)
@@ -458,7 +497,6 @@ TEST_F(Rp_TarifolioTest, toolbar_keys_set_the_destination_and_print)
 
     // The e-mail key asked for a new report file in the temporary folder (named by the time).
     EXPECT_EQ(RT_Crystal2::gArchivoRptTemporal, m_dir.path() + QStringLiteral("/103045.RPT"));
-    EXPECT_EQ(ventana->impresiones, 4);
     EXPECT_EQ(ventana->destinos, (QList<D> { D::Pantalla, D::Impresora, D::Archivo, D::Pantalla }));
     EXPECT_EQ(ventana->porMail, (QList<bool> { false, false, true, false }));
     EXPECT_FALSE(ventana->EnviarPorMail());
@@ -467,8 +505,7 @@ TEST_F(Rp_TarifolioTest, toolbar_keys_set_the_destination_and_print)
     control<QToolButton>(*barra, "botonIMPRESORA")->click();
 
     EXPECT_EQ(ventana->consultas, 1);
-    EXPECT_EQ(ventana->impresiones, 5);
-    EXPECT_EQ(ventana->destinos.last(), D::Impresora);
+    EXPECT_EQ(ventana->destinos.mid(4), QList<D> { D::Impresora });
 }
 
 TEST_F(Rp_TarifolioTest, closing_stores_the_state_and_ends_the_program)
@@ -500,51 +537,43 @@ TEST_F(Rp_TarifolioTest, templates_are_saved_listed_applied_and_deleted_from_the
 {
     const auto ventana = carga();
     auto* caja = control<QComboBox>(*ventana, "CboPlantilla");
-    auto* nombre = control<QLineEdit>(*ventana, "txtfields_2");
-    auto* deposito = control<QLineEdit>(*ventana, "txtfields_10");
     auto* descripcion = control<QLabel>(*ventana, "lblDescDep");
-    auto* etiquetas = control<QCheckBox>(*ventana, "ChkEtiquetas");
-    auto* porNombre = control<QRadioButton>(*ventana, "OptOrden_1");
-    nombre->setText(QStringLiteral("Ferretería O'Higgins"));
-    deposito->setText(QStringLiteral("   2"));
-    etiquetas->setChecked(true);
-    porNombre->setChecked(true);
-    ventana->ChkFiltro()[3]->setChecked(true);
+    // The name, the warehouse and its description, the labels box, the sort by name and class 3.
+    const auto estado = [&] {
+        return textos(*ventana, { "txtfields_2", "txtfields_10" })
+            << descripcion->text()
+            << marcas(*ventana, { "ChkEtiquetas", "OptOrden_1", "ChkFiltro_3" });
+    };
+    escribe(*ventana, { { "txtfields_2", "Ferretería O'Higgins" }, { "txtfields_10", "   2" } });
+    tilda(*ventana, { "ChkEtiquetas", "OptOrden_1", "ChkFiltro_3" });
 
     plantilla(*ventana, "D'Angelo", "Grabar");
-    deposito->setText(QStringLiteral("   7")); // no such warehouse
+    escribe(*ventana, { { "txtfields_10", "   7" } }); // no such warehouse
     plantilla(*ventana, "Depósito 7", "Grabar");
 
     EXPECT_EQ(items(caja), (QStringList { "D'Angelo", "Depósito 7" }));
     EXPECT_EQ(caja->currentText(), QStringLiteral("Depósito 7"));
 
-    nombre->setText(QStringLiteral("Otro"));
-    deposito->setText(QStringLiteral("   1"));
-    etiquetas->setChecked(false);
-    control<QRadioButton>(*ventana, "OptOrden_4")->setChecked(true);
-    ventana->ChkFiltro()[3]->setChecked(false);
+    escribe(*ventana, { { "txtfields_2", "Otro" }, { "txtfields_10", "   1" } });
+    control<QCheckBox>(*ventana, "ChkEtiquetas")->setChecked(false);
+    control<QCheckBox>(*ventana, "ChkFiltro_3")->setChecked(false);
+    tilda(*ventana, { "OptOrden_4" });
 
     plantilla(*ventana, "D'Angelo"); // the button face applies
 
-    EXPECT_EQ(nombre->text(), QStringLiteral("Ferretería O'Higgins"));
-    EXPECT_EQ(deposito->text().trimmed(), QStringLiteral("2"));
     // The description follows the applied code, so the stock column printed is that warehouse's.
-    EXPECT_EQ(descripcion->text(), QStringLiteral("Salón de Ventas"));
-    EXPECT_TRUE(etiquetas->isChecked());
-    EXPECT_TRUE(porNombre->isChecked());
-    EXPECT_TRUE(ventana->ChkFiltro()[3]->isChecked());
+    EXPECT_EQ(estado(), (QStringList { "Ferretería O'Higgins", "2", "Salón de Ventas", "xxx" }));
     EXPECT_EQ(caja->currentText(), QStringLiteral("D'Angelo"));
 
     plantilla(*ventana, "Depósito 7", "Aplicar");
 
-    EXPECT_EQ(deposito->text().trimmed(), QStringLiteral("7"));
-    EXPECT_EQ(descripcion->text(), QStringLiteral("..."));
+    EXPECT_EQ(estado().mid(1, 2), (QStringList { "7", "..." }));
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 
     // A name with no template changes nothing.
-    nombre->setText(QStringLiteral("Sin cambios"));
+    escribe(*ventana, { { "txtfields_2", "Sin cambios" } });
     plantilla(*ventana, "Inexistente");
-    EXPECT_EQ(nombre->text(), QStringLiteral("Sin cambios"));
+    EXPECT_EQ(estado().first(), QStringLiteral("Sin cambios"));
 
     testsupport::messages().answer(Msg::No);
     plantilla(*ventana, "D'Angelo", "Eliminar");
@@ -583,38 +612,28 @@ TEST_F(Rp_TarifolioTest, a_template_of_the_other_mode_leaves_out_what_this_mode_
         { "Ventas", "", "C", "ChkSelectivo", { 5, 6 }, "vvvv....." },
     };
     for (const auto& fila : filas) {
-        const QString nombre = QLatin1String(fila.nombre);
         {
             const auto origen = carga(QLatin1String(fila.guardaEn));
-            control<QCheckBox>(*origen, fila.caja)->setChecked(true);
+            tilda(*origen, { fila.caja, "ChkEtiquetas" });
             for (int clase : fila.clases)
                 origen->ChkFiltro()[clase]->setChecked(true);
             origen->ChkFiltro()[0]->setChecked(false);
-            control<QCheckBox>(*origen, "ChkEtiquetas")->setChecked(true);
             plantilla(*origen, fila.nombre, "Grabar");
         }
         const auto ventana = carga(QLatin1String(fila.aplicaEn));
-        EXPECT_TRUE(items(control<QComboBox>(*ventana, "CboPlantilla")).contains(nombre));
+        EXPECT_TRUE(items(control<QComboBox>(*ventana, "CboPlantilla"))
+                        .contains(QLatin1String(fila.nombre)));
 
         plantilla(*ventana, fila.nombre, "Aplicar");
 
-        EXPECT_TRUE(control<QCheckBox>(*ventana, "ChkEtiquetas")->isChecked()) << fila.caja;
-        EXPECT_FALSE(control<QCheckBox>(*ventana, fila.caja)->isChecked()) << fila.caja;
-        EXPECT_FALSE(visible(*ventana, fila.caja)) << fila.caja;
         // The normal and single-condition layouts, price columns usable.
-        EXPECT_TRUE(visible(*ventana, "Frame1"));
-        EXPECT_TRUE(visible(*ventana, "Frame5"));
-        EXPECT_FALSE(visible(*ventana, "Frame9"));
+        EXPECT_EQ(marcas(*ventana, { "ChkEtiquetas", fila.caja }), QStringLiteral("x."));
+        EXPECT_EQ(visibles(*ventana, { fila.caja, "Frame1", "Frame5", "Frame9" }), ".vv.");
         EXPECT_TRUE(control<QGroupBox>(*ventana, "FrmPrecios")->isEnabled());
-        QString visibles;
-        QString tildes;
-        for (const QCheckBox* columna : ventana->ChkFiltro()) {
-            visibles += columna->isVisibleTo(ventana.get()) ? u'v' : u'.';
-            tildes += columna->isChecked() ? u'x' : u'.';
+        EXPECT_EQ(columnas(*ventana), QLatin1String(fila.visibles) + QStringLiteral(" ........."))
+            << fila.caja;
+        for (const QCheckBox* columna : ventana->ChkFiltro())
             EXPECT_TRUE(columna->isEnabled());
-        }
-        EXPECT_EQ(visibles, QLatin1String(fila.visibles)) << fila.caja;
-        EXPECT_EQ(tildes, QStringLiteral(".........")) << fila.caja;
     }
     EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }
@@ -769,4 +788,512 @@ TEST(Rp_TarifolioInstalacion, adds_to_the_files_of_a_read_only_installation)
     }
     if (geteuid() == 0)
         testsupport::expectPassAsAnotherAccount("the installation was read-only for nobody here");
+}
+
+namespace {
+
+// How the operator opens a field's lookup.
+enum class Via
+{
+    ClicDerecho, // right click, with the focus in another field
+    Boton, // the toolbar's lookup button, with the focus in the field
+    TeclaF3, // the toolbar's hot key typed in the field
+};
+
+class Rp_TarifolioCampos : public testsupport::VentanaDemoTest
+{
+protected:
+    void SetUp() override
+    {
+        VentanaDemoTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_globales.gColorFondo = 0xFFFF00; // cyan
+        m_globales.gColorLetra = 0x0000FF; // red
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(m_modal.pasos.empty()) << "a scripted lookup was never shown";
+        if (m_ventana)
+            m_ventana->hide();
+    }
+
+    // The window loaded in the mode of `parametro`, shown and active, with nothing focused yet.
+    VentanaPrueba& carga(const QString& parametro = QString())
+    {
+        m_inicio.gParametroAdicional = parametro;
+        m_ventana = std::make_unique<VentanaPrueba>(m_file, m_dir.path());
+        m_ventana->Form_Load();
+        EXPECT_TRUE(gDB().gOpenFlag);
+        m_ventana->show();
+        QApplication::setActiveWindow(m_ventana.get());
+        return *m_ventana;
+    }
+
+    QLineEdit* campo(const char* dataField) const
+    {
+        for (QLineEdit* c : m_ventana->txtfields()) {
+            if (c->property("DataField").toString() == QLatin1String(dataField))
+                return c;
+        }
+        ADD_FAILURE() << dataField;
+        return nullptr;
+    }
+    TBarRep* barra() const { return m_ventana->findChild<TBarRep*>(QStringLiteral("TBarRep1")); }
+    QString deposito() const
+    {
+        return m_ventana->findChild<QLabel*>(QStringLiteral("lblDescDep"))->text();
+    }
+    static void enfoca(QLineEdit* c)
+    {
+        c->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), c);
+    }
+
+    // Opens the lookup of `c` the way `via` says.
+    void abre(QLineEdit* c, Via via)
+    {
+        switch (via) {
+        case Via::ClicDerecho: {
+            QLineEdit* otro = m_ventana->txtfields().constLast() == c
+                ? m_ventana->txtfields().constFirst()
+                : m_ventana->txtfields().constLast();
+            enfoca(otro);
+            QTest::mouseClick(c, Qt::RightButton);
+            break;
+        }
+        case Via::Boton:
+            enfoca(c);
+            barra()->findChild<QToolButton*>(QStringLiteral("botonCONSULTAR"))->click();
+            break;
+        case Via::TeclaF3:
+            enfoca(c);
+            QTest::keyClick(c, Qt::Key_F3);
+            break;
+        }
+    }
+
+    // The next lookup shown must be a dialog of type D; `paso` works it.
+    template <typename D> void alMostrar(std::function<void(D&)> paso)
+    {
+        m_modal.pasos.push_back([paso](QDialog& form) {
+            auto* dlg = qobject_cast<D*>(&form);
+            ASSERT_NE(dlg, nullptr) << "another lookup dialog was shown";
+            paso(*dlg);
+        });
+    }
+
+    // The grid: keeps its statement and confirms the row `fila`, keeping that row's value in
+    // `columna`.
+    void eligeEnGrilla(const QString& columna, int fila, QString& sql, QString& valor)
+    {
+        alMostrar<Lib_FrmCons3>([&sql, &valor, columna, fila](Lib_FrmCons3& dlg) {
+            sql = dlg.Sql;
+            const int col = dlg.modelo().IndiceColumna(columna) - 1;
+            ASSERT_GE(col, 0) << columna.toStdString();
+            ASSERT_GT(dlg.modelo().rowCount(), fila);
+            dlg.seleccionarFila(fila);
+            valor = dlg.modelo().texto(fila, col);
+            dlg.CmdAceptar_Click();
+        });
+    }
+
+    QStringList consulta(const QString& sql) const
+    {
+        QStringList filas;
+        AdoRecordset rs;
+        QString sentencia = sql;
+        gDB().AbrirRecordset(sentencia, rs);
+        for (; rs.State() == adStateOpen && !rs.Eof(); rs.MoveNext())
+            filas << rs.Fields(0).Value().toString();
+        gDB().CierraRecordset(rs);
+        return filas;
+    }
+
+    ConsultasPrograma m_consultas;
+    ScopedService<ConsultasPrograma> m_consultasService { m_consultas };
+    FormularioModalGuionado m_modal;
+    ScopedService<FormularioModal> m_modalService { m_modal };
+    std::unique_ptr<VentanaPrueba> m_ventana;
+};
+
+} // namespace
+
+TEST_F(Rp_TarifolioCampos, grid_lookups_fill_the_field_and_move_on)
+{
+    const QString listas = QStringLiteral(
+        "SELECT DISTINCT IDLISTA, NOMBRE FROM V_MA_PRECIOSCAB WHERE TIPOLISTA = '%1'");
+    const struct
+    {
+        const char* dataField;
+        Via via;
+        const char* modo; // "@ParametroAdicional"
+        QString sql; // the statement, or the table it reads
+        const char* columna; // the column whose value comes back
+        int fila; // -1: cancelled, which empties the field
+    } casos[] = {
+        { "ListaDesde", Via::ClicDerecho, "", listas.arg(QStringLiteral("V")), "IDLISTA", 1 },
+        { "ListaHasta", Via::TeclaF3, "C", listas.arg(QStringLiteral("C")), "IDLISTA", 0 },
+        { "NombreDesde", Via::Boton, "", listas.arg(QStringLiteral("V")), "NOMBRE", 0 },
+        { "NombreHasta", Via::ClicDerecho, "C", listas.arg(QStringLiteral("C")), "NOMBRE", 0 },
+        { "RubroDesde", Via::Boton, "", QStringLiteral("FROM v_ta_rubros"), "idrubro", 2 },
+        { "RubroHasta", Via::ClicDerecho, "", QStringLiteral("FROM v_ta_rubros"), "idrubro", 0 },
+        { "ProveedorDesde", Via::TeclaF3, "C", QStringLiteral("FROM VT_PROVEEDORES"), "codigo", 1 },
+        { "ProveedorHasta", Via::ClicDerecho, "", QStringLiteral("FROM VT_PROVEEDORES"), "codigo",
+            0 },
+        { "Deposito", Via::Boton, "", QStringLiteral("FROM V_TA_DEPOSITO"), "iddeposito", 1 },
+        { "Deposito", Via::ClicDerecho, "C", QStringLiteral("FROM V_TA_DEPOSITO"), "iddeposito",
+            2 },
+        { "ListaDesde", Via::ClicDerecho, "", listas.arg(QStringLiteral("V")), "IDLISTA", -1 },
+        { "Deposito", Via::Boton, "", QStringLiteral("FROM V_TA_DEPOSITO"), "iddeposito", -1 },
+        { "ProveedorHasta", Via::TeclaF3, "", QStringLiteral("FROM VT_PROVEEDORES"), "codigo", -1 },
+    };
+    carga();
+    // The start-up hands the lookup object the query masks; the report folder is the program's.
+    EXPECT_EQ(gConsultas().gRutaMascaraConsultas, m_dir.filePath(QStringLiteral("consultas.qzk")));
+    DLL_Print reporte;
+    ScopedService<DLL_Print> reporteService(reporte);
+    EnlacesPrograma().CarpetaSistemaInformes(QStringLiteral("/opt/programa/"));
+    EXPECT_EQ(reporte.pPathSistema, QStringLiteral("/opt/programa/"));
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(
+            std::string(caso.dataField) + " by " + std::to_string(int(caso.via)) + " " + caso.modo);
+        carga(QLatin1String(caso.modo));
+        QLineEdit* c = campo(caso.dataField);
+        c->setText(QStringLiteral("viejo"));
+        QString sql;
+        QString valor;
+        if (caso.fila < 0) {
+            alMostrar<Lib_FrmCons3>([&sql](Lib_FrmCons3& dlg) {
+                sql = dlg.Sql;
+                dlg.CmdCancelar_Click();
+            });
+        } else {
+            eligeEnGrilla(QLatin1String(caso.columna), caso.fila, sql, valor);
+        }
+
+        abre(c, caso.via);
+
+        EXPECT_EQ(m_modal.mostrados, 1);
+        m_modal.mostrados = 0;
+        if (caso.sql.startsWith(QLatin1String("SELECT")))
+            EXPECT_EQ(sql.trimmed().toStdString(), caso.sql.toStdString());
+        else
+            EXPECT_TRUE(sql.contains(caso.sql, Qt::CaseInsensitive)) << sql.toStdString();
+        EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+        if (caso.fila < 0) {
+            EXPECT_EQ(c->text(), QString());
+            // An empty warehouse is no warehouse, and nothing to tell.
+            EXPECT_EQ(deposito(), QStringLiteral("..."));
+            continue;
+        }
+        EXPECT_FALSE(valor.trimmed().isEmpty());
+        EXPECT_EQ(c->text(), valor.trimmed());
+        // Enter after the lookup: the focus went on to the next field, which the lookup button
+        // now works on.
+        const qsizetype siguiente = m_ventana->txtfields().indexOf(QApplication::focusWidget());
+        EXPECT_GE(siguiente, 0);
+        EXPECT_NE(QApplication::focusWidget(), c);
+        EXPECT_EQ(m_ventana->CampoActual(), siguiente);
+        if (CamposCriterio::esDeposito(QLatin1String(caso.dataField))) {
+            const QStringList descripcion
+                = consulta(QStringLiteral("SELECT Descripcion FROM V_TA_DEPOSITO "
+                                          "WHERE LTRIM(RTRIM(IdDeposito)) = '%1'")
+                               .arg(valor.trimmed()));
+            ASSERT_EQ(descripcion.size(), 1);
+            EXPECT_EQ(deposito(), descripcion.first());
+        }
+    }
+}
+
+TEST_F(Rp_TarifolioCampos, a_lookup_opened_with_f3_is_worked_from_the_keyboard)
+{
+    carga();
+    // What the operator sees and types in the dialog, shown as the modal loop would show it.
+    const auto teclado = [this](std::function<QString(Lib_FrmCons3&)> teclas, QString& elegida) {
+        alMostrar<Lib_FrmCons3>([teclas, &elegida](Lib_FrmCons3& dlg) {
+            dlg.show();
+            QApplication::setActiveWindow(&dlg);
+            elegida = teclas(dlg);
+        });
+    };
+    QString tercera;
+    teclado(
+        [](Lib_FrmCons3& dlg) {
+            // The arrows move the current row from the first one, Enter takes it.
+            for (const Qt::Key tecla : { Qt::Key_Down, Qt::Key_Down, Qt::Key_Return })
+                QTest::keyClick(QApplication::focusWidget(), tecla);
+            return dlg.modelo().texto(2, 0).trimmed();
+        },
+        tercera);
+    QString tecleada;
+    teclado(
+        [](Lib_FrmCons3& dlg) {
+            // Typing searches from the first key; Down takes the focus back to the list, which
+            // stands on the row found, and Enter takes it.
+            const QString ultima = dlg.modelo().texto(dlg.modelo().rowCount() - 1, 0).trimmed();
+            QTest::keyClicks(QApplication::focusWidget(), ultima);
+            for (const Qt::Key tecla : { Qt::Key_Down, Qt::Key_Return })
+                QTest::keyClick(QApplication::focusWidget(), tecla);
+            return ultima;
+        },
+        tecleada);
+
+    abre(campo("ListaDesde"), Via::TeclaF3);
+    abre(campo("ListaHasta"), Via::TeclaF3);
+
+    EXPECT_EQ(m_modal.mostrados, 2);
+    EXPECT_FALSE(tercera.isEmpty());
+    EXPECT_EQ(campo("ListaDesde")->text(), tercera);
+    EXPECT_NE(tecleada, tercera);
+    EXPECT_EQ(campo("ListaHasta")->text(), tecleada);
+}
+
+TEST_F(Rp_TarifolioCampos, families_are_picked_in_the_tree_and_become_patterns)
+{
+    carga();
+    const QStringList familias
+        = consulta(QStringLiteral("SELECT IdFamilia FROM V_TA_FAMILIAS WHERE "
+                                  "LEN(LTRIM(RTRIM(IdFamilia))) > 2 ORDER BY IdFamilia"));
+    ASSERT_GE(familias.size(), 2);
+    const struct
+    {
+        const char* dataField;
+        Via via;
+        QString codigo; // empty: cancelled
+        const char* esperado;
+    } casos[] = {
+        { "FamiliaDesde", Via::ClicDerecho, familias.at(0), "*" },
+        { "FamiliaHasta", Via::TeclaF3, familias.at(1), "*" },
+        { "FamiliaHasta", Via::Boton, QString(), "" },
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.dataField);
+        carga();
+        QLineEdit* c = campo(caso.dataField);
+        c->setText(QStringLiteral("01"));
+        QString sql;
+        alMostrar<Lib_FrmCons3Tree>([&sql, &caso](Lib_FrmCons3Tree& dlg) {
+            sql = dlg.Sql;
+            if (caso.codigo.isEmpty()) {
+                dlg.CmdCancelar_Click();
+                return;
+            }
+            for (int nodo = 0; nodo < dlg.modelo().count(); ++nodo) {
+                if (dlg.modelo().key(nodo) == u'A' + caso.codigo)
+                    dlg.seleccionarNodo(nodo);
+            }
+            dlg.CmdAceptar_Click();
+        });
+
+        abre(c, caso.via);
+
+        EXPECT_TRUE(sql.contains(QLatin1String("V_TA_FAMILIAS"), Qt::CaseInsensitive));
+        EXPECT_EQ(c->text(), caso.codigo.trimmed() + QLatin1String(caso.esperado));
+    }
+}
+
+TEST_F(Rp_TarifolioCampos, date_fields_take_the_picked_date)
+{
+    const struct
+    {
+        const char* dataField;
+        std::optional<QDate> elegida;
+        const char* esperado;
+    } casos[] = {
+        { "OfHasta", QDate(2024, 4, 20), "20/04/2024" },
+        { "OfHasta", std::nullopt, "01/02/2024" }, // cancelled: the date stays
+        { "OfDesde", QDate(2024, 3, 1), "01/03/2024" },
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.dataField);
+        carga();
+        QLineEdit* c = campo(caso.dataField);
+        c->setText(QStringLiteral("01/02/2024"));
+        testsupport::datePickers() = testsupport::FakeDatePicker();
+        testsupport::datePickers().answer(caso.elegida);
+
+        QTest::mouseClick(c, Qt::RightButton);
+
+        EXPECT_EQ(c->text(), QLatin1String(caso.esperado));
+        EXPECT_EQ(testsupport::datePickers().initialDates(), QList<QDate> { QDate(2024, 2, 1) });
+        EXPECT_EQ(m_modal.mostrados, 0);
+    }
+}
+
+TEST_F(Rp_TarifolioCampos, the_focused_field_shows_the_focus_colours)
+{
+    carga();
+    const QColor cian(0, 255, 255);
+    const QColor rojo(255, 0, 0);
+    EXPECT_FALSE(barra()->ConsultaHabilitada());
+
+    QLineEdit* anterior = nullptr;
+    for (int i = 0; i < m_ventana->txtfields().size(); ++i) {
+        QLineEdit* c = m_ventana->txtfields().at(i);
+        if (!c->isEnabled())
+            continue;
+        enfoca(c);
+
+        EXPECT_EQ(c->palette().color(QPalette::Base), cian) << i;
+        EXPECT_EQ(c->palette().color(QPalette::Text), rojo) << i;
+        EXPECT_EQ(m_ventana->CampoActual(), i);
+        EXPECT_TRUE(barra()->ConsultaHabilitada());
+        if (anterior) {
+            EXPECT_EQ(anterior->palette().color(QPalette::Base), QColor(Qt::white)) << i;
+            EXPECT_EQ(anterior->palette().color(QPalette::Text), QColor(Qt::black)) << i;
+        }
+        anterior = c;
+    }
+
+    // Another window taking over for a while is no leaving: the colours stay and the warehouse
+    // is not checked.
+    QLineEdit* c = campo("Deposito");
+    enfoca(c);
+    c->setText(QStringLiteral("9"));
+    QFocusEvent salida(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(c, &salida);
+    EXPECT_EQ(c->palette().color(QPalette::Base), cian);
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+}
+
+TEST_F(Rp_TarifolioCampos, enter_moves_on_and_makes_a_family_code_a_pattern)
+{
+    const struct
+    {
+        const char* dataField;
+        const char* texto;
+        const char* esperado;
+    } casos[] = {
+        { "FamiliaDesde", "12", "12*" },
+        { "FamiliaHasta", "0101", "0101*" },
+        { "FamiliaDesde", " 12 ", " 12 *" },
+        { "FamiliaDesde", "12*", "12*" },
+        { "FamiliaHasta", "*12", "*12" },
+        { "FamiliaHasta", "1*2", "1*2" },
+        { "FamiliaDesde", "   ", "   " },
+        { "FamiliaDesde", "", "" },
+        { "RubroDesde", "12", "12" },
+        { "ListaDesde", "1", "1" },
+        { "Deposito", "1", "1" },
+    };
+    carga();
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.dataField) + " '" + caso.texto + "'");
+        QLineEdit* c = campo(caso.dataField);
+        enfoca(c);
+        c->setText(QLatin1String(caso.texto));
+
+        QTest::keyClick(c, Qt::Key_Return);
+
+        EXPECT_EQ(c->text(), QLatin1String(caso.esperado));
+        EXPECT_NE(QApplication::focusWidget(), c);
+    }
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+    EXPECT_EQ(deposito(), QStringLiteral("Depósito Central"));
+}
+
+TEST_F(Rp_TarifolioCampos, keys_pass_the_entry_rules_and_the_toolbar_hot_keys)
+{
+    carga();
+    QLineEdit* rubro = campo("RubroDesde");
+    const QList<QLineEdit*>& campos = m_ventana->txtfields();
+    const int i = int(campos.indexOf(rubro));
+
+    enfoca(rubro);
+    QTest::keyClicks(rubro, QStringLiteral("Ab1"));
+    EXPECT_EQ(rubro->text(), QStringLiteral("Ab1"));
+    QTest::keyClick(rubro, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), campos.at(i + 1));
+    QTest::keyClick(campos.at(i + 1), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), rubro);
+    EXPECT_EQ(rubro->text(), QStringLiteral("Ab1"));
+
+    // F5 prints to the screen from inside a field; the field keeps the focus.
+    QTest::keyClick(rubro, Qt::Key_F5);
+    QTest::keyClick(rubro, Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), rubro);
+    EXPECT_EQ(rubro->text(), QStringLiteral("Ab1"));
+
+    // From any control; Tab goes round the window's controls and through the report toolbar.
+    QCheckBox* casilla = m_ventana->ChkFiltro().at(1);
+    casilla->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), casilla);
+    QTest::keyClick(casilla, Qt::Key_F5);
+    using D = Rp_Tarifolio::Destino;
+    EXPECT_EQ(m_ventana->destinos, (QList<D> { D::Pantalla, D::Impresora, D::Pantalla }));
+    QWidget* pantalla = barra()->findChild<QWidget*>(QStringLiteral("botonPANTALLA"));
+    ASSERT_NE(pantalla, nullptr);
+    bool alcanzado = false;
+    for (int i = 0; i < 200 && !alcanzado; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        alcanzado = QApplication::focusWidget() == pantalla;
+    }
+    EXPECT_TRUE(alcanzado);
+}
+
+TEST_F(Rp_TarifolioCampos, leaving_the_warehouse_field_checks_its_code)
+{
+    const struct
+    {
+        const char* texto;
+        const char* descripcion;
+        bool aviso; // "Depósito inexistente."
+    } casos[] = {
+        { "1", "Depósito Central", false },
+        { "   2", "Salón de Ventas", false },
+        { "3 ", "Playa de Materiales", false },
+        { "9", "...", true },
+        { "X1", "...", true },
+        { "1'", "...", true }, // an apostrophe is only a character of the code
+        { "", "...", false },
+        { "   ", "...", false },
+    };
+    carga();
+    QLineEdit* c = campo("Deposito");
+    QLineEdit* otro = campo("FamiliaHasta");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string("'") + caso.texto + "'");
+        m_ventana->findChild<QLabel*>(QStringLiteral("lblDescDep"))
+            ->setText(QStringLiteral("previo"));
+        testsupport::messages().clear();
+        if (caso.aviso)
+            testsupport::messages().answer(Msg::Ok);
+        enfoca(c);
+        c->setText(QLatin1String(caso.texto));
+
+        enfoca(otro);
+
+        EXPECT_EQ(deposito(), QString::fromUtf8(caso.descripcion));
+        EXPECT_EQ(c->text(), QLatin1String(caso.texto));
+        if (caso.aviso) {
+            ASSERT_EQ(testsupport::messages().shown().size(), 1);
+            const testsupport::ShownBox caja = testsupport::messages().shown().first();
+            EXPECT_EQ(caja.text, QStringLiteral("Depósito inexistente."));
+            EXPECT_EQ(caja.title, QStringLiteral("Aviso al usuario"));
+            EXPECT_EQ(caja.style, Msg::Information + Msg::OkOnly);
+        } else {
+            EXPECT_TRUE(testsupport::messages().shown().isEmpty());
+        }
+    }
+}
+
+TEST_F(Rp_TarifolioCampos, a_print_from_the_warehouse_field_carries_the_typed_warehouse)
+{
+    carga();
+    QLineEdit* c = campo("Deposito");
+    auto* pantalla = barra()->findChild<QToolButton*>(QStringLiteral("botonPANTALLA"));
+
+    enfoca(c);
+    c->setText(QStringLiteral("2"));
+    QTest::keyClick(c, Qt::Key_F5);
+    c->setText(QStringLiteral("3"));
+    pantalla->click();
+    c->clear();
+    pantalla->click();
+
+    EXPECT_EQ(m_ventana->depositosImpresos,
+        (QStringList { "Salón de Ventas", "Playa de Materiales", "..." }));
+    EXPECT_TRUE(testsupport::messages().shown().isEmpty());
 }

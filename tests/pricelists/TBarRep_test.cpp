@@ -27,7 +27,6 @@ TEST(TBarRep, each_button_raises_its_key)
         boton->click();
     }
 
-    ASSERT_EQ(pulsados.size(), 5);
     QStringList claves;
     for (const QList<QVariant>& pulso : pulsados)
         claves << pulso.at(0).toString();
@@ -83,13 +82,11 @@ TEST(TBarRep, style_bar_zero_gives_standard_buttons_other_values_flat_ones)
     ASSERT_NE(boton, nullptr);
 
     // The form look sets the property by name, with the workstation's setting.
-    barra.setProperty("StyleBar", QVariant::fromValue<qint64>(0));
-    EXPECT_EQ(barra.StyleBar(), 0);
-    EXPECT_FALSE(boton->autoRaise());
-
-    barra.setProperty("StyleBar", QVariant::fromValue<qint64>(1));
-    EXPECT_EQ(barra.StyleBar(), 1);
-    EXPECT_TRUE(boton->autoRaise());
+    for (const qint64 estilo : { 0, 1 }) {
+        barra.setProperty("StyleBar", QVariant::fromValue(estilo));
+        EXPECT_EQ(barra.StyleBar(), estilo);
+        EXPECT_EQ(boton->autoRaise(), estilo != 0);
+    }
 }
 
 TEST(TBarRep, every_look_shows_which_button_the_keyboard_is_on)
