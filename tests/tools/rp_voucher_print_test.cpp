@@ -1017,6 +1017,9 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
         }
     }
 
+    const double mm = 72 / 25.4;
+    int conLasLineas = 0; // blocks on the page of their last lines, and on the next one
+    int enLaSiguiente = 0;
     for (const int decimales : { 4, 2 }) {
         SCOPED_TRACE(decimales);
         base.ejecuta(u"UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = "
@@ -1046,56 +1049,48 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
             EXPECT_EQ(p.total, e.total);
             EXPECT_EQ(valorEnLetras(p.letras), e.total / 100) << p.letras.toStdString();
             EXPECT_EQ(p.sujetaARetencion, e.letra == 'M');
+            if (decimales == 4)
+                continue;
+            // The words, the breakdown and the TOTAL on one page: the last lines' or the next.
+            ASSERT_EQ(p.paginasTotales.size(), 1u) << texto.toStdString();
+            const int bloque = *p.paginasTotales.begin();
+            const int lineas = p.paginaUltimaLinea;
+            ASSERT_GE(lineas, 0);
+            if (bloque == lineas) {
+                ++conLasLineas;
+                continue;
+            }
+            ++enLaSiguiente;
+            ASSERT_EQ(bloque, lineas + 1) << texto.toStdString();
+            const PdfTools::Words palabras = PdfTools::words(pdf);
+            ASSERT_GT(palabras.pages.size(), std::size_t(bloque));
+            // Heights on a page: from the page footer's top ("Página N de M") up.
+            const auto pie = [&](int pagina) {
+                double arriba = 1e9;
+                for (const PdfTools::Word& w : palabras.words)
+                    if (w.page == pagina && w.text == u"Página"_s)
+                        arriba = std::min(arriba, w.y0);
+                return arriba;
+            };
+            const auto fondo = [&](int pagina, double desde, double hasta) {
+                double abajo = desde;
+                for (const PdfTools::Word& w : palabras.words)
+                    if (w.page == pagina && w.y0 >= desde && w.y1 < hasta)
+                        abajo = std::max(abajo, w.y1);
+                return abajo;
+            };
+            const auto son = std::find_if(palabras.words.begin(), palabras.words.end(),
+                [&](const PdfTools::Word& w) { return w.page == bloque && w.text == u"Son"; });
+            ASSERT_NE(son, palabras.words.end());
+            // Right below the page header (8 mm of margin and 68 mm of header)...
+            EXPECT_LT(fondo(bloque, 0, son->y0), 77 * mm);
+            EXPECT_LT(son->y0, 80 * mm);
+            // ...because it did not fit below the last lines, where the payment footer's band
+            // (6 mm) stays, empty here.
+            const double libre = pie(lineas) - fondo(lineas, 0, pie(lineas));
+            const double alto = fondo(bloque, son->y0, pie(bloque)) - son->y0;
+            EXPECT_LT(libre, alto + 8 * mm) << texto.toStdString();
         }
-    }
-
-    const double mm = 72 / 25.4;
-    int conLasLineas = 0; // blocks on the page of their last lines, and on the next one
-    int enLaSiguiente = 0;
-    for (const QString& pdf : pdfsEn(m_dir.filePath(u"letras-2"_s))) {
-        const QString texto = PdfTools::text(pdf);
-        const Impreso p = leeImpreso(texto);
-        SCOPED_TRACE(p.numero.toStdString());
-        // The words, the breakdown and the TOTAL on one page, that of the last lines or the next.
-        ASSERT_EQ(p.paginasTotales.size(), 1u) << texto.toStdString();
-        const int paginaTotales = *p.paginasTotales.begin();
-        ASSERT_GE(p.paginaUltimaLinea, 0);
-        if (paginaTotales == p.paginaUltimaLinea) {
-            ++conLasLineas;
-            continue;
-        }
-        ++enLaSiguiente;
-        ASSERT_EQ(paginaTotales, p.paginaUltimaLinea + 1) << texto.toStdString();
-        const PdfTools::Words palabras = PdfTools::words(pdf);
-        ASSERT_GT(palabras.pages.size(), std::size_t(paginaTotales));
-        // Heights on a page: from the page footer's top ("Página N de M") up.
-        const auto pie = [&](int pagina) {
-            double arriba = 1e9;
-            for (const PdfTools::Word& w : palabras.words)
-                if (w.page == pagina && w.text == u"Página"_s)
-                    arriba = std::min(arriba, w.y0);
-            return arriba;
-        };
-        const auto fondo = [&](int pagina, double desde, double hasta) {
-            double abajo = desde;
-            for (const PdfTools::Word& w : palabras.words)
-                if (w.page == pagina && w.y0 >= desde && w.y1 < hasta)
-                    abajo = std::max(abajo, w.y1);
-            return abajo;
-        };
-        const int lineas = p.paginaUltimaLinea;
-        const int bloque = paginaTotales;
-        const auto son = std::find_if(palabras.words.begin(), palabras.words.end(),
-            [&](const PdfTools::Word& w) { return w.page == bloque && w.text == u"Son"; });
-        ASSERT_NE(son, palabras.words.end());
-        // Right below the page header (8 mm of margin and 68 mm of header)...
-        EXPECT_LT(fondo(bloque, 0, son->y0), 77 * mm);
-        EXPECT_LT(son->y0, 80 * mm);
-        // ...because it did not fit below the last lines, where the payment footer's band
-        // (6 mm) stays, empty here.
-        const double libre = pie(lineas) - fondo(lineas, 0, pie(lineas));
-        const double alto = fondo(bloque, son->y0, pie(bloque)) - son->y0;
-        EXPECT_LT(libre, alto + 8 * mm) << texto.toStdString();
     }
     EXPECT_GT(conLasLineas, 0);
     EXPECT_GT(enLaSiguiente, 0);
