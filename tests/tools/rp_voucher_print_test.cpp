@@ -330,6 +330,8 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
             { "Ningún recibo tiene tantos renglones: 2147483647 (a lo sumo 100000)" } },
         { recibo + orden("--copias-por-pagina 0"), 0, {} },
         { recibo + orden("--items 20"), 0, {} },
+        // The most lines a receipt may have.
+        { recibo + orden("--items 100000"), 0, {} },
         { buffer + QStringList { "--db", m_dir.path() }, 2, { "es una carpeta, no un archivo." } },
         { buffer + QStringList { "--db", "/dev/null" }, 2,
             { "es un dispositivo, no un archivo." } },
