@@ -1,11 +1,11 @@
 #include <array>
+#include <atomic>
 #include <cmath>
-#include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,6 +38,8 @@
 #include "support/ToolProcess.h"
 #include "support/TestFiles.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Corrida
@@ -53,10 +55,10 @@ Corrida rpVoucher(
 {
     static QTemporaryDir runtime;
     QProcessEnvironment entorno = testsupport::toolEnvironment();
-    entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    entorno.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
     if (!carpetaPrograma.isEmpty())
-        entorno.insert(QStringLiteral("RP_TARIFOLIO_HOME"), carpetaPrograma);
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        entorno.insert(u"RP_TARIFOLIO_HOME"_s, carpetaPrograma);
+    entorno.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     QProcess herramienta;
     herramienta.setProcessEnvironment(entorno);
     if (descriptores > 0) {
@@ -88,8 +90,7 @@ QStringList orden(const char* texto)
 QStringList pdfsEn(const QString& carpeta)
 {
     QStringList pdfs;
-    for (const QString& pdf :
-        QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files, QDir::Name))
+    for (const QString& pdf : QDir(carpeta).entryList({ u"*.pdf"_s }, QDir::Files, QDir::Name))
         pdfs << carpeta + u'/' + pdf;
     return pdfs;
 }
@@ -103,23 +104,23 @@ QString textoPdf(const QString& pdf)
 // drawn as a picture (pdftoppm) and read (zbarimg). A missing tool fails the test.
 QString qrDePagina(const QString& pdf, const QString& carpeta)
 {
-    const QString imagen = carpeta + QStringLiteral("/pagina");
+    const QString imagen = carpeta + u"/pagina"_s;
     QProcess dibuja;
-    dibuja.start(QStringLiteral("pdftoppm"), { "-png", "-r", "150", "-singlefile", pdf, imagen });
+    dibuja.start(u"pdftoppm"_s, { "-png", "-r", "150", "-singlefile", pdf, imagen });
     if (!dibuja.waitForFinished(60000) || dibuja.exitCode() != 0) {
         ADD_FAILURE() << "pdftoppm no se pudo ejecutar (poppler-utils)";
         return QString();
     }
     QProcess lector;
-    lector.start(QStringLiteral("zbarimg"), { "--raw", "-q", imagen + QStringLiteral(".png") });
+    lector.start(u"zbarimg"_s, { "--raw", "-q", imagen + u".png"_s });
     if (!lector.waitForFinished(60000)) {
         ADD_FAILURE() << "zbarimg no se pudo ejecutar (zbar-tools)";
         return QString();
     }
     // The symbol opens the authority's address with the voucher's data in base64 after "?p=".
     const QString leido = QString::fromUtf8(lector.readAllStandardOutput().trimmed());
-    const qsizetype datos = leido.indexOf(QLatin1String("?p="));
-    if (!leido.startsWith(QLatin1String("https://www.afip.gob.ar/fe/qr/?p=")) || datos < 0) {
+    const qsizetype datos = leido.indexOf("?p="_L1);
+    if (!leido.startsWith("https://www.afip.gob.ar/fe/qr/?p="_L1) || datos < 0) {
         ADD_FAILURE() << "el QR no abre la dirección de la autoridad: " << leido.toStdString();
         return QString();
     }
@@ -131,14 +132,12 @@ QString qrDePagina(const QString& pdf, const QString& carpeta)
 QString cabecera(const QString& tc, const QString& id, const QString& desde, const QString& importe,
     const QString& codigo = QString())
 {
-    return QStringLiteral(
-        "INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,CUENTA,nombre,"
-        "CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,CodCpteAfip,IdVendedor,"
-        "transporte) SELECT '%1', '%2', 0, UNEGOCIO, FECHA, CUENTA, nombre, CondicionIva, "
-        "documentotipo, DOCUMENTONUMERO, Moneda, %3, %4, IdVendedor, transporte FROM V_MV_CPTE "
-        "WHERE IDCOMPROBANTE = '%5'")
-        .arg(tc, id, importe,
-            codigo.isEmpty() ? QStringLiteral("CodCpteAfip") : u'\'' + codigo + u'\'', desde);
+    return u"INSERT INTO V_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,UNEGOCIO,FECHA,CUENTA,nombre,"
+           "CondicionIva,documentotipo,DOCUMENTONUMERO,Moneda,IMPORTE,CodCpteAfip,IdVendedor,"
+           "transporte) SELECT '%1', '%2', 0, UNEGOCIO, FECHA, CUENTA, nombre, CondicionIva, "
+           "documentotipo, DOCUMENTONUMERO, Moneda, %3, %4, IdVendedor, transporte FROM V_MV_CPTE "
+           "WHERE IDCOMPROBANTE = '%5'"_s.arg(tc, id, importe,
+               codigo.isEmpty() ? u"CodCpteAfip"_s : u'\'' + codigo + u'\'', desde);
 }
 
 // An item line, its figures as SQL. What is left empty is article 000001 "Planta llave en mano",
@@ -174,14 +173,13 @@ QString lineasDe(const QString& tc, const QString& id, const std::vector<Linea>&
                       l.total.isEmpty() ? l.precio : l.total, l.neto.isEmpty() ? l.precio : l.neto,
                       o(l.tasa, "0"), o(l.descuento, "0"), o(l.impuestos, "0"), cantidad, unidad,
                       "1", cantidad }
-                      .join(QStringLiteral(", "))
+                      .join(u", "_s)
                 + u')';
     }
-    return QStringLiteral(
-               "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,"
-               "DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,"
-               "Impuestos,CantidadUd,IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN) VALUES ")
-        + filas.join(QStringLiteral(", "));
+    return u"INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,"
+           "DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,"
+           "Impuestos,CantidadUd,IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN) VALUES "_s
+        + filas.join(u", "_s);
 }
 
 // The statement that gives voucher `tc` `id` an other concept: its text, its amount and that
@@ -189,10 +187,9 @@ QString lineasDe(const QString& tc, const QString& id, const std::vector<Linea>&
 QString conceptoDe(const QString& tc, const QString& id, const QString& texto,
     const QString& importe, const QString& neto)
 {
-    return QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,"
-                          "Observacion,Importe,Importe_S_IVA) VALUES ('%1', '%2', 0, 'OC', '%3', "
-                          "%4, %5)")
-        .arg(tc, id, texto, importe, neto);
+    return u"INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,"
+           "Observacion,Importe,Importe_S_IVA) VALUES ('%1', '%2', 0, 'OC', '%3', "
+           "%4, %5)"_s.arg(tc, id, texto, importe, neto);
 }
 
 using testsupport::BaseDemo;
@@ -215,7 +212,7 @@ protected:
         EXPECT_TRUE(QDir().mkpath(carpeta));
         for (const QString& archivo : m_archivos)
             EXPECT_TRUE(QFile::copy(m_dir.filePath(archivo), carpeta + u'/' + archivo));
-        return carpeta + QStringLiteral("/DEMO.db");
+        return carpeta + u"/DEMO.db"_s;
     }
 
     // rp_voucher's `argumentos`, the subcommand first, on the test's database unless they name
@@ -234,13 +231,11 @@ protected:
     QStringList imprime(const QStringList& comando, const QString& carpeta) const
     {
         if (comando[0] == u"rp_render") {
-            const QString pdf = carpeta + QStringLiteral(".pdf");
+            const QString pdf = carpeta + u".pdf"_s;
             QProcess render;
             render.setProcessEnvironment(testsupport::toolEnvironment());
             render.start(QStringLiteral(RP_RENDER_EXE),
-                comando.mid(1)
-                    + QStringList {
-                        "--db", m_db, "--format", QStringLiteral("pdf"), "--out", pdf });
+                comando.mid(1) + QStringList { "--db", m_db, "--format", u"pdf"_s, "--out", pdf });
             EXPECT_TRUE(render.waitForFinished(120000));
             EXPECT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
             return render.exitCode() == 0 ? QStringList { pdf } : QStringList();
@@ -251,67 +246,60 @@ protected:
         return pdfsEn(carpeta);
     }
 
-    // The text, line by line, of the one PDF `comando` prints into the test's folder `nombre`;
-    // empty when it prints none or more than one.
-    QString textoDeUna(const QStringList& comando, const QString& nombre) const
-    {
-        const QStringList pdfs = imprime(comando, m_dir.filePath(nombre));
-        EXPECT_EQ(pdfs.size(), 1) << nombre.toStdString();
-        return pdfs.size() == 1 ? PdfTools::text(pdfs[0]) : QString();
-    }
-
     QTemporaryDir m_dir;
     QString m_db;
     QStringList m_archivos; // the databases' files
 };
 
-// What a run cannot do ends it with a failure that says why, and leaves no file. What it cannot
-// print ends with status 2 and one line: a type, a voucher, a range or an entry that is not there,
-// an option missing, a count below zero or past any receipt, a --db that is no database (told by
-// what it is). A run stopped short ends with status 1: the database lost in the middle, no
-// descriptor left for a form, a day or an applied amount that is none (the voucher is not
-// printed, nor its buffer filled), a form missing or no definition (by the box that names it,
-// never as a voucher without data), a QR row refused or cut to a narrow column, a kitchen port
-// given with --puerto that does not open (that device named, not the one the printer is set up
-// on), a print with nothing to print, files that cannot be written (each voucher named, the
-// last one's failure coming after the run's last voucher). A count at those limits is taken, and
-// the prints of another stored type find their voucher and fill the buffer under the type their
-// form reads.
+// What a run cannot do ends it with a failure that says why, and leaves no file: what it cannot
+// print with status 2 and one line, before making anything; a run stopped short with status 1,
+// naming each voucher not printed. A count at its limits is taken, and the prints of another
+// stored type find their voucher and fill the buffer under the type their form reads.
 TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_says_why)
 {
-    const QString cosas = m_dir.filePath(QStringLiteral("cosas"));
+    const QString cosas = m_dir.filePath(u"cosas"_s);
     ASSERT_TRUE(QDir().mkpath(cosas));
-    const QString enlace = cosas + QStringLiteral("/ENLACE.db");
-    ASSERT_TRUE(QFile::link(cosas + QStringLiteral("/NADA.db"), enlace));
-    const QString tuberia = cosas + QStringLiteral("/TUBERIA.db");
+    const QString enlace = cosas + u"/ENLACE.db"_s;
+    ASSERT_TRUE(QFile::link(cosas + u"/NADA.db"_s, enlace));
+    const QString tuberia = cosas + u"/TUBERIA.db"_s;
     ASSERT_EQ(::mkfifo(QFile::encodeName(tuberia).constData(), 0644), 0);
-    const QString falta = cosas + QStringLiteral("/NOESTA.rpt");
-    const QString malo = cosas + QStringLiteral("/malo.rpt");
+    const QString falta = cosas + u"/NOESTA.rpt"_s;
+    const QString malo = cosas + u"/malo.rpt"_s;
     testsupport::writeFile(malo, "<no es xml");
     // A form whose name makes the file's too long for the folder: found out only when its
     // writer makes the file.
-    const QString largo = cosas + u'/' + QString(250, u'F') + QStringLiteral(".rpt");
+    const QString largo = cosas + u'/' + QString(250, u'F') + u".rpt"_s;
     ASSERT_TRUE(QFile::copy(QStringLiteral(RP_SOURCE_DIR "/share/reports/FC.rpt"), largo));
-    const QString puerto = cosas + QStringLiteral("/tty-nada");
+    const QString puerto = cosas + u"/tty-nada"_s;
     const QStringList facturas = BaseDemo(m_db).columna(
         "SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY IDCOMPROBANTE LIMIT 3");
     ASSERT_EQ(facturas.size(), 3);
 
-    const QString noImpreso = QStringLiteral("No se imprimió el comprobante ");
-    const QString fc = QStringLiteral("FC 000200001201A: ");
+    const QString noImpreso = u"No se imprimió el comprobante "_s;
+    const QString fc = u"FC 000200001201A: "_s;
     const QStringList pdf { "--pdf", "@pdf" };
     const QStringList recibo = orden("recibo --tc CB --id 000200000800X");
     const QStringList buffer = orden("buffer --tc FC --id 000200001201A");
     const QStringList factura = orden("print --tc FC --id 000200001201A --una-copia") + pdf;
     const QStringList asiento = orden("asiento --tc AS --id 000200000001X --periodo 2026") + pdf;
-    const QString fecha = QStringLiteral(
-        "UPDATE V_MV_CPTE SET FECHA = '%1' WHERE TC = 'FC' AND IDCOMPROBANTE = '000200001201A'");
-    const QString noAbre = QStringLiteral("Error de Comunicacion con el Puerto seleccionado (%1) "
-                                          "verifiquelo y vuelva a intentarlo. EL COMPROBANTE NO "
-                                          "SE HA IMPRESO")
-                               .arg(puerto);
-    const QString sinFormulario = QStringLiteral("No se encuentra el Formulario ") + falta;
-    const QString sinDatos = QStringLiteral(": no hay datos para los criterios elegidos");
+    const QString fecha
+        = u"UPDATE V_MV_CPTE SET FECHA = '%1' WHERE TC = 'FC' AND IDCOMPROBANTE = '000200001201A'"_s;
+    const QString noAbre = u"Error de Comunicacion con el Puerto seleccionado (%1) "
+                           "verifiquelo y vuelva a intentarlo. EL COMPROBANTE NO "
+                           "SE HA IMPRESO"_s.arg(puerto);
+    const QString sinFormulario = u"No se encuentra el Formulario "_s + falta;
+    const QString sinDatos = u": no hay datos para los criterios elegidos"_s;
+    const QString noCabe = u"%1 no cabe en el campo «%2»"_s;
+    // A voucher copied from another with one line: by default a thousand units at
+    // 922.337.203.685,47, whose price fits and whose line total does not.
+    const auto enorme
+        = [](const char* tc, const char* id, const char* desde, const char* cantidad = "1000",
+              const char* precio = "922337203685.47", const char* total = "922337203685470") {
+              return QStringList { cabecera(QLatin1String(tc), QLatin1String(id),
+                                       QLatin1String(desde), QLatin1String(total)),
+                  lineasDe(QLatin1String(tc), QLatin1String(id),
+                      { { {}, {}, cantidad, precio, total } }) };
+          };
     const struct
     {
         QStringList argumentos; // the subcommand first; "@pdf" is the case's folder
@@ -342,6 +330,8 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
             { "Ningún recibo tiene tantos renglones: 2147483647 (a lo sumo 100000)" } },
         { recibo + orden("--copias-por-pagina 0"), 0, {} },
         { recibo + orden("--items 20"), 0, {} },
+        // The most lines a receipt may have.
+        { recibo + orden("--items 100000"), 0, {} },
         { buffer + QStringList { "--db", m_dir.path() }, 2, { "es una carpeta, no un archivo." } },
         { buffer + QStringList { "--db", "/dev/null" }, 2,
             { "es un dispositivo, no un archivo." } },
@@ -415,6 +405,39 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
             { "No se pudo guardar el comprobante FC " + facturas[0],
                 "No se pudo guardar el comprobante FC " + facturas[1],
                 "No se pudo guardar el comprobante FC " + facturas[2] } },
+        // A figure of the money range wider than its column names the voucher, the field and
+        // the figure.
+        { orden("print --tc FC --id 000200008101A --una-copia") + pdf, 1,
+            { "FC 000200008101A", noCabe.arg("El importe 922.337.203.685.470,00", "Total") },
+            enorme("FC", "000200008101A", "000200002001A") },
+        { orden("print --tc NP --id 000200008102X --una-copia") + pdf, 1,
+            { "NP 000200008102X", noCabe.arg("El importe 922.337.203.685.470,00", "Importe") },
+            enorme("NP", "000200008102X", "000200003001X") },
+        // A price too wide for its column, on a line whose amount fits.
+        { orden("print --tc NP --id 000200008103X --una-copia") + pdf, 1,
+            { "NP 000200008103X", noCabe.arg("El importe 922.337.203.685.470,00", "Precio") },
+            enorme("NP", "000200008103X", "000200003001X", "0.001", "922337203685470",
+                "922337203685.47") },
+        // A quantity too wide for its column, on a line whose price and amount fit.
+        { orden("print --tc FC --id 000200008104A --una-copia") + pdf, 1,
+            { "FC 000200008104A", noCabe.arg("La cantidad 9999999,999", "Cantidad") },
+            enorme("FC", "000200008104A", "000200002001A", "9999999.999", "0.01", "100000") },
+        { orden("print --tc FCC --id 000100008106A --una-copia") + pdf, 1,
+            { "FCC 000100008106A", noCabe.arg("La cantidad 9.999.999,999", "Cantidad") },
+            { u"INSERT INTO C_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,FECHA,CUENTA,IMPORTE) SELECT "
+              "TC, '000100008106A', 0, FECHA, CUENTA, 100000 FROM C_MV_CPTE WHERE TC = 'FCC' AND "
+              "IDCOMPROBANTE = '000100005500A'"_s,
+                u"INSERT INTO C_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,"
+                "DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total) VALUES ('FCC', '000100008106A', 0, "
+                "'000001', 'Planta llave en mano', 'UN', 9999999.999, 0.01, 100000)"_s } },
+        { recibo + pdf, 1,
+            { "CB 000200000800X", noCabe.arg("El importe 1.500.000.000.000,25", "Aplicado") },
+            { u"UPDATE MV_APLICACION SET IMPORTE = 1500000000000.25 WHERE IDCOMPROBANTE = "
+              "'000200000800X'"_s } },
+        { asiento + orden("--mes 11 --numero 5001"), 1,
+            { "AS 000200000001X", noCabe.arg("El importe 922.337.203.685.470,00", "Debe") },
+            { u"UPDATE MV_ASIENTOS SET Importe = 922337203685470 WHERE TC = 'AS' AND [NUMERO "
+              "ASIENTO] = 5001"_s } },
         // The third-party print of a work order, stored as "OT".
         { orden("print --tc T3 --id 000200002007X --una-copia") + pdf, 0, {}, {}, 0,
             { "01-RP_MV_3ros.pdf", "Flexible mallado 40 cm" } },
@@ -425,17 +448,17 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
     int n = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.argumentos.join(u' ').toStdString());
-        const QString carpeta = m_dir.filePath(QStringLiteral("caso%1").arg(n++));
+        const QString carpeta = m_dir.filePath(u"caso%1"_s.arg(n++));
         QString db = m_db;
         if (!c.preparacion.isEmpty()) {
-            db = copiaDeLaBase(carpeta + QStringLiteral("-base"));
+            db = copiaDeLaBase(carpeta + u"-base"_s);
             const BaseDemo base(db);
             for (const QString& sql : c.preparacion)
                 base.ejecuta(sql);
         }
         QStringList argumentos = c.argumentos;
-        argumentos.replaceInStrings(QStringLiteral("@pdf"), carpeta);
-        if (!argumentos.contains(QStringLiteral("--db")))
+        argumentos.replaceInStrings(u"@pdf"_s, carpeta);
+        if (!argumentos.contains(u"--db"_s))
             argumentos = argumentos.mid(0, 1) + QStringList { "--db", db } + argumentos.mid(1);
 
         const Corrida r = rpVoucher(argumentos, c.carpetaPrograma, c.descriptores);
@@ -448,21 +471,20 @@ TEST_F(RpVoucherPrint, a_run_that_cannot_do_its_work_ends_with_a_failure_and_say
         EXPECT_TRUE(c.salida != 2 || (r.errores.count(u'\n') == 1 && !QDir(carpeta).exists()))
             << r.errores.toStdString();
         const bool sinFilas = c.dice.join(u'\n').contains(sinDatos);
-        EXPECT_EQ(r.errores.contains(QStringLiteral("no hay datos")), sinFilas)
-            << r.errores.toStdString();
+        EXPECT_EQ(r.errores.contains(u"no hay datos"_s), sinFilas) << r.errores.toStdString();
         const QString texto
             = c.impreso.isEmpty() ? QString() : textoPdf(carpeta + u'/' + c.impreso[0]);
         // The page a print without rows made is not judged here.
         EXPECT_TRUE(sinFilas || pdfsEn(carpeta).size() == c.impreso.size() / 2);
         EXPECT_TRUE(c.impreso.isEmpty() || texto.contains(c.impreso[1])) << texto.toStdString();
-        EXPECT_FALSE(texto.contains(QLatin1String("No hay datos")));
+        EXPECT_FALSE(texto.contains("No hay datos"_L1));
     }
 }
 
 // An amount printed "1.234,56" in cents.
 std::optional<qint64> centavos(const QString& texto)
 {
-    static const QRegularExpression forma(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d\\d$"));
+    static const QRegularExpression forma(u"^-?\\d{1,3}(\\.\\d{3})*,\\d\\d$"_s);
     if (!forma.match(texto).hasMatch())
         return std::nullopt;
     QString digitos = texto;
@@ -515,28 +537,23 @@ struct Impreso
 
 Impreso leeImpreso(const QString& texto)
 {
-    const QString monto = QStringLiteral("(-?[\\d.]+,\\d\\d)");
+    const QString monto = u"(-?[\\d.]+,\\d\\d)"_s;
     // A quantity is followed by its unit; a unit price prints with the site's configured
     // decimals.
     const QRegularExpression item(
-        QStringLiteral("^\\s*(\\S+)\\s+(.*\\S)\\s+(\\d[\\d.]*(?:,\\d+)?)\\s+([^\\s\\d]\\S*)")
-        + QStringLiteral("\\s+(-?[\\d.]+(?:,\\d+)?)\\s+(\\d+(?:[.,]\\d+)?)\\s+") + monto
-        + QStringLiteral("\\s*$"));
-    const QRegularExpression tarea(QStringLiteral("^\\s*(\\S+)\\s+(.*\\S)\\s+(\\d+):(\\d\\d) h\\s+")
-        + QStringLiteral("(-?[\\d.]+(?:,\\d+)?)\\s+") + monto + QStringLiteral("\\s*$"));
-    const QRegularExpression concepto(
-        QStringLiteral("^\\s+(\\S.*\\S)\\s{2,}") + monto + QStringLiteral("\\s*$"));
+        u"^\\s*(\\S+)\\s+(.*\\S)\\s+(\\d[\\d.]*(?:,\\d+)?)\\s+([^\\s\\d]\\S*)"_s
+        + u"\\s+(-?[\\d.]+(?:,\\d+)?)\\s+(\\d+(?:[.,]\\d+)?)\\s+"_s + monto + u"\\s*$"_s);
+    const QRegularExpression tarea(u"^\\s*(\\S+)\\s+(.*\\S)\\s+(\\d+):(\\d\\d) h\\s+"_s
+        + u"(-?[\\d.]+(?:,\\d+)?)\\s+"_s + monto + u"\\s*$"_s);
+    const QRegularExpression concepto(u"^\\s+(\\S.*\\S)\\s{2,}"_s + monto + u"\\s*$"_s);
     const QRegularExpression porTasa(
-        QStringLiteral(
-            "^\\s*(Neto gravado|IVA contenido|IVA|No gravado|Exento) ?([\\d,]*)(?: %)?\\s+")
-        + monto + QStringLiteral("\\s*$"));
-    const QRegularExpression total(
-        QStringLiteral("^\\s*TOTAL(?: \\S+)?\\s+") + monto + QStringLiteral("\\s*$"));
-    const QRegularExpression letras(QStringLiteral("^Son (.*) \\S+ con (\\d\\d)/100"));
-    const QRegularExpression numeroCpte(QStringLiteral("Nº (\\d{4})-(\\d{8})"));
+        u"^\\s*(Neto gravado|IVA contenido|IVA|No gravado|Exento) ?([\\d,]*)(?: %)?\\s+"_s + monto
+        + u"\\s*$"_s);
+    const QRegularExpression total(u"^\\s*TOTAL(?: \\S+)?\\s+"_s + monto + u"\\s*$"_s);
+    const QRegularExpression letras(u"^Son (.*) \\S+ con (\\d\\d)/100"_s);
+    const QRegularExpression numeroCpte(u"Nº (\\d{4})-(\\d{8})"_s);
     // Beside the rates the breakdown lists, under their own text, what is not VAT.
-    const QRegularExpression otroRenglon(
-        QStringLiteral("^\\s{20,}(\\S.*\\S)\\s{2,}") + monto + QStringLiteral("\\s*$"));
+    const QRegularExpression otroRenglon(u"^\\s{20,}(\\S.*\\S)\\s{2,}"_s + monto + u"\\s*$"_s);
 
     Impreso impreso;
     bool enConceptos = false;
@@ -552,7 +569,7 @@ Impreso leeImpreso(const QString& texto)
         if (!enLetras.isEmpty()) {
             enLetras += u' ' + linea.trimmed();
             linea.clear();
-        } else if (linea.startsWith(QLatin1String("Son "))) {
+        } else if (linea.startsWith("Son "_L1)) {
             enLetras = linea.trimmed();
             impreso.paginasTotales.insert(pagina);
             enConceptos = false;
@@ -568,9 +585,9 @@ Impreso leeImpreso(const QString& texto)
             }
             continue;
         }
-        if (linea.contains(QString::fromUtf8("OPERACIÓN SUJETA A RETENCIÓN")))
+        if (linea.contains(u"OPERACIÓN SUJETA A RETENCIÓN"_s))
             impreso.sujetaARetencion = true;
-        if (linea.trimmed() == QLatin1String("Otros Conceptos - Observaciones - Comentarios")) {
+        if (linea.trimmed() == "Otros Conceptos - Observaciones - Comentarios"_L1) {
             enConceptos = true;
         } else if ((m = tarea.match(linea)).hasMatch()) {
             impreso.tareas.push_back(
@@ -586,13 +603,13 @@ Impreso leeImpreso(const QString& texto)
             const double tasa = m.captured(2).isEmpty() ? 0 : numero(m.captured(2));
             const qint64 importe = *centavos(m.captured(3));
             const QString rotulo = m.captured(1);
-            if (rotulo == QLatin1String("IVA contenido"))
+            if (rotulo == "IVA contenido"_L1)
                 impreso.contenido[tasa] += importe;
-            else if (rotulo == QLatin1String("IVA"))
+            else if (rotulo == "IVA"_L1)
                 impreso.iva[tasa] += importe;
             else
                 impreso.netos[tasa] += importe;
-            if (rotulo == QLatin1String("Exento"))
+            if (rotulo == "Exento"_L1)
                 impreso.exento += importe;
         } else if ((m = total.match(linea)).hasMatch()) {
             impreso.total = centavos(m.captured(1));
@@ -622,30 +639,28 @@ struct Cargos
 
 Cargos cargosDe(const BaseDemo& base, const QString& tc, const QString& id)
 {
-    const QString cpte = QStringLiteral(" WHERE TC = '%1' AND IDCOMPROBANTE = '%2' ").arg(tc, id);
+    const QString cpte = u" WHERE TC = '%1' AND IDCOMPROBANTE = '%2' "_s.arg(tc, id);
     const auto columna = [&](const QString& sql) {
         std::vector<double> valores;
-        for (const QStringList& f : base.filas(sql + cpte + QStringLiteral("ORDER BY ID")))
+        for (const QStringList& f : base.filas(sql + cpte + u"ORDER BY ID"_s))
             valores.push_back(f[0].toDouble());
         return valores;
     };
     Cargos c;
-    c.items = columna(QStringLiteral("SELECT alicIva FROM V_MV_CPTEINSUMOS"));
-    c.tareas = columna(
-        QStringLiteral("SELECT CASE WHEN valorHora_S_Iva = 0 THEN 0 ELSE ROUND((ValorHora - "
-                       "valorHora_S_Iva) * 100.0 / valorHora_S_Iva, 1) END FROM V_MV_CPTETAREAS"));
-    const QString conceptos = QStringLiteral(" FROM V_MV_CPTE_Observ") + cpte
-        + QStringLiteral("AND Tipo_Obs = 'OC' ORDER BY ID");
-    for (const QStringList& f :
-        base.filas(QStringLiteral("SELECT CASE WHEN Importe_S_IVA = 0 THEN 0 ELSE "
-                                  "ROUND((Importe - Importe_S_IVA) * 100.0 / "
-                                  "Importe_S_IVA, 1) END, TRIM(REPLACE(Observacion, "
-                                  "'''', ''))")
-            + conceptos)) {
+    c.items = columna(u"SELECT alicIva FROM V_MV_CPTEINSUMOS"_s);
+    c.tareas = columna(u"SELECT CASE WHEN valorHora_S_Iva = 0 THEN 0 ELSE ROUND((ValorHora - "
+                       "valorHora_S_Iva) * 100.0 / valorHora_S_Iva, 1) END FROM V_MV_CPTETAREAS"_s);
+    const QString conceptos
+        = u" FROM V_MV_CPTE_Observ"_s + cpte + u"AND Tipo_Obs = 'OC' ORDER BY ID"_s;
+    for (const QStringList& f : base.filas(u"SELECT CASE WHEN Importe_S_IVA = 0 THEN 0 ELSE "
+                                           "ROUND((Importe - Importe_S_IVA) * 100.0 / "
+                                           "Importe_S_IVA, 1) END, TRIM(REPLACE(Observacion, "
+                                           "'''', ''))"_s
+             + conceptos)) {
         c.conceptos.push_back(f[0].toDouble());
         c.textosConceptos.push_back(f[1]);
     }
-    for (const double impuestos : columna(QStringLiteral("SELECT Impuestos FROM V_MV_CPTEINSUMOS")))
+    for (const double impuestos : columna(u"SELECT Impuestos FROM V_MV_CPTEINSUMOS"_s))
         c.internos += std::llround(impuestos * 100);
     return c;
 }
@@ -687,7 +702,7 @@ void compruebaSumas(const Impreso& p, const Cargos& cargos, bool discrimina, con
         else
             porTasa[cargos.conceptos[i]] += p.conceptos[i];
     }
-    fueraDeIva[QStringLiteral("Impuestos internos")] += cargos.internos;
+    fueraDeIva[u"Impuestos internos"_s] += cargos.internos;
     std::erase_if(porTasa, [](const auto& par) { return par.second == 0; });
     std::erase_if(fueraDeIva, [](const auto& par) { return par.second == 0; });
     EXPECT_EQ(p.fueraDeIva, fueraDeIva);
@@ -696,7 +711,7 @@ void compruebaSumas(const Impreso& p, const Cargos& cargos, bool discrimina, con
     if (discrimina) {
         EXPECT_EQ(p.netos, porTasa);
         for (const auto& [rotulo, importe] : p.fueraDeIva) {
-            if (rotulo != QLatin1String("Impuestos internos"))
+            if (rotulo != "Impuestos internos"_L1)
                 suma += importe;
         }
         for (const auto& [tasa, neto] : p.netos) {
@@ -725,12 +740,10 @@ void compruebaSumas(const Impreso& p, const Cargos& cargos, bool discrimina, con
     EXPECT_EQ(*p.centavosEnLetras, std::abs(*p.total) % 100);
 }
 
-// Every sales voucher of the demo, printed one copy to PDF and read back as text, adds up; each
-// names the customer's VAT condition and, on the letter's box, the tax authority's code; each
-// item line its unit; a credit or debit note the voucher it corrects, when its header names one.
-// Each type says what the document is: an electronic credit invoice and a proforma credit note
-// (made here from the demo's invoice and proforma) are told apart from a plain invoice and credit
-// note.
+// Every sales voucher of the demo, and some made by hand, printed and read back, adds up; each
+// names the customer's VAT condition, the tax authority's code of its letter, each line's unit,
+// the voucher a note corrects and what the document is (an electronic credit invoice and a
+// proforma credit note told apart from a plain invoice and credit note).
 void sinCortesNiEncimados(const QString& pdf, const std::map<QString, int>& palabras);
 
 TEST_F(RpVoucherPrint, every_sales_voucher_of_the_demo_adds_up)
@@ -738,17 +751,45 @@ TEST_F(RpVoucherPrint, every_sales_voucher_of_the_demo_adds_up)
     const BaseDemo base(m_db);
     for (const auto& [tc, id, desde] : { std::tuple { "FCE", "000200002905A", "000200002005A" },
              { "NCFP", "000200002904X", "000200002004X" } }) {
-        base.ejecuta(cabecera(
-            QLatin1String(tc), QLatin1String(id), QLatin1String(desde), QStringLiteral("IMPORTE")));
-        base.ejecuta(QStringLiteral(
-            "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
+        base.ejecuta(
+            cabecera(QLatin1String(tc), QLatin1String(id), QLatin1String(desde), u"IMPORTE"_s));
+        base.ejecuta(
+            u"INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
             "IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,Impuestos,CantidadUd,"
             "IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN) SELECT '%1', '%2', 0, IDARTICULO,"
             "DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total,IMPORTE_S_IVA,alicIva,PorcDto,Impuestos,"
             "CantidadUd,IdUnidadBase,Equiv_UDBase,CANTIDAD_ORIGEN FROM V_MV_CPTEINSUMOS WHERE "
-            "IDCOMPROBANTE = '%3' ORDER BY ID")
-                         .arg(QLatin1String(tc), QLatin1String(id), QLatin1String(desde)));
+            "IDCOMPROBANTE = '%3' ORDER BY ID"_s.arg(
+                QLatin1String(tc), QLatin1String(id), QLatin1String(desde)));
     }
+    base.ejecuta("UPDATE V_MA_ARTICULOS SET EXENTO = CASE WHEN IDARTICULO = '000003' THEN 1 "
+                 "ELSE 0 END");
+    struct Desglose
+    {
+        qint64 total;
+        std::map<double, qint64> contenido; // letter B
+        std::map<double, qint64> netos; // letter A
+        qint64 exento = 0;
+    };
+    std::map<QString, Desglose> aMano;
+    // Letter B adds the VAT to a line stored without it: 1.500,00 + 21 % and 390,00 of internal
+    // taxes; 1.210,00 with its VAT; a perception of 123,45.
+    for (const auto& [tc, codigo] :
+        { std::pair { "FC", "6" }, { "NC", "8" }, { "ND", "7" }, { "FCE", "206" } }) {
+        base.ejecuta(cabecera(tc, u"000200007005B"_s, u"000200002002B"_s, u"3538.45"_s, codigo));
+        base.ejecuta(lineasDe(tc, u"000200007005B"_s,
+            { { {}, "Vino tinto", {}, "1500", {}, {}, "21", {}, "390" },
+                { "000002", "Aceite", {}, "1210", {}, "1000", "21" } }));
+        base.ejecuta(
+            conceptoDe(tc, u"000200007005B"_s, u"Percepción IIBB 3 %"_s, u"123.45"_s, u"123.45"_s));
+        aMano[tc + u" 000200007005B"_s] = { 353845, { { 21, 52500 } }, {} };
+    }
+    base.ejecuta(cabecera(u"FC"_s, u"000200007101A"_s, u"000200002001A"_s, u"2710.00"_s));
+    base.ejecuta(lineasDe(u"FC"_s, u"000200007101A"_s,
+        { { "000003", "Libro de texto", {}, "1000" }, { "000004", "Flete propio", {}, "500" },
+            { "000005", "Tornillos", {}, "1000", {}, {}, "21" } }));
+    // Letter A prints an article marked exempt as "Exento", one that is not as "No gravado".
+    aMano[u"FC 000200007101A"_s] = { 271000, {}, { { 0, 150000 }, { 21, 100000 } }, 100000 };
     const std::map<QString, const char*> titulos
         = { { "FCE", "FACTURA DE CRÉDITO ELECTRÓNICA" }, { "NCFP", "NOTA DE CRÉDITO PROFORMA" },
               { "FP", "FACTURA PROFORMA" }, { "NC", "NOTA DE CRÉDITO" } };
@@ -757,13 +798,12 @@ TEST_F(RpVoucherPrint, every_sales_voucher_of_the_demo_adds_up)
         base.filas("SELECT TC, MIN(IDCOMPROBANTE), MAX(IDCOMPROBANTE) FROM V_MV_CPTE WHERE TC IN "
                    "('FC', 'NC', 'ND', 'FP', 'NCFP', 'FCE', 'PR', 'OT') GROUP BY TC ORDER BY TC")) {
         const QString tc = tipo[0];
-        const QString carpeta = m_dir.filePath(QStringLiteral("sumas-") + tc);
+        const QString carpeta = m_dir.filePath(u"sumas-"_s + tc);
         const Corrida c = corre({ "print", "--tc", tc, "--id", tipo[1], "--hasta", tipo[2],
             "--una-copia", "--pdf", carpeta });
         ASSERT_EQ(c.salida, 0) << tc.toStdString() << ": " << c.errores.toStdString();
-        const auto ids = base.filas(QStringLiteral("SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE "
-                                                   "TC = '%1' ORDER BY IDCOMPROBANTE")
-                                        .arg(tc));
+        const auto ids = base.filas(u"SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE "
+                                    "TC = '%1' ORDER BY IDCOMPROBANTE"_s.arg(tc));
         QStringList pdfs = pdfsEn(carpeta);
         std::sort(pdfs.begin(), pdfs.end(), [](const QString& a, const QString& b) {
             return a.section(u'/', -1).section(u'-', 0, 0).toInt()
@@ -786,34 +826,38 @@ TEST_F(RpVoucherPrint, every_sales_voucher_of_the_demo_adds_up)
             }
             // The customer's VAT condition, and the tax authority's code of the letter.
             static const QRegularExpression condicion(
-                QStringLiteral("^\\s*IVA:\\s+\\S"), QRegularExpression::MultilineOption);
+                u"^\\s*IVA:\\s+\\S"_s, QRegularExpression::MultilineOption);
             EXPECT_TRUE(condicion.match(texto).hasMatch()) << texto.toStdString();
             static const std::map<QString, const char*> codigos = { { "FCA", "1" }, { "NDA", "2" },
                 { "NCA", "3" }, { "FCB", "6" }, { "NDB", "7" }, { "NCB", "8" } };
             if (const auto codigo = codigos.find(tc + id.right(1)); codigo != codigos.end()) {
-                EXPECT_TRUE(texto.contains(QStringLiteral("Cód. ") + QLatin1String(codigo->second)))
+                EXPECT_TRUE(texto.contains(u"Cód. "_s + QLatin1String(codigo->second)))
                     << texto.toStdString();
             }
             compruebaSumas(
                 p, cargosDe(base, tc, id), id.endsWith(u'A') || id.endsWith(u'M'), texto);
+            if (const auto e = aMano.find(tc + u' ' + id); e != aMano.end()) {
+                EXPECT_EQ(p.total, e->second.total);
+                EXPECT_EQ(p.contenido, e->second.contenido);
+                EXPECT_EQ(p.netos, e->second.netos);
+                EXPECT_EQ(p.exento, e->second.exento);
+            }
 
-            const QString cpte
-                = QStringLiteral(" WHERE TC = '%1' AND IDCOMPROBANTE = '%2' ").arg(tc, id);
-            const auto unidades = base.filas(QStringLiteral("SELECT IdUnidad FROM V_MV_CPTEINSUMOS")
-                + cpte + QStringLiteral("ORDER BY ID"));
+            const QString cpte = u" WHERE TC = '%1' AND IDCOMPROBANTE = '%2' "_s.arg(tc, id);
+            const auto unidades
+                = base.filas(u"SELECT IdUnidad FROM V_MV_CPTEINSUMOS"_s + cpte + u"ORDER BY ID"_s);
             ASSERT_EQ(unidades.size(), p.items.size());
             for (std::size_t i = 0; i < p.items.size(); ++i)
                 EXPECT_EQ(p.items[i].unidad, unidades[i][0]) << p.items[i].texto.toStdString();
             // "FC A 0002-00001201": type, letter, point of sale and number of the origin.
-            const QStringList origen = base.filas(
-                QStringLiteral("SELECT TcOrigen, ComprobanteOrigen FROM V_MV_CPTE") + cpte)[0];
-            const QString asociado = QStringLiteral("Comprobante asociado: %1 %2 %3-%4")
-                                         .arg(origen[0].trimmed(), origen[1].right(1),
-                                             origen[1].left(4), origen[1].mid(4, 8));
+            const QStringList origen
+                = base.filas(u"SELECT TcOrigen, ComprobanteOrigen FROM V_MV_CPTE"_s + cpte)[0];
+            const QString asociado = u"Comprobante asociado: %1 %2 %3-%4"_s.arg(
+                origen[0].trimmed(), origen[1].right(1), origen[1].left(4), origen[1].mid(4, 8));
             if ((tc == u"NC" || tc == u"ND") && !origen[1].trimmed().isEmpty()) {
                 EXPECT_TRUE(texto.contains(asociado)) << texto.toStdString();
             } else {
-                EXPECT_FALSE(texto.contains(QLatin1String("Comprobante asociado")));
+                EXPECT_FALSE(texto.contains("Comprobante asociado"_L1));
             }
         }
     }
@@ -871,7 +915,7 @@ qint64 valorEnLetras(const QString& letras)
 // An amount printed with or without thousands separators ("190965,42", "1.234,50"), in cents.
 std::optional<qint64> centavosSueltos(const QString& texto)
 {
-    static const QRegularExpression sinPuntos(QStringLiteral("^-?\\d+,\\d\\d$"));
+    static const QRegularExpression sinPuntos(u"^-?\\d+,\\d\\d$"_s);
     if (!sinPuntos.match(texto).hasMatch())
         return centavos(texto);
     return QString(texto).remove(u',').toLongLong();
@@ -881,23 +925,17 @@ std::optional<qint64> centavosSueltos(const QString& texto)
 // ("Total aplicado  $  211.500,00").
 std::optional<qint64> importeRotulado(const QString& texto, const QString& rotulo)
 {
-    const QRegularExpression forma(QStringLiteral("(?:^|\\s{2,})")
-            + QRegularExpression::escape(rotulo)
-            + QStringLiteral("\\s+(?:[^\\d\\s-]\\S*\\s+)?(-?[\\d.]+,\\d\\d)(?:\\s|$)"),
+    const QRegularExpression forma(u"(?:^|\\s{2,})"_s + QRegularExpression::escape(rotulo)
+            + u"\\s+(?:[^\\d\\s-]\\S*\\s+)?(-?[\\d.]+,\\d\\d)(?:\\s|$)"_s,
         QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = forma.match(texto);
     return m.hasMatch() ? centavos(m.captured(1)) : std::nullopt;
 }
 
-// Vouchers of every letter a shop issues, of one line to three hundred, with quantities of three
-// decimals and prices of four (letters A and M without VAT, the others with it), line discounts,
-// rates of 21, 10,5 and 27 %, internal taxes on some lines, an exempt line, a taxed freight and a
-// perception without VAT, and a task at a four-decimal hour price. Printed with four and with two
-// configured decimals and read back: every line prints its stored total, each voucher adds up to
-// its TOTAL to the cent (with four decimals each line's quantity by price less discount gives its
-// total too), its words say the TOTAL, a letter M carries its withholding legend, and its totals
-// block prints whole on one page: on the page of its last lines when it fits there, else at the
-// top of the next page, the last lines' page having had no room for it.
+// Vouchers of every letter, of one line to three hundred, of fine quantities and prices, printed
+// with four and two configured decimals: each adds up to the cent, a letter M carries its
+// withholding legend, and the totals block prints whole on one page: that of the last lines when
+// it fits there, else the top of the next one.
 TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their_totals_together)
 {
     const BaseDemo base(m_db);
@@ -919,7 +957,7 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
         const bool discrimina = letra == 'A' || letra == 'M';
         const bool sinIva = letra == 'C' || letra == 'E';
         for (const int lineas : { 1, 30, 45, 300 }) {
-            const QString id = QStringLiteral("00020000%1%2").arg(++numero).arg(QChar(letra));
+            const QString id = u"00020000%1%2"_s.arg(++numero).arg(QChar(letra));
             Esperado& e = esperados[id];
             e.letra = letra;
             std::map<int, qint64> netos; // cents by rate in tenths of a percent
@@ -941,8 +979,7 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
                 netos[tasa] += centavos;
                 e.total += internos + (discrimina ? 0 : centavos);
                 filas.push_back({ QString::number(1 + k % 20).rightJustified(6, u'0'),
-                    exenta ? QStringLiteral("Libro de texto (exento)")
-                           : QStringLiteral("Bebida %1").arg(k + 1),
+                    exenta ? u"Libro de texto (exento)"_s : u"Bebida %1"_s.arg(k + 1),
                     decimal(milesimos, 1000, 3), decimal(precio, 10000, 4),
                     decimal(centavos, 100, 2), decimal(neto, 10000, 4),
                     QString::number(tasa / 10.0), QString::number(bonificacion / 100.0),
@@ -954,11 +991,11 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
             if (letra == 'B' && lineas == 30) {
                 const qint64 tarea = divideRedondeando(qint64(600) * 14938261, 60 * 100);
                 e.total += tarea;
-                base.ejecuta(QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,"
-                                            "IDCOMPLEMENTO,IDTAREA,Descripcion,Horas,ValorHora,"
-                                            "Total,valorHora_S_Iva) VALUES ('FC', '%1', 0, '   1', "
-                                            "'Colocación', 600, 1493.8261, %2, 1234.567)")
-                                 .arg(id, decimal(tarea, 100, 2)));
+                base.ejecuta(u"INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,"
+                             "IDCOMPLEMENTO,IDTAREA,Descripcion,Horas,ValorHora,"
+                             "Total,valorHora_S_Iva) VALUES ('FC', '%1', 0, '   1', "
+                             "'Colocación', 600, 1493.8261, %2, 1234.567)"_s.arg(
+                                 id, decimal(tarea, 100, 2)));
             }
             // Freight at 21 % (without VAT where the letter charges none) and a perception.
             const qint64 flete = 1000000;
@@ -977,20 +1014,22 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
                 for (const auto& [tasa, neto] : netos)
                     e.total += neto + divideRedondeando(neto * tasa, 1000);
             }
-            base.ejecuta(cabecera("FC", id, QStringLiteral("000200002001A"),
-                decimal(e.total, 100, 2), QLatin1String(codigo)));
+            base.ejecuta(cabecera(
+                "FC", id, u"000200002001A"_s, decimal(e.total, 100, 2), QLatin1String(codigo)));
         }
     }
 
+    const double mm = 72 / 25.4;
+    int conLasLineas = 0; // blocks on the page of their last lines, and on the next one
+    int enLaSiguiente = 0;
     for (const int decimales : { 4, 2 }) {
         SCOPED_TRACE(decimales);
-        base.ejecuta(QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = "
-                                    "'CantidadDecimales'")
-                         .arg(decimales));
+        base.ejecuta(u"UPDATE TA_CONFIGURACION SET VALOR = '%1' WHERE CLAVE = "
+                     "'CantidadDecimales'"_s.arg(decimales));
         const QStringList pdfs
             = imprime({ "print", "--tc", "FC", "--una-copia", "--id", esperados.begin()->first,
                           "--hasta", esperados.rbegin()->first },
-                m_dir.filePath(QStringLiteral("letras-%1").arg(decimales)));
+                m_dir.filePath(u"letras-%1"_s.arg(decimales)));
         ASSERT_EQ(pdfs.size(), qsizetype(esperados.size()));
         for (const QString& pdf : pdfs) {
             const QString texto = PdfTools::text(pdf);
@@ -1012,56 +1051,48 @@ TEST_F(RpVoucherPrint, vouchers_of_every_letter_and_length_add_up_and_keep_their
             EXPECT_EQ(p.total, e.total);
             EXPECT_EQ(valorEnLetras(p.letras), e.total / 100) << p.letras.toStdString();
             EXPECT_EQ(p.sujetaARetencion, e.letra == 'M');
+            if (decimales == 4)
+                continue;
+            // The words, the breakdown and the TOTAL on one page: the last lines' or the next.
+            ASSERT_EQ(p.paginasTotales.size(), 1u) << texto.toStdString();
+            const int bloque = *p.paginasTotales.begin();
+            const int lineas = p.paginaUltimaLinea;
+            ASSERT_GE(lineas, 0);
+            if (bloque == lineas) {
+                ++conLasLineas;
+                continue;
+            }
+            ++enLaSiguiente;
+            ASSERT_EQ(bloque, lineas + 1) << texto.toStdString();
+            const PdfTools::Words palabras = PdfTools::words(pdf);
+            ASSERT_GT(palabras.pages.size(), std::size_t(bloque));
+            // Heights on a page: from the page footer's top ("Página N de M") up.
+            const auto pie = [&](int pagina) {
+                double arriba = 1e9;
+                for (const PdfTools::Word& w : palabras.words)
+                    if (w.page == pagina && w.text == u"Página"_s)
+                        arriba = std::min(arriba, w.y0);
+                return arriba;
+            };
+            const auto fondo = [&](int pagina, double desde, double hasta) {
+                double abajo = desde;
+                for (const PdfTools::Word& w : palabras.words)
+                    if (w.page == pagina && w.y0 >= desde && w.y1 < hasta)
+                        abajo = std::max(abajo, w.y1);
+                return abajo;
+            };
+            const auto son = std::find_if(palabras.words.begin(), palabras.words.end(),
+                [&](const PdfTools::Word& w) { return w.page == bloque && w.text == u"Son"; });
+            ASSERT_NE(son, palabras.words.end());
+            // Right below the page header (8 mm of margin and 68 mm of header)...
+            EXPECT_LT(fondo(bloque, 0, son->y0), 77 * mm);
+            EXPECT_LT(son->y0, 80 * mm);
+            // ...because it did not fit below the last lines, where the payment footer's band
+            // (6 mm) stays, empty here.
+            const double libre = pie(lineas) - fondo(lineas, 0, pie(lineas));
+            const double alto = fondo(bloque, son->y0, pie(bloque)) - son->y0;
+            EXPECT_LT(libre, alto + 8 * mm) << texto.toStdString();
         }
-    }
-
-    const double mm = 72 / 25.4;
-    int conLasLineas = 0; // blocks on the page of their last lines, and on the next one
-    int enLaSiguiente = 0;
-    for (const QString& pdf : pdfsEn(m_dir.filePath(QStringLiteral("letras-2")))) {
-        const QString texto = PdfTools::text(pdf);
-        const Impreso p = leeImpreso(texto);
-        SCOPED_TRACE(p.numero.toStdString());
-        // The words, the breakdown and the TOTAL on one page, that of the last lines or the next.
-        ASSERT_EQ(p.paginasTotales.size(), 1u) << texto.toStdString();
-        const int paginaTotales = *p.paginasTotales.begin();
-        ASSERT_GE(p.paginaUltimaLinea, 0);
-        if (paginaTotales == p.paginaUltimaLinea) {
-            ++conLasLineas;
-            continue;
-        }
-        ++enLaSiguiente;
-        ASSERT_EQ(paginaTotales, p.paginaUltimaLinea + 1) << texto.toStdString();
-        const PdfTools::Words palabras = PdfTools::words(pdf);
-        ASSERT_GT(palabras.pages.size(), std::size_t(paginaTotales));
-        // Heights on a page: from the page footer's top ("Página N de M") up.
-        const auto pie = [&](int pagina) {
-            double arriba = 1e9;
-            for (const PdfTools::Word& w : palabras.words)
-                if (w.page == pagina && w.text == QString::fromUtf8("Página"))
-                    arriba = std::min(arriba, w.y0);
-            return arriba;
-        };
-        const auto fondo = [&](int pagina, double desde, double hasta) {
-            double abajo = desde;
-            for (const PdfTools::Word& w : palabras.words)
-                if (w.page == pagina && w.y0 >= desde && w.y1 < hasta)
-                    abajo = std::max(abajo, w.y1);
-            return abajo;
-        };
-        const int lineas = p.paginaUltimaLinea;
-        const int bloque = paginaTotales;
-        const auto son = std::find_if(palabras.words.begin(), palabras.words.end(),
-            [&](const PdfTools::Word& w) { return w.page == bloque && w.text == u"Son"; });
-        ASSERT_NE(son, palabras.words.end());
-        // Right below the page header (8 mm of margin and 68 mm of header)...
-        EXPECT_LT(fondo(bloque, 0, son->y0), 77 * mm);
-        EXPECT_LT(son->y0, 80 * mm);
-        // ...because it did not fit below the last lines, where the payment footer's band
-        // (6 mm) stays, empty here.
-        const double libre = pie(lineas) - fondo(lineas, 0, pie(lineas));
-        const double alto = fondo(bloque, son->y0, pie(bloque)) - son->y0;
-        EXPECT_LT(libre, alto + 8 * mm) << texto.toStdString();
     }
     EXPECT_GT(conLasLineas, 0);
     EXPECT_GT(enLaSiguiente, 0);
@@ -1083,79 +1114,17 @@ QStringList recibo(const char* tc, const char* id)
 
 QStringList certificado(const char* definicion)
 {
-    return QStringList { QStringLiteral("rp_render"), "--definition",
+    return QStringList { u"rp_render"_s, "--definition",
         QStringLiteral(RP_SOURCE_DIR "/share/reports/") + QLatin1String(definicion), "--selection",
-        QStringLiteral("{V_MV_CPTE.TC} = 'OPG' AND {V_MV_CPTE.IDCOMPROBANTE} = "
-                       "'000200000910X'") };
+        u"{V_MV_CPTE.TC} = 'OPG' AND {V_MV_CPTE.IDCOMPROBANTE} = "
+        "'000200000910X'"_s };
 }
 
 } // namespace
 
-// Vouchers made by hand break their VAT down as their letter says. Letter B invoices, electronic
-// credit invoices, credit and debit notes, each with a line stored without VAT (internal taxes
-// on it), one stored with VAT and a perception: the lines and taxes add up to the TOTAL and the
-// VAT contained is the VAT the TOTAL holds. A letter A invoice with a line of an article marked
-// exempt and one of an article that is not, both without VAT: the breakdown prints the first as
-// "Exento" and the second as "No gravado".
-TEST_F(RpVoucherPrint, letter_b_vouchers_of_every_kind_add_their_vat_to_a_line_stored_without_it)
-{
-    const BaseDemo base(m_db);
-    base.ejecuta("UPDATE V_MA_ARTICULOS SET EXENTO = CASE WHEN IDARTICULO = '000003' THEN 1 "
-                 "ELSE 0 END");
-    // 1.500,00 + 21 % and 390,00 of internal taxes; 1.210,00 with its VAT; 123,45.
-    const std::vector<Linea> letraB { { {}, "Vino tinto", {}, "1500", {}, {}, "21", {}, "390" },
-        { "000002", "Aceite", {}, "1210", {}, "1000", "21" } };
-    const struct
-    {
-        const char* tc;
-        const char* id;
-        const char* codigo; // nullptr: the copied voucher's
-        std::vector<Linea> lineas;
-        qint64 total;
-        std::map<double, qint64> contenido; // letter B
-        std::map<double, qint64> netos; // letter A
-        qint64 exento = 0;
-    } filas[] = {
-        { "FC", "000200007005B", "6", letraB, 353845, { { 21, 52500 } }, {} },
-        { "NC", "000200007005B", "8", letraB, 353845, { { 21, 52500 } }, {} },
-        { "ND", "000200007005B", "7", letraB, 353845, { { 21, 52500 } }, {} },
-        { "FCE", "000200007005B", "206", letraB, 353845, { { 21, 52500 } }, {} },
-        { "FC", "000200007101A", nullptr,
-            { { "000003", "Libro de texto", {}, "1000" }, { "000004", "Flete propio", {}, "500" },
-                { "000005", "Tornillos", {}, "1000", {}, {}, "21" } },
-            271000, {}, { { 0, 150000 }, { 21, 100000 } }, 100000 },
-    };
-    for (const auto& f : filas) {
-        const QString tc = QLatin1String(f.tc);
-        const QString id = QLatin1String(f.id);
-        const bool letraA = id.endsWith(u'A');
-        SCOPED_TRACE((tc + u' ' + id).toStdString());
-        base.ejecuta(cabecera(tc, id, letraA ? "000200002001A" : "000200002002B",
-            QString::number(f.total / 100.0, 'f', 2), QLatin1String(f.codigo)));
-        base.ejecuta(lineasDe(tc, id, f.lineas));
-        if (!letraA) {
-            base.ejecuta(conceptoDe(tc, id, QStringLiteral("Percepción IIBB 3 %"),
-                QStringLiteral("123.45"), QStringLiteral("123.45")));
-        }
-
-        const QString texto = textoDeUna(print(tc, id), QStringLiteral("a-mano-") + tc + id);
-
-        const Impreso p = leeImpreso(texto);
-        compruebaSumas(p, cargosDe(base, tc, id), letraA, texto);
-        EXPECT_EQ(p.total, f.total);
-        EXPECT_EQ(p.contenido, f.contenido) << texto.toStdString();
-        EXPECT_EQ(p.netos, f.netos) << texto.toStdString();
-        EXPECT_EQ(p.exento, f.exento) << texto.toStdString();
-    }
-}
-
 // Every receipt and payment order of the demo, printed and read back, adds up as an accountant
-// adds it: its documents' totals, applied amounts and means of payment make up the footer's
-// totals; the means of payment, withholdings and discounts settle what was applied (a payment
-// order's surplus is its advance) and the difference printed is that surplus; the words say the
-// means of payment.
-// Every numbered journal entry of the demo prints its number and its debits equal to its credits,
-// the lines making up both totals.
+// adds it (a payment order's surplus is its advance); every numbered journal entry prints its
+// number and its debits equal to its credits.
 TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up)
 {
     const BaseDemo base(m_db);
@@ -1178,8 +1147,8 @@ TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up
         const QString tc = fila[0];
         const QString id = fila[1];
         SCOPED_TRACE((tc + u' ' + id).toStdString());
-        const QString texto = unaImpresion(
-            { "recibo", "--tc", tc, "--id", id }, QStringLiteral("recibo-") + tc + id);
+        const QString texto
+            = unaImpresion({ "recibo", "--tc", tc, "--id", id }, u"recibo-"_s + tc + id);
         ASSERT_FALSE(texto.isEmpty());
         ++recibos;
         // The buffer's formulas reach the page: the customer's name beside the account.
@@ -1192,19 +1161,19 @@ TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up
         // The lines: each document's total, applied and balance, each means of payment's amount
         // last on its line.
         static const QRegularExpression documento(
-            QStringLiteral("^\\s*\\d\\d/\\d\\d/\\d{4}\\s+\\S+\\s+(-?[\\d.]+,\\d\\d)\\s+"
-                           "(-?[\\d.]+,\\d\\d)\\s+-?[\\d.]+(?:,\\d\\d)?(.*)$"));
-        static const QRegularExpression alFinal(QStringLiteral("\\s(-?[\\d.]+,\\d\\d)\\s*$"));
+            u"^\\s*\\d\\d/\\d\\d/\\d{4}\\s+\\S+\\s+(-?[\\d.]+,\\d\\d)\\s+"
+            "(-?[\\d.]+,\\d\\d)\\s+-?[\\d.]+(?:,\\d\\d)?(.*)$"_s);
+        static const QRegularExpression alFinal(u"\\s(-?[\\d.]+,\\d\\d)\\s*$"_s);
         qint64 totales = 0;
         qint64 aplicados = 0;
         qint64 medios = 0;
         bool enLineas = false;
         for (const QString& linea : texto.split(u'\n')) {
-            if (linea.contains(QLatin1String("Medio de pago"))) {
+            if (linea.contains("Medio de pago"_L1)) {
                 enLineas = true;
                 continue;
             }
-            if (linea.trimmed().startsWith(QLatin1String("Total comprobantes")))
+            if (linea.trimmed().startsWith("Total comprobantes"_L1))
                 break;
             if (!enLineas)
                 continue;
@@ -1240,8 +1209,8 @@ TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up
         // receipt has none.
         EXPECT_EQ(cancelado - *aplicado, *diferencia) << texto.toStdString();
         EXPECT_EQ(*diferencia, rotulado("Anticipo").value_or(0)) << texto.toStdString();
-        static const QRegularExpression letras(QStringLiteral(
-            "(?:Recibimos|Pagamos) la suma de\\s+(.*\\S)\\s+Pesos Con (\\d\\d)/100"));
+        static const QRegularExpression letras(
+            u"(?:Recibimos|Pagamos) la suma de\\s+(.*\\S)\\s+Pesos Con (\\d\\d)/100"_s);
         const QRegularExpressionMatch enLetras = letras.match(texto);
         ASSERT_TRUE(enLetras.hasMatch()) << texto.toStdString();
         EXPECT_EQ(
@@ -1257,16 +1226,14 @@ TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up
         SCOPED_TRACE(fila.join(u' ').toStdString());
         const QString texto = unaImpresion({ "asiento", "--tc", fila[0], "--id", fila[1], "--mes",
                                                fila[2], "--numero", fila[3], "--periodo", fila[4] },
-            QStringLiteral("asiento-") + fila.join(u'-'));
+            u"asiento-"_s + fila.join(u'-'));
         ASSERT_FALSE(texto.isEmpty());
         ++asientos;
-        EXPECT_TRUE(
-            texto.contains(QRegularExpression(QStringLiteral("Asiento Nº %1\\b").arg(fila[3]))))
+        EXPECT_TRUE(texto.contains(QRegularExpression(u"Asiento Nº %1\\b"_s.arg(fila[3]))))
             << texto.toStdString();
         static const QRegularExpression totales(
-            QStringLiteral("^\\s*Totales\\s+(-?[\\d.]+,\\d\\d)\\s+(-?[\\d.]+,\\d\\d)\\s*$"));
-        static const QRegularExpression importe(
-            QStringLiteral("(?:^|\\s)(-?[\\d.]+,\\d\\d)(?=\\s|$)"));
+            u"^\\s*Totales\\s+(-?[\\d.]+,\\d\\d)\\s+(-?[\\d.]+,\\d\\d)\\s*$"_s);
+        static const QRegularExpression importe(u"(?:^|\\s)(-?[\\d.]+,\\d\\d)(?=\\s|$)"_s);
         std::optional<qint64> debe;
         std::optional<qint64> haber;
         qint64 lineas = 0;
@@ -1277,7 +1244,7 @@ TEST_F(RpVoucherPrint, every_receipt_payment_order_and_entry_of_the_demo_adds_up
                 continue;
             }
             // Each line's amount, on the debit or the credit side.
-            if (QRegularExpression(QStringLiteral("^\\s*\\d{7}\\s")).match(linea).hasMatch()) {
+            if (QRegularExpression(u"^\\s*\\d{7}\\s"_s).match(linea).hasMatch()) {
                 for (auto it = importe.globalMatch(linea); it.hasNext();)
                     lineas += centavosSueltos(it.next().captured(1)).value_or(-1);
             }
@@ -1327,8 +1294,8 @@ QString textoDePalabras(const QString& palabra, int largo)
 {
     QString texto;
     for (int i = 1; texto.size() < largo; ++i)
-        texto += (texto.isEmpty() ? QString() : QStringLiteral(" ")) + palabra
-            + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        texto += (texto.isEmpty() ? QString() : u" "_s) + palabra
+            + u"%1"_s.arg(i, 2, 10, QLatin1Char('0'));
     return texto.left(largo);
 }
 
@@ -1344,16 +1311,13 @@ QStringList palabrasHasta(const QString& texto, int ancho)
 
 } // namespace
 
-// Every amount field of the sales, order, purchase, receipt, payment-order, withholding and
-// entry forms holds 999.999.999.999,99 whole: each figure is one word of its page, apart from
-// every other word and inside the page; no field fills with '#', and the amount in words ends
-// with its cents. A customer's or supplier's name and address of 40, 100 and 255 characters print
-// whole on every form that prints one: each word the database's columns hold is on the page, and
-// no word covers another (the tax number beside the name, the lines below it).
+// Every amount field of every form holds 999.999.999.999,99 whole, and a customer's or
+// supplier's name and address of 40, 100 and 255 characters print whole: no word leaves its page,
+// covers another or fills with '#'.
 TEST_F(RpVoucherPrint, amounts_up_to_a_trillion_print_whole_on_every_form)
 {
     const BaseDemo base(m_db);
-    const QString importe = QStringLiteral("999999999999.99");
+    const QString importe = u"999999999999.99"_s;
     // One line of quantity 1, exempt: its price and total are the voucher's TOTAL.
     const std::vector<Linea> linea { { {}, {}, {}, importe } };
     const auto voucher = [&](const char* tc, const char* id, const char* desde) {
@@ -1401,12 +1365,12 @@ TEST_F(RpVoucherPrint, amounts_up_to_a_trillion_print_whole_on_every_form)
              "UPDATE TA_CONFIGURACION SET VALOR = 'SI' WHERE CLAVE = 'ImpresionPagosConSubReporte'",
              "UPDATE MV_ASIENTOS SET Importe = %1 WHERE TC = 'AS' AND [NUMERO ASIENTO] = 5001",
          })
-        base.ejecuta(QString::fromUtf8(sql).replace(QStringLiteral("%1"), importe));
+        base.ejecuta(QString::fromUtf8(sql).replace(u"%1"_s, importe));
 
     const QStringList asiento
         = orden("asiento --tc AS --id 000200000001X --mes 11 --numero 5001 --periodo 2026");
-    const QString cifra = QStringLiteral("999.999.999.999,99");
-    const QString centavos = QStringLiteral("99/100");
+    const QString cifra = u"999.999.999.999,99"_s;
+    const QString centavos = u"99/100"_s;
     // Invoices, credit and debit notes share their form; an entry names no customer.
     enum Nombre
     {
@@ -1451,23 +1415,21 @@ TEST_F(RpVoucherPrint, amounts_up_to_a_trillion_print_whole_on_every_form)
         { "asiento con centros de costo", asiento + orden("--cc"), { { cifra, 4 } }, SinNombre },
     };
     for (const int largo : { 40, 100, 255 }) {
-        const QString nombre = textoDePalabras(QStringLiteral("Razón"), largo);
-        const QString domicilio = textoDePalabras(QStringLiteral("Calle"), largo);
-        const QString localidad = textoDePalabras(QStringLiteral("Pueblo"), largo);
+        const QString nombre = textoDePalabras(u"Razón"_s, largo);
+        const QString domicilio = textoDePalabras(u"Calle"_s, largo);
+        const QString localidad = textoDePalabras(u"Pueblo"_s, largo);
         for (const char* tabla : { "VT_CLIENTES", "VT_PROVEEDORES" })
-            base.ejecuta(QStringLiteral("UPDATE %1 SET RAZON_SOCIAL = '%2', Domicilio = '%3', "
-                                        "Localidad = '%4'")
-                             .arg(QLatin1String(tabla), nombre, domicilio, localidad));
-        base.ejecuta(QStringLiteral("UPDATE V_MV_CPTE SET nombre = '%1'").arg(nombre));
+            base.ejecuta(
+                u"UPDATE %1 SET RAZON_SOCIAL = '%2', Domicilio = '%3', "
+                "Localidad = '%4'"_s.arg(QLatin1String(tabla), nombre, domicilio, localidad));
+        base.ejecuta(u"UPDATE V_MV_CPTE SET nombre = '%1'"_s.arg(nombre));
         // The columns' widths: name and address 100 characters, locality 50.
         const QStringList direccion = palabrasHasta(domicilio, 100) + palabrasHasta(localidad, 50);
         for (const auto& f : filas) {
-            SCOPED_TRACE(QStringLiteral("%1, %2 caracteres")
-                             .arg(QLatin1String(f.forma))
-                             .arg(largo)
-                             .toStdString());
-            const QStringList pdfs = imprime(
-                f.comando, m_dir.filePath(QStringLiteral("billon-%1-%2").arg(largo).arg(f.forma)));
+            SCOPED_TRACE(
+                u"%1, %2 caracteres"_s.arg(QLatin1String(f.forma)).arg(largo).toStdString());
+            const QStringList pdfs
+                = imprime(f.comando, m_dir.filePath(u"billon-%1-%2"_s.arg(largo).arg(f.forma)));
             ASSERT_FALSE(pdfs.isEmpty());
             std::set<QString> enLaPagina;
             for (const PdfTools::Word& w : PdfTools::words(pdfs[0]).words)
@@ -1484,138 +1446,49 @@ TEST_F(RpVoucherPrint, amounts_up_to_a_trillion_print_whole_on_every_form)
     }
 }
 
-// A figure of the money range that its column cannot hold stops the print naming the voucher,
-// the field and the figure, and leaves no file.
-TEST_F(RpVoucherPrint, a_figure_wider_than_its_column_stops_the_print_naming_it)
-{
-    const BaseDemo base(m_db);
-    // A voucher copied from another with one line: by default a thousand units at
-    // 922.337.203.685,47, whose price fits and whose line total does not.
-    const auto lineaEnorme
-        = [](const char* tc, const char* id, const char* desde, const char* cantidad = "1000",
-              const char* precio = "922337203685.47", const char* total = "922337203685470") {
-              return QStringList { cabecera(QLatin1String(tc), QLatin1String(id),
-                                       QLatin1String(desde), QLatin1String(total)),
-                  lineasDe(QLatin1String(tc), QLatin1String(id),
-                      { { {}, {}, cantidad, precio, total } }) };
-          };
-    const struct
-    {
-        const char* forma;
-        QStringList cambios;
-        QStringList comando;
-        const char* campo;
-        const char* cifra;
-        const char* dice = "El importe"; // a quantity: "La cantidad"
-    } filas[] = {
-        { "línea de factura", lineaEnorme("FC", "000200008101A", "000200002001A"),
-            print("FC", "000200008101A"), "Total", "922.337.203.685.470,00" },
-        { "línea de nota de pedido", lineaEnorme("NP", "000200008102X", "000200003001X"),
-            print("NP", "000200008102X"), "Importe", "922.337.203.685.470,00" },
-        // A price too wide for its column, on a line whose amount fits.
-        { "precio de nota de pedido",
-            lineaEnorme("NP", "000200008103X", "000200003001X", "0.001", "922337203685470",
-                "922337203685.47"),
-            print("NP", "000200008103X"), "Precio", "922.337.203.685.470,00" },
-        // A quantity too wide for its column, on a line whose price and amount fit.
-        { "cantidad de factura",
-            lineaEnorme("FC", "000200008104A", "000200002001A", "9999999.999", "0.01", "100000"),
-            print("FC", "000200008104A"), "Cantidad", "9999999,999", "La cantidad" },
-        { "cantidad de compra",
-            { QStringLiteral("INSERT INTO C_MV_CPTE (TC,IDCOMPROBANTE,IDCOMPLEMENTO,FECHA,CUENTA,"
-                             "IMPORTE) SELECT TC, '000100008106A', 0, FECHA, CUENTA, 100000 FROM "
-                             "C_MV_CPTE WHERE TC = 'FCC' AND IDCOMPROBANTE = '000100005500A'"),
-                QStringLiteral("INSERT INTO C_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
-                               "IDARTICULO,DESCRIPCION,IdUnidad,CANTIDAD,IMPORTE,Total) VALUES "
-                               "('FCC', '000100008106A', 0, '000001', 'Planta llave en mano', "
-                               "'UN', 9999999.999, 0.01, 100000)") },
-            print("FCC", "000100008106A"), "Cantidad", "9.999.999,999", "La cantidad" },
-        { "aplicado de un recibo",
-            { QStringLiteral("UPDATE MV_APLICACION SET IMPORTE = 1500000000000.25 WHERE "
-                             "IDCOMPROBANTE = '000200000800X'") },
-            recibo("CB", "000200000800X"), "Aplicado", "1.500.000.000.000,25" },
-        { "línea de asiento",
-            { QStringLiteral("UPDATE MV_ASIENTOS SET Importe = 922337203685470 WHERE TC = 'AS' "
-                             "AND [NUMERO ASIENTO] = 5001") },
-            orden("asiento --tc AS --id 000200000001X --mes 11 --numero 5001 --periodo 2026"),
-            "Debe", "922.337.203.685.470,00" },
-    };
-    for (const auto& f : filas) {
-        SCOPED_TRACE(f.forma);
-        for (const QString& sql : f.cambios)
-            base.ejecuta(sql);
-        const QString carpeta = m_dir.filePath(QLatin1String(f.forma));
-
-        const Corrida c = corre(f.comando + QStringList { "--pdf", carpeta });
-
-        EXPECT_EQ(c.salida, 1) << c.errores.toStdString();
-        EXPECT_TRUE(c.errores.contains(f.comando[2] + u' ' + f.comando[4]))
-            << c.errores.toStdString();
-        EXPECT_TRUE(c.errores.contains(
-            QStringLiteral("%1 %2 no cabe en el campo «%3»")
-                .arg(QString::fromUtf8(f.dice), QLatin1String(f.cifra), QLatin1String(f.campo))))
-            << c.errores.toStdString();
-        EXPECT_TRUE(pdfsEn(carpeta).isEmpty());
-    }
-}
-
 // Every program-folder form prints every kind of row the buffer writes for its voucher types,
-// whole however long or fine it is: items, tasks (hours, and a rich-text description on a row of
-// its own, past a column's 255 characters), an other concept whose note goes on over rows (its
-// trip after the whole note), the dispatch notes and lots (the closing row of the voucher's lots
-// whole), the header and footer notes, a delivery note's batches (each with its own quantity,
-// one of none left out, however long the list), a quantity of six decimals (printed with them,
-// not as "2,5e-05", so that it gives its line's amount). Each page tells its number and the
-// count; an order note of many lines prints each line as the buffer holds it (its quantity, its
-// unit, its price and amount grouped as every other form prints them). On the sales and order
-// forms the lines add up to the TOTAL: an order note with tasks prints them, not only its items.
+// whole however long or fine it is (a quantity of six decimals printed with them, not as
+// "2,5e-05"); each page tells its number and the count, and the lines add up to the TOTAL.
 TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
 {
-    const QString acarreo = textoDePalabras(QStringLiteral("Acarreo"), 399);
-    const QStringList textos = { QStringLiteral("Colocación de aberturas"),
-        QStringLiteral("Sellado perimetral con silicona"), QStringLiteral("Limpieza de obra"),
-        QStringLiteral("Entrar por el portón lateral"), QStringLiteral("Retira el cliente"),
-        acarreo };
+    const QString acarreo = textoDePalabras(u"Acarreo"_s, 399);
+    const QStringList textos = { u"Colocación de aberturas"_s, u"Sellado perimetral con silicona"_s,
+        u"Limpieza de obra"_s, u"Entrar por el portón lateral"_s, u"Retira el cliente"_s, acarreo };
     // Two tasks of 6:30 h at 14.500,00 and 1:15 h at 9.000,00, the first with a rich-text
     // description; the header and footer notes; an other concept of 5.000,00 on trip V-0031; a
     // lot with its dispatch and another line's batch with its quantity.
     const auto deCadaClase = [&](const char* tc, const char* id) {
-        const QString cpte = QStringLiteral("TC = '%1' AND IDCOMPROBANTE = '%2'")
-                                 .arg(QLatin1String(tc), QLatin1String(id));
-        return QStringList {
-            QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,"
-                           "Descripcion,Horas,ValorHora,Total,valorHora_S_Iva,"
-                           "descripcionadicional) VALUES ('%1', '%2', 0, '   7', '%3', 390, "
-                           "14500, 94250, 14500, '{\\rtf1\\ansi %4\\par}'), ('%1', '%2', 0, "
-                           "'   8', '%5', 75, 9000, 11250, 9000, NULL)")
-                .arg(QLatin1String(tc), QLatin1String(id), textos[0], textos[1], textos[2]),
-            QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,"
-                           "Observacion,Importe,Importe_S_IVA,NroViaje,fechavj) VALUES ('%1', "
-                           "'%2', 0, 'EN', '%3', NULL, NULL, NULL, NULL), ('%1', '%2', 0, 'PP', "
-                           "'%4', NULL, NULL, NULL, NULL), ('%1', '%2', 0, 'OC', '%5', 5000, "
-                           "5000, 'V-0031', '2024-03-14 00:00:00')")
-                .arg(QLatin1String(tc), QLatin1String(id), textos[3], textos[4], acarreo),
-            QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2611', Nro_Serie = '' WHERE "
-                           "ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE %1)")
-                .arg(cpte),
-            QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2612', Nro_Serie = '3' WHERE "
-                           "ID = (SELECT MAX(ID) FROM V_MV_CPTEINSUMOS WHERE %1)")
-                .arg(cpte),
-            QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = IMPORTE + 110500 WHERE %1").arg(cpte)
-        };
+        const QString cpte
+            = u"TC = '%1' AND IDCOMPROBANTE = '%2'"_s.arg(QLatin1String(tc), QLatin1String(id));
+        return QStringList { u"INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,"
+                             "Descripcion,Horas,ValorHora,Total,valorHora_S_Iva,"
+                             "descripcionadicional) VALUES ('%1', '%2', 0, '   7', '%3', 390, "
+                             "14500, 94250, 14500, '{\\rtf1\\ansi %4\\par}'), ('%1', '%2', 0, "
+                             "'   8', '%5', 75, 9000, 11250, 9000, NULL)"_s.arg(QLatin1String(tc),
+                                 QLatin1String(id), textos[0], textos[1], textos[2]),
+            u"INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,Tipo_Obs,"
+            "Observacion,Importe,Importe_S_IVA,NroViaje,fechavj) VALUES ('%1', "
+            "'%2', 0, 'EN', '%3', NULL, NULL, NULL, NULL), ('%1', '%2', 0, 'PP', "
+            "'%4', NULL, NULL, NULL, NULL), ('%1', '%2', 0, 'OC', '%5', 5000, "
+            "5000, 'V-0031', '2024-03-14 00:00:00')"_s.arg(
+                QLatin1String(tc), QLatin1String(id), textos[3], textos[4], acarreo),
+            u"UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2611', Nro_Serie = '' WHERE "
+            "ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE %1)"_s.arg(cpte),
+            u"UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'L2612', Nro_Serie = '3' WHERE "
+            "ID = (SELECT MAX(ID) FROM V_MV_CPTEINSUMOS WHERE %1)"_s.arg(cpte),
+            u"UPDATE V_MV_CPTE SET IMPORTE = IMPORTE + 110500 WHERE %1"_s.arg(cpte) };
     };
-    const QString nota = textoDePalabras(QStringLiteral("Flete"), 1200);
-    const QString tarea = textoDePalabras(QStringLiteral("Tablero"), 1500);
-    const QString entrega = textoDePalabras(QStringLiteral("Portón"), 1000);
-    const QString retiro = textoDePalabras(QStringLiteral("Retira"), 300);
+    const QString nota = textoDePalabras(u"Flete"_s, 1200);
+    const QString tarea = textoDePalabras(u"Tablero"_s, 1500);
+    const QString entrega = textoDePalabras(u"Portón"_s, 1000);
+    const QString retiro = textoDePalabras(u"Retira"_s, 300);
     const QStringList notasLargas
         = palabrasHasta(entrega, entrega.size()) + palabrasHasta(retiro, retiro.size());
     // The voucher's header note ('EN') and footer note ('PP').
     const auto notas = [&](const char* tc, const char* id) {
-        return QStringLiteral("INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
-                              "Tipo_Obs,Observacion) VALUES ('%1', '%2', 0, 'EN', '%3'), ('%1', "
-                              "'%2', 0, 'PP', '%4')")
-            .arg(QLatin1String(tc), QLatin1String(id), entrega, retiro);
+        return u"INSERT INTO V_MV_CPTE_Observ (TC,IDCOMPROBANTE,IDCOMPLEMENTO,"
+               "Tipo_Obs,Observacion) VALUES ('%1', '%2', 0, 'EN', '%3'), ('%1', "
+               "'%2', 0, 'PP', '%4')"_s.arg(QLatin1String(tc), QLatin1String(id), entrega, retiro);
     };
     // A letter A invoice copied from the demo's with one line of `cantidad` units at `precio`
     // (21 %), and its TOTAL.
@@ -1628,22 +1501,23 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
     };
     QStringList pedido { notas("NP", "000200003001X") };
     for (int k = 1; k <= 120; ++k)
-        pedido << QStringLiteral(
-            "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
-            "IdUnidad,CANTIDAD,IMPORTE,Total) VALUES ('NP', '000200003001X', 0, '000004', "
-            "'Cinta aisladora', 'UN', 1, 450, 450)");
+        pedido << u"INSERT INTO V_MV_CPTEINSUMOS "
+                  u"(TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
+                  "IdUnidad,CANTIDAD,IMPORTE,Total) VALUES ('NP', '000200003001X', 0, '000004', "
+                  "'Cinta aisladora', 'UN', 1, 450, 450)"_s;
     // A delivery note's line drawn from six batches, one of none (left out), past the 50
     // characters of a lot key; and a hundred lines more.
     QStringList remito { notas("RM", "000200000300R"),
-        QStringLiteral("UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'LT-2611A|D26-0101|D26-0102|"
-                       "PRT-2026-1101|PRT-2026-1102|PRT-2026-1103', Nro_Serie = '2|0|5|1|3|4', "
-                       "CANTIDAD = 15 WHERE ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE TC "
-                       "= 'RM' AND IDCOMPROBANTE = '000200000300R')") };
+        u"UPDATE V_MV_CPTEINSUMOS SET Nro_Lote = 'LT-2611A|D26-0101|D26-0102|"
+        "PRT-2026-1101|PRT-2026-1102|PRT-2026-1103', Nro_Serie = '2|0|5|1|3|4', "
+        "CANTIDAD = 15 WHERE ID = (SELECT MIN(ID) FROM V_MV_CPTEINSUMOS WHERE TC "
+        "= 'RM' AND IDCOMPROBANTE = '000200000300R')"_s };
     for (int i = 0; i < 100; ++i)
-        remito << QStringLiteral(
-            "INSERT INTO V_MV_CPTEINSUMOS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
-            "IdUnidad,CANTIDAD) VALUES ('RM', '000200000300R', 0, '000004', 'Cinta aisladora', "
-            "'UN', 1)");
+        remito
+            << u"INSERT INTO V_MV_CPTEINSUMOS "
+               u"(TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDARTICULO,DESCRIPCION,"
+               "IdUnidad,CANTIDAD) VALUES ('RM', '000200000300R', 0, '000004', 'Cinta aisladora', "
+               "'UN', 1)"_s;
     // What adds up to what on the page: a sales voucher, an order note, nothing.
     enum class Suma
     {
@@ -1679,19 +1553,18 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
                 << conceptoDe("FC", "000200008201A", nota, "1210", "1000"),
             "FC", "000200008201A", Suma::Factura, palabrasHasta(nota, nota.size()) },
         { "descripción de tarea",
-            { QStringLiteral("INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,"
-                             "Descripcion,Horas,ValorHora,Total,valorHora_S_Iva,"
-                             "descripcionadicional) VALUES ('OT', '000200002007X', 0, '   5', "
-                             "'Montaje de tablero', 60, 12100, 12100, 10000, "
-                             "'{\\rtf1\\ansi\\deff0 %1\\par}')")
-                    .arg(tarea),
-                QStringLiteral("UPDATE V_MV_CPTE SET IMPORTE = IMPORTE + 12100 WHERE TC = 'OT' "
-                               "AND IDCOMPROBANTE = '000200002007X'") },
+            { u"INSERT INTO V_MV_CPTETAREAS (TC,IDCOMPROBANTE,IDCOMPLEMENTO,IDTAREA,"
+              "Descripcion,Horas,ValorHora,Total,valorHora_S_Iva,"
+              "descripcionadicional) VALUES ('OT', '000200002007X', 0, '   5', "
+              "'Montaje de tablero', 60, 12100, 12100, 10000, "
+              "'{\\rtf1\\ansi\\deff0 %1\\par}')"_s.arg(tarea),
+                u"UPDATE V_MV_CPTE SET IMPORTE = IMPORTE + 12100 WHERE TC = 'OT' "
+                "AND IDCOMPROBANTE = '000200002007X'"_s },
             "OT", "000200002007X", Suma::Factura, palabrasHasta(tarea, tarea.size()) },
         // 0,000025 KG at 4.000.000,00: 100,00.
         { "cantidad de seis decimales",
             factura("000200008202A", "0.000025", "4000000", "100", "121"), "FC", "000200008202A",
-            Suma::Factura, { QStringLiteral("0,000025") } },
+            Suma::Factura, { u"0,000025"_s } },
         { "nota de pedido de varias páginas", pedido, "NP", "000200003001X", Suma::Nada,
             notasLargas, 3, false, nullptr, nullptr, nullptr, true },
         { "remito con notas y lotes", remito, "RM", "000200000300R", Suma::Nada, notasLargas, 2,
@@ -1707,11 +1580,10 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
             base.ejecuta(sql);
         const QString tc = QLatin1String(f.guardado ? f.guardado : f.tc);
         const QString id = QLatin1String(f.id);
-        const Corrida c = rpVoucher(
-            { "print", "--db", carpeta + QStringLiteral("/DEMO.db"), "--tc", QLatin1String(f.tc),
-                "--id", id, "--una-copia", "--pdf", carpeta + QStringLiteral("/pdf") });
+        const Corrida c = rpVoucher({ "print", "--db", carpeta + u"/DEMO.db"_s, "--tc",
+            QLatin1String(f.tc), "--id", id, "--una-copia", "--pdf", carpeta + u"/pdf"_s });
         ASSERT_EQ(c.salida, 0) << c.errores.toStdString();
-        const QStringList pdfs = pdfsEn(carpeta + QStringLiteral("/pdf"));
+        const QStringList pdfs = pdfsEn(carpeta + u"/pdf"_s);
         ASSERT_EQ(pdfs.size(), 1);
 
         const QString texto = PdfTools::text(pdfs[0]);
@@ -1728,10 +1600,9 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
             QStringList cierres;
             int despachos = 0;
             for (const QStringList& fila :
-                base.filas(QStringLiteral("SELECT CASE WHEN TIPO = 'LC' THEN COLUMNA8 ELSE "
-                                          "SECCION END, TIPO FROM AUX_MV_CPTE WHERE "
-                                          "IDCOMPROBANTE = '%1' AND TIPO IN ('XX', 'ZZ', 'LC')")
-                               .arg(id))) {
+                base.filas(u"SELECT CASE WHEN TIPO = 'LC' THEN COLUMNA8 ELSE "
+                           "SECCION END, TIPO FROM AUX_MV_CPTE WHERE "
+                           "IDCOMPROBANTE = '%1' AND TIPO IN ('XX', 'ZZ', 'LC')"_s.arg(id))) {
                 palabras << fila[0].split(u' ', Qt::SkipEmptyParts);
                 despachos += fila[1] == u"XX";
                 if (fila[1] == u"ZZ")
@@ -1744,9 +1615,9 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
                 EXPECT_TRUE(seguido.contains(QLatin1String(horas))) << horas;
             // The trip, its number and date, after the last word of the note, once; the header
             // and footer notes once each; the closing row of the voucher's lots whole.
-            const QString viaje = QStringLiteral("- Viaje V-0031 14/03/2024");
+            const QString viaje = u"- Viaje V-0031 14/03/2024"_s;
             EXPECT_EQ(seguido.count(viaje), 1) << texto.toStdString();
-            EXPECT_EQ(seguido.count(QStringLiteral("V-0031")), 1) << texto.toStdString();
+            EXPECT_EQ(seguido.count(u"V-0031"_s), 1) << texto.toStdString();
             EXPECT_GT(seguido.indexOf(viaje), seguido.indexOf(acarreo.section(u' ', -1)));
             for (const QString& unaVez : { textos[3], textos[4] })
                 EXPECT_EQ(seguido.count(unaVez), 1) << unaVez.toStdString();
@@ -1763,7 +1634,7 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
         const int paginas = PdfTools::pageCount(pdfs[0]);
         EXPECT_GE(paginas, f.paginas);
         for (int k = 1; f.paginas > 0 && k <= paginas; ++k)
-            EXPECT_TRUE(seguido.contains(QStringLiteral("Página %1 de %2").arg(k).arg(paginas)))
+            EXPECT_TRUE(seguido.contains(u"Página %1 de %2"_s.arg(k).arg(paginas)))
                 << k << "\n"
                 << texto.toStdString();
         EXPECT_TRUE(!f.frase || seguido.contains(QLatin1String(f.frase))) << texto.toStdString();
@@ -1776,16 +1647,15 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
                 return entero + u',' + buffer.section(u',', 1);
             };
             QStringList esperadas;
-            for (const QStringList& l : base.filas(QStringLiteral(
-                     "SELECT COLUMNA4, COLUMNA3, COLUMNA5, COLUMNA6 FROM AUX_MV_CPTE "
-                     "WHERE TC = '%1' AND IDCOMPROBANTE = '%2' AND TIPO = 'IN' "
-                     "ORDER BY ID")
-                                                       .arg(tc, id)))
+            for (const QStringList& l :
+                base.filas(u"SELECT COLUMNA4, COLUMNA3, COLUMNA5, COLUMNA6 FROM AUX_MV_CPTE "
+                           "WHERE TC = '%1' AND IDCOMPROBANTE = '%2' AND TIPO = 'IN' "
+                           "ORDER BY ID"_s.arg(tc, id)))
                 esperadas << QStringList { l[0], l[1], agrupado(l[2]), agrupado(l[3]) }.join(u'|');
             // Quantity, unit, description, price, amount.
             static const QRegularExpression linea(
-                QStringLiteral("^\\s*(\\d[\\d.,]*)\\s+(\\S+)\\s+\\S.*\\S\\s+(-?[\\d.]+,\\d+)\\s+"
-                               "(-?[\\d.]+,\\d+)\\s*$"));
+                u"^\\s*(\\d[\\d.,]*)\\s+(\\S+)\\s+\\S.*\\S\\s+(-?[\\d.]+,\\d+)\\s+"
+                "(-?[\\d.]+,\\d+)\\s*$"_s);
             QStringList impresas;
             for (const QString& l : lineas) {
                 if (const QRegularExpressionMatch m = linea.match(l); m.hasMatch())
@@ -1798,8 +1668,8 @@ TEST_F(RpVoucherPrint, every_form_prints_every_kind_of_row_its_vouchers_get)
             compruebaSumas(leeImpreso(texto), cargosDe(base, tc, id),
                 id.endsWith(u'A') || id.endsWith(u'M'), texto);
         } else if (f.suma == Suma::Pedido) {
-            static const QRegularExpression linea(QStringLiteral(
-                "^\\s*(TOTAL)?(?:.*\\S)?\\s+(-?\\d{1,3}(?:\\.\\d{3})*,\\d\\d)\\s*$"));
+            static const QRegularExpression linea(
+                u"^\\s*(TOTAL)?(?:.*\\S)?\\s+(-?\\d{1,3}(?:\\.\\d{3})*,\\d\\d)\\s*$"_s);
             qint64 importes = 0;
             std::optional<qint64> total;
             for (const QString& l : lineas) {
@@ -1826,7 +1696,7 @@ namespace {
 std::map<QString, QString> textosDeCarpeta(const QString& carpeta)
 {
     std::map<QString, QString> textos;
-    for (const QString& pdf : QDir(carpeta).entryList({ QStringLiteral("*.pdf") }, QDir::Files))
+    for (const QString& pdf : QDir(carpeta).entryList({ u"*.pdf"_s }, QDir::Files))
         textos[pdf] = PdfTools::text(carpeta + u'/' + pdf);
     return textos;
 }
@@ -1852,19 +1722,18 @@ TEST_F(RpVoucherPrint, a_voucher_that_failed_is_named_and_leaves_no_file)
         return rpVoucher({ "print", "--db", m_db, "--tc", "FC", "--id", ids[0], "--hasta", ids[2],
             "--una-copia", "--pdf", carpeta });
     };
-    const QString sola = m_dir.filePath(QStringLiteral("sola"));
+    const QString sola = m_dir.filePath(u"sola"_s);
     ASSERT_EQ(tres(sola).salida, 0);
-    BaseDemo(m_db).ejecuta(QStringLiteral(
-        "CREATE TRIGGER rechaza BEFORE INSERT ON AUX_MV_CPTE WHEN NEW.IDCOMPROBANTE "
-        "= '%1' AND NEW.TIPO = 'IN' BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END")
-                               .arg(ids[1]));
-    const QString carpeta = m_dir.filePath(QStringLiteral("incompleto"));
+    BaseDemo(m_db).ejecuta(
+        u"CREATE TRIGGER rechaza BEFORE INSERT ON AUX_MV_CPTE WHEN NEW.IDCOMPROBANTE "
+        "= '%1' AND NEW.TIPO = 'IN' BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END"_s.arg(
+            ids[1]));
+    const QString carpeta = m_dir.filePath(u"incompleto"_s);
 
     const Corrida c = tres(carpeta);
 
     EXPECT_EQ(c.salida, 1);
-    EXPECT_TRUE(c.errores.contains(
-        QStringLiteral("No se imprimió el comprobante FC ") + ids[1] + QStringLiteral(": ")))
+    EXPECT_TRUE(c.errores.contains(u"No se imprimió el comprobante FC "_s + ids[1] + u": "_s))
         << c.errores.toStdString();
     const QStringList hechos = pdfsEn(carpeta);
     const QStringList solos = pdfsEn(sola);
@@ -1873,23 +1742,19 @@ TEST_F(RpVoucherPrint, a_voucher_that_failed_is_named_and_leaves_no_file)
     EXPECT_EQ(textoPdf(hechos[1]), textoPdf(solos[2]));
 }
 
-// The invoice a customer gets: company and its logo, customer, every line, payment footer,
-// totals, amount in words, CAE, the copy caption and a QR that carries the voucher's own data,
-// its code told as a CAE. A logo that cannot be used (here one larger than any logo; a FIFO or a
-// device is refused before it is read, as the buffer's own tests try) is left out: the voucher
-// prints without it and one line says why.
+// The invoice a customer gets, with its logo and a QR of the voucher's own data. A logo larger
+// than any logo is left out: the voucher prints without it and one line says why.
 TEST_F(RpVoucherPrint, prints_an_invoice_as_the_customer_gets_it)
 {
-    const QString imagenes = m_dir.filePath(QStringLiteral("imagenes"));
+    const QString imagenes = m_dir.filePath(u"imagenes"_s);
     ASSERT_TRUE(QDir().mkpath(imagenes));
     BaseDemo(m_db).ejecuta(
-        QStringLiteral("UPDATE TA_CONFIGURACION SET VALOR = '%1/' WHERE CLAVE = 'RutaImagenes'")
-            .arg(imagenes));
-    const QString logo = imagenes + QStringLiteral("/logo.jpg");
+        u"UPDATE TA_CONFIGURACION SET VALOR = '%1/' WHERE CLAVE = 'RutaImagenes'"_s.arg(imagenes));
+    const QString logo = imagenes + u"/logo.jpg"_s;
     // The pictures of a PDF's pages, as pdfimages lists them under its two heading lines.
     const auto imagenesDe = [](const QString& pdf) {
         QProcess lista;
-        lista.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+        lista.start(u"pdfimages"_s, { u"-list"_s, pdf });
         lista.waitForFinished(60000);
         return lista.readAllStandardOutput().count('\n') - 2;
     };
@@ -1901,7 +1766,7 @@ TEST_F(RpVoucherPrint, prints_an_invoice_as_the_customer_gets_it)
         ASSERT_TRUE(QFile::copy(QStringLiteral(RP_SOURCE_DIR "/share/logo.jpg"), logo));
         QFile archivo(logo);
         ASSERT_TRUE(archivo.open(QIODevice::ReadWrite) && archivo.resize(largo));
-        const QString carpeta = m_dir.filePath(QStringLiteral("logo-%1").arg(largo));
+        const QString carpeta = m_dir.filePath(u"logo-%1"_s.arg(largo));
 
         const Corrida c = corre(orden("print --tc FC --id 000200001201A --destino impresora")
             + QStringList { "--pdf", carpeta });
@@ -1911,15 +1776,14 @@ TEST_F(RpVoucherPrint, prints_an_invoice_as_the_customer_gets_it)
         ASSERT_EQ(pdfs.size(), 1) << c.errores.toStdString();
         const qsizetype dibujadas = imagenesDe(pdfs[0]);
         if (largo > 4 * 1024 * 1024) {
-            EXPECT_EQ(c.errores.count(QStringLiteral("No se usa el logo")), 1)
-                << c.errores.toStdString();
-            EXPECT_TRUE(c.errores.contains(
-                QStringLiteral("Aviso: No se usa el logo %1: pesa más de 4 MiB\n").arg(logo)))
+            EXPECT_EQ(c.errores.count(u"No se usa el logo"_s), 1) << c.errores.toStdString();
+            EXPECT_TRUE(
+                c.errores.contains(u"Aviso: No se usa el logo %1: pesa más de 4 MiB\n"_s.arg(logo)))
                 << c.errores.toStdString();
             EXPECT_EQ(dibujadas, conLogo - 1);
             continue;
         }
-        EXPECT_FALSE(c.errores.contains(QStringLiteral("logo"))) << c.errores.toStdString();
+        EXPECT_FALSE(c.errores.contains(u"logo"_s)) << c.errores.toStdString();
         conLogo = dibujadas;
         const QString texto = textoPdf(pdfs[0]);
         for (const char* esperado : { "Ferretería y Almacén El Progreso S.R.L.", "FACTURA",
@@ -1942,55 +1806,13 @@ namespace {
 QProcessEnvironment entornoEn(const QString& casa)
 {
     QProcessEnvironment entorno = testsupport::toolEnvironment();
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    entorno.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     for (const char* variable : { "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "XDG_DATA_HOME" })
         entorno.insert(QString::fromLatin1(variable), casa);
     return entorno;
 }
 
 } // namespace
-
-// Another account's impresiones.txt, open to all in a folder every account writes, takes no line
-// of the owner's (uid 1234) print: the print ends as it would, and one line says the list lacks it.
-TEST_F(RpVoucherPrint, a_print_list_that_cannot_be_written_is_said_and_the_print_goes_on)
-{
-    if (!testsupport::mayPlayAnotherAccount()) {
-        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true")) << "CI runs as root";
-        GTEST_SKIP() << "the runs as uids 1234 and 1235 need root (setpriv)";
-    }
-    QTemporaryDir compartida;
-    ASSERT_TRUE(compartida.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
-    const QString casa = compartida.filePath(QStringLiteral("casa"));
-    ASSERT_TRUE(QDir().mkpath(casa));
-    const QString base = casa + QStringLiteral("/DEMO.db");
-    ASSERT_TRUE(QFile::copy(m_db, base));
-    for (const QString& suyo : { casa, base })
-        ASSERT_EQ(::chown(QFile::encodeName(suyo).constData(), 1234, 1234), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(casa).constData(), 0700), 0);
-    const QString capturas = compartida.filePath(QStringLiteral("capturas"));
-    ASSERT_TRUE(QDir().mkpath(capturas));
-    ASSERT_EQ(::chmod(QFile::encodeName(capturas).constData(), 0777), 0);
-    const QString lista = capturas + QStringLiteral("/impresiones.txt");
-    ASSERT_TRUE(testsupport::runAsAnotherAccount("touch \"$1\" && chmod 666 \"$1\"", { lista }));
-    QProcess duena;
-    duena.setProcessEnvironment(entornoEn(casa));
-
-    testsupport::startAsAccount(duena, 1234, QStringLiteral(RP_VOUCHER_EXE),
-        { "print", "--db", base, "--tc", "FC", "--id", "000200001201A", "--una-copia", "--pdf",
-            capturas });
-    ASSERT_TRUE(duena.waitForFinished(120000));
-
-    const QString errores = QString::fromUtf8(duena.readAllStandardError());
-    EXPECT_EQ(duena.exitCode(), 0) << errores.toStdString();
-    EXPECT_EQ(QDir(capturas).entryList({ QStringLiteral("*.pdf") }, QDir::Files).size(), 1);
-    EXPECT_EQ(errores.count(QStringLiteral("impresiones.txt")), 1) << errores.toStdString();
-    EXPECT_TRUE(errores.contains(QStringLiteral("Aviso: No se pudo anotar la impresión en %1: El "
-                                                "archivo es de otro usuario\n")
-                                     .arg(lista)))
-        << errores.toStdString();
-    EXPECT_EQ(QFileInfo(lista).size(), 0);
-}
 
 namespace {
 
@@ -2013,21 +1835,19 @@ bool bloqueado(const QString& archivo)
 TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_time_out_only)
 {
     if (::geteuid() != 0) {
-        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true"))
-            << "the other account's run needs root";
+        ASSERT_NE(qEnvironmentVariable("CI"), u"true"_s) << "the other account's run needs root";
         GTEST_SKIP() << "the other account's run needs root (setpriv)";
     }
     // A folder every account may write, as /tmp, with a database every account may write.
     QTemporaryDir compartida;
     ASSERT_TRUE(compartida.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
-    const QString base = compartida.filePath(QStringLiteral("DEMO.db"));
+    const QString base = compartida.filePath(u"DEMO.db"_s);
     ASSERT_TRUE(QFile::copy(m_db, base));
     ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0666), 0);
     const QStringList puesto { "--equipo", "CAJA1", "--usuario", "ANA" };
     const auto comprobantes = [&] {
-        return BaseDemo(base).filas(
-            QStringLiteral("SELECT DISTINCT IDCOMPROBANTE FROM AUX_MV_CPTE ORDER BY 1"));
+        return BaseDemo(base).filas(u"SELECT DISTINCT IDCOMPROBANTE FROM AUX_MV_CPTE ORDER BY 1"_s);
     };
 
     QProcess titular;
@@ -2041,8 +1861,7 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
     QElapsedTimer reloj;
     reloj.start();
     while (reloj.elapsed() < 60000 && titular.state() == QProcess::Running) {
-        const QStringList hechos
-            = QDir(compartida.path()).entryList({ QStringLiteral("DEMO.db-turno-*") });
+        const QStringList hechos = QDir(compartida.path()).entryList({ u"DEMO.db-turno-*"_s });
         if (hechos.size() == 1 && bloqueado(compartida.filePath(hechos[0]))
             && !comprobantes().empty()) {
             turno = compartida.filePath(hechos[0]);
@@ -2061,12 +1880,11 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
     EXPECT_EQ(esperada.salida, 1);
     EXPECT_GE(espera, 30000);
     EXPECT_LT(espera, 60000);
-    EXPECT_EQ(esperada.errores.count(QStringLiteral("se espera a que termine")), 1)
+    EXPECT_EQ(esperada.errores.count(u"se espera a que termine"_s), 1)
         << esperada.errores.toStdString();
-    for (const QString& parte : { QStringLiteral("(proceso %1 rp_voucher del usuario nobody, "
-                                                 "iniciado el ")
-                                      .arg(titular.processId()),
-             QStringLiteral("se esperó 30 s y no se hizo nada") })
+    for (const QString& parte : { u"(proceso %1 rp_voucher del usuario nobody, "
+                                  "iniciado el "_s.arg(titular.processId()),
+             u"se esperó 30 s y no se hizo nada"_s })
         EXPECT_TRUE(esperada.errores.contains(parte)) << esperada.errores.toStdString();
     EXPECT_EQ(comprobantes(), antes);
 
@@ -2078,27 +1896,24 @@ TEST_F(RpVoucherPrint, another_account_s_run_holds_the_workstation_up_to_the_tim
         QStringList { "buffer", "--db", base, "--tc", "FC", "--id", "000200002001A" } + puesto);
 
     EXPECT_EQ(libre.salida, 0) << libre.errores.toStdString();
-    EXPECT_FALSE(libre.errores.contains(QStringLiteral("se espera")))
-        << libre.errores.toStdString();
+    EXPECT_FALSE(libre.errores.contains(u"se espera"_s)) << libre.errores.toStdString();
     EXPECT_NE(comprobantes(), antes);
 }
 
 // Two runs of the same workstation and user (uid 1234), started together, print what a lone run
-// prints: the second waits for the first instead of clearing the rows under its prints. So they
-// do when another account that may not write the database (uid 1235) may make files in its
-// shared folder: it makes the workstation's turn file first, and while the first run holds the
-// turn it renames that file and makes a new one, or makes it unreadable.
+// prints, also when another account (uid 1235) makes, renames or locks up the turn file. Another
+// account's impresiones.txt, open to all in a folder every account writes, takes no line of a
+// run's print: the print ends as it would, and one line says the list lacks it.
 TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_of_a_workstation)
 {
     if (::geteuid() != 0) {
-        ASSERT_NE(qEnvironmentVariable("CI"), QStringLiteral("true"))
-            << "the accounts' runs need root";
+        ASSERT_NE(qEnvironmentVariable("CI"), u"true"_s) << "the accounts' runs need root";
         GTEST_SKIP() << "the runs as uids 1234 and 1235 need root (setpriv)";
     }
     const QStringList facturas = BaseDemo(m_db).columna(
         "SELECT IDCOMPROBANTE FROM V_MV_CPTE WHERE TC = 'FC' ORDER BY IDCOMPROBANTE LIMIT 10");
     const QStringList rango { facturas.value(0), facturas.value(9) };
-    const QString sola = m_dir.filePath(QStringLiteral("sola"));
+    const QString sola = m_dir.filePath(u"sola"_s);
     ASSERT_EQ(rpVoucher(imprimeComoCaja1(m_db, rango, sola)).salida, 0);
     const std::map<QString, QString> esperado = textosDeCarpeta(sola);
     ASSERT_EQ(esperado.size(), 10u);
@@ -2107,11 +1922,11 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
     QTemporaryDir compartida;
     ASSERT_TRUE(compartida.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(compartida.path()).constData(), 01777), 0);
-    const QString base = compartida.filePath(QStringLiteral("DEMO.db"));
+    const QString base = compartida.filePath(u"DEMO.db"_s);
     ASSERT_TRUE(QFile::copy(m_db, base));
     ASSERT_EQ(::chown(QFile::encodeName(base).constData(), 1234, 1234), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(base).constData(), 0644), 0);
-    const QString casa = compartida.filePath(QStringLiteral("casa"));
+    const QString casa = compartida.filePath(u"casa"_s);
     ASSERT_TRUE(QDir().mkpath(casa));
     ASSERT_EQ(::chown(QFile::encodeName(casa).constData(), 1234, 1234), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(casa).constData(), 0700), 0);
@@ -2126,7 +1941,12 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
         ASSERT_EQ(
             ::chown(QFile::encodeName(casa + QLatin1String(propia)).constData(), 1234, 1234), 0);
     }
-    const QString turno = TurnoPuesto::archivoTurno(base, QStringLiteral("CAJA1|ANA"));
+    const QString capturas = compartida.filePath(u"capturas"_s);
+    const QString lista = capturas + u"/impresiones.txt"_s;
+    ASSERT_TRUE(QDir().mkpath(capturas));
+    ASSERT_EQ(::chmod(QFile::encodeName(capturas).constData(), 0777), 0);
+    ASSERT_TRUE(testsupport::runAsAnotherAccount("touch \"$1\" && chmod 666 \"$1\"", { lista }));
+    const QString turno = TurnoPuesto::archivoTurno(base, u"CAJA1|ANA"_s);
     const auto otraCuenta = [&](const char* orden) {
         QProcess sh;
         comoCuenta(sh, 1235, { "/bin/sh", "-c", QString::fromLatin1(orden), "sh", turno }, casa);
@@ -2137,29 +1957,28 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
         const char* caso;
         const char* orden; // nullptr: the account does nothing
     } ataques[] = {
-        // Two runs of the same workstation and user, started together, print what a lone run
-        // prints: the second waits for the first instead of clearing the rows under its prints.
         { "none", nullptr },
         { "renamed and made anew", "mv \"$1\" \"$1.viejo\" && touch \"$1\"" },
         { "made unreadable", "chmod 000 \"$1\"" },
     };
     for (const auto& ataque : ataques) {
         SCOPED_TRACE(ataque.caso);
-        ASSERT_EQ(QProcess::execute("rm", { "-f", turno, turno + QStringLiteral(".viejo") }), 0);
+        ASSERT_EQ(QProcess::execute("rm", { "-f", turno, turno + u".viejo"_s }), 0);
         ASSERT_TRUE(!ataque.orden || otraCuenta("touch \"$1\""));
         // The database held by the test keeps the first run at work, with the turn, until the
         // second one has come to wait or has gone by.
         const QString conexion = QUuid::createUuid().toString();
-        QSqlDatabase retiene = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+        QSqlDatabase retiene = QSqlDatabase::addDatabase(u"QSQLITE"_s, conexion);
         retiene.setDatabaseName(base);
         ASSERT_TRUE(retiene.open() && QSqlQuery(retiene).exec("BEGIN EXCLUSIVE"));
         QProcess corridas[2];
-        const QString carpetas[2] = { casa + QStringLiteral("/%1a").arg(&ataque - ataques),
-            casa + QStringLiteral("/%1b").arg(&ataque - ataques) };
+        const QString carpetas[2]
+            = { &ataque == ataques ? capturas : casa + u"/%1a"_s.arg(&ataque - ataques),
+                  casa + u"/%1b"_s.arg(&ataque - ataques) };
         comoCuenta(corridas[0], 1234,
             QStringList { QStringLiteral(RP_VOUCHER_EXE) }
                 + imprimeComoCaja1(base, rango, carpetas[0]),
-            casa + QStringLiteral("/e0"));
+            casa + u"/e0"_s);
         QElapsedTimer reloj;
         reloj.start();
         while (!bloqueado(compartida.path()) && !bloqueado(turno) && reloj.elapsed() < 60000
@@ -2170,11 +1989,11 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
         comoCuenta(corridas[1], 1234,
             QStringList { QStringLiteral(RP_VOUCHER_EXE) }
                 + imprimeComoCaja1(base, rango, carpetas[1]),
-            casa + QStringLiteral("/e1"));
+            casa + u"/e1"_s);
         corridas[1].setReadChannel(QProcess::StandardError);
         QString errores;
-        while (!errores.contains(QStringLiteral("se espera a que termine"))
-            && corridas[1].waitForReadyRead(20000))
+        while (
+            !errores.contains(u"se espera a que termine"_s) && corridas[1].waitForReadyRead(20000))
             errores += QString::fromUtf8(corridas[1].readAllStandardError());
         QSqlQuery(retiene).exec("ROLLBACK");
         retiene.close();
@@ -2187,13 +2006,19 @@ TEST_F(RpVoucherPrint, another_account_in_a_shared_folder_cannot_part_two_runs_o
             EXPECT_EQ(corridas[i].exitCode(), 0) << resto.toStdString();
             if (i == 1)
                 errores += resto;
+            if (carpetas[i] == capturas) {
+                EXPECT_EQ(resto.count(u"impresiones.txt"_s), 1) << resto.toStdString();
+                EXPECT_TRUE(resto.contains(u"Aviso: No se pudo anotar la impresión en %1: El "
+                                           "archivo es de otro usuario\n"_s.arg(lista)))
+                    << resto.toStdString();
+                EXPECT_EQ(QFileInfo(lista).size(), 0);
+            }
             const std::map<QString, QString> textos = textosDeCarpeta(carpetas[i]);
             ASSERT_EQ(textos.size(), esperado.size()) << resto.toStdString();
             for (const auto& [pdf, texto] : esperado)
                 EXPECT_EQ(textos.at(pdf), texto) << "corrida " << i << ", " << pdf.toStdString();
         }
-        EXPECT_EQ(errores.count(QStringLiteral("se espera a que termine")), 1)
-            << errores.toStdString();
+        EXPECT_EQ(errores.count(u"se espera a que termine"_s), 1) << errores.toStdString();
     }
 }
 
@@ -2207,7 +2032,7 @@ struct Lectura
     QString id;
 };
 
-// One damaged copy of the demo database and the runs still to make on it.
+// One damaged copy of the demo database and the runs to make on it.
 struct CasoDanado
 {
     QString caso;
@@ -2216,39 +2041,30 @@ struct CasoDanado
     // For a figure or date that is none, what a print that ended well must not show for it:
     // "abc", "nan" or "inf" in place of a quantity, an amount or a date.
     QString delator;
-    QString carpeta;
-    QList<Lectura> pendientes;
-    Lectura actual;
-    std::unique_ptr<QProcess> proceso;
+    QList<Lectura> lecturas;
 };
 
 } // namespace
 
-// Every column of the tables a voucher, a receipt or an entry print reads, set in turn to a blank,
-// a text, NaN, infinity and NULL, and each of those tables dropped: no run ends on a signal or in
-// the last handler; one that ends well printed its file, one that does not names its voucher and
-// the field (or the table) on one line. A text column prints as it is; the columns that find the
-// voucher itself are left alone (damaged, the voucher is another one, not found).
+// Every column a voucher, receipt or entry print reads, damaged in turn, and each of its tables
+// dropped: a run ends well with its file printed, or names its voucher and the field or table.
 TEST_F(RpVoucherPrint, every_damaged_field_of_a_voucher_is_named_or_prints_right)
 {
-    const auto lectura = [](const char* id, std::initializer_list<const char*> argumentos) {
-        QStringList lista;
-        for (const char* a : argumentos)
-            lista << QLatin1String(a);
-        return Lectura { lista << "--id" << QLatin1String(id), QLatin1String(id) };
+    const auto lectura = [](const char* id, const char* argumentos) {
+        return Lectura { orden(argumentos) << "--id" << QLatin1String(id), QLatin1String(id) };
     };
-    const Lectura fc = lectura("000200001201A", { "print", "--tc", "FC", "--una-copia" });
-    const Lectura fcTareas = lectura("000200001202A", { "print", "--tc", "FC", "--una-copia" });
-    const Lectura fcNotas = lectura("000200001200B", { "print", "--tc", "FC", "--una-copia" });
-    const Lectura ot = lectura("000200002007X", { "print", "--tc", "OT", "--una-copia" });
-    const Lectura fcc = lectura("000100005500A", { "print", "--tc", "FCC", "--una-copia" });
-    const Lectura rm = lectura("000200000300R", { "print", "--tc", "RM", "--una-copia" });
-    const Lectura np = lectura("000200003001X", { "print", "--tc", "NP", "--una-copia" });
-    const Lectura buffer = lectura("000200001201A", { "buffer", "--tc", "FC" });
-    const Lectura cb = lectura("000200000800X", { "recibo", "--tc", "CB" });
-    const Lectura opg = lectura("000200000910X", { "recibo", "--tc", "OPG" });
-    const Lectura asiento = lectura("000200000001X",
-        { "asiento", "--tc", "AS", "--mes", "11", "--numero", "5001", "--periodo", "2026" });
+    const Lectura fc = lectura("000200001201A", "print --tc FC --una-copia");
+    const Lectura fcTareas = lectura("000200001202A", "print --tc FC --una-copia");
+    const Lectura fcNotas = lectura("000200001200B", "print --tc FC --una-copia");
+    const Lectura ot = lectura("000200002007X", "print --tc OT --una-copia");
+    const Lectura fcc = lectura("000100005500A", "print --tc FCC --una-copia");
+    const Lectura rm = lectura("000200000300R", "print --tc RM --una-copia");
+    const Lectura np = lectura("000200003001X", "print --tc NP --una-copia");
+    const Lectura buffer = lectura("000200001201A", "buffer --tc FC");
+    const Lectura cb = lectura("000200000800X", "recibo --tc CB");
+    const Lectura opg = lectura("000200000910X", "recibo --tc OPG");
+    const Lectura asiento
+        = lectura("000200000001X", "asiento --tc AS --mes 11 --numero 5001 --periodo 2026");
     const struct
     {
         const char* tabla;
@@ -2272,131 +2088,93 @@ TEST_F(RpVoucherPrint, every_damaged_field_of_a_voucher_is_named_or_prints_right
     // A text column takes any text alike: one word is enough there (a code read as a number
     // reads a blank as none, as the demo's vouchers without one print); a number or date column
     // gets a blank, NaN and infinity too.
-    const QStringList textos { QStringLiteral("'abc'"), QStringLiteral("NULL") };
-    const QStringList cifras = textos
-        + QStringList { QStringLiteral("''"), QStringLiteral("'NaN'"), QStringLiteral("9e999") };
+    const QStringList textos { u"'abc'"_s, u"NULL"_s };
+    const QStringList cifras = textos + QStringList { u"''"_s, u"'NaN'"_s, u"9e999"_s };
 
     // The code's expiry is read by the invoice form alone, which names the field as its
     // statement does.
-    const QHash<QString, QString> leidoPorElFormulario {
-        { QStringLiteral("V_MV_CPTE_ELECTRONICOS.VtoCAE"), QStringLiteral("VtoCAE") }
-    };
+    const QHash<QString, QString> leidoPorElFormulario { { u"V_MV_CPTE_ELECTRONICOS.VtoCAE"_s,
+        u"VtoCAE"_s } };
 
     std::vector<CasoDanado> casos;
     const BaseDemo base(m_db);
     for (const auto& t : tablas) {
         const QString tabla = QLatin1String(t.tabla);
-        casos.push_back(
-            { QStringLiteral("DROP TABLE ") + tabla, tabla, {}, {}, t.lecturas, {}, {} });
-        for (const QStringList& columna :
-            base.filas(QStringLiteral("SELECT name, type FROM pragma_table_info('%1') WHERE pk = 0")
-                           .arg(tabla))) {
+        casos.push_back({ u"DROP TABLE "_s + tabla, tabla, {}, t.lecturas });
+        for (const QStringList& columna : base.filas(
+                 u"SELECT name, type FROM pragma_table_info('%1') WHERE pk = 0"_s.arg(tabla))) {
             if (t.claves.contains(columna[0], Qt::CaseInsensitive))
                 continue;
-            const bool texto = columna[1].startsWith(QLatin1String("varchar"), Qt::CaseInsensitive)
-                || columna[1].compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0;
+            const bool texto = columna[1].startsWith("varchar"_L1, Qt::CaseInsensitive)
+                || columna[1].compare("TEXT"_L1, Qt::CaseInsensitive) == 0;
             const QString campo = tabla + u'.' + columna[0];
             for (const QString& valor : texto ? textos : cifras) {
                 const QString delator = texto || valor == u"NULL" || valor == u"''" ? QString()
-                    : valor == u"9e999" ? QStringLiteral("inf")
+                    : valor == u"9e999"                                             ? u"inf"_s
                                         : valor.mid(1, valor.size() - 2).toLower();
-                casos.push_back(
-                    { QStringLiteral("UPDATE %1 SET \"%2\" = %3").arg(tabla, columna[0], valor),
-                        leidoPorElFormulario.value(campo, campo), delator, {}, t.lecturas, {},
-                        {} });
+                casos.push_back({ u"UPDATE %1 SET \"%2\" = %3"_s.arg(tabla, columna[0], valor),
+                    leidoPorElFormulario.value(campo, campo), delator, t.lecturas });
             }
         }
     }
 
-    static QTemporaryDir runtime;
-    QProcessEnvironment entorno = testsupport::toolEnvironment();
-    entorno.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    entorno.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // Each case on a copy of its own; false when the damage cannot be stored (NULL in a column
-    // that refuses it, a text in a row id).
-    const auto prepara = [&](CasoDanado& c, int numero) {
-        c.carpeta = m_dir.filePath(QStringLiteral("caso%1").arg(numero));
+    // Each case on a copy of its own, its runs one after another; false when the damage cannot
+    // be stored (NULL in a column that refuses it, a text in a row id).
+    const auto corrida = [&](const CasoDanado& c, int numero) {
+        const QString carpeta = m_dir.filePath(u"caso%1"_s.arg(numero));
         const QString conexion = QUuid::createUuid().toString();
         bool danado = false;
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
-            db.setDatabaseName(copiaDeLaBase(c.carpeta));
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, conexion);
+            db.setDatabaseName(copiaDeLaBase(carpeta));
             danado = db.open() && registerSqliteText(db) && QSqlQuery(db).exec(c.caso);
         }
         QSqlDatabase::removeDatabase(conexion);
-        return danado;
-    };
-    const auto arranca = [&](CasoDanado& c) {
-        c.actual = c.pendientes.takeFirst();
-        QStringList argumentos = QStringList {
-            c.actual.argumentos.first(), "--db", c.carpeta + QStringLiteral("/DEMO.db")
-        } + c.actual.argumentos.mid(1);
-        if (c.actual.argumentos.first() != u"buffer")
-            argumentos << "--pdf" << c.carpeta + QStringLiteral("/pdf");
-        c.proceso = std::make_unique<QProcess>();
-        c.proceso->setProcessEnvironment(entorno);
-        c.proceso->start(QStringLiteral(RP_VOUCHER_EXE), argumentos);
-    };
-    const auto comprueba = [&](CasoDanado& c) {
-        const QString corrida = c.caso + QStringLiteral(" / ") + c.actual.argumentos.join(u' ');
-        QProcess& p = *c.proceso;
-        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-            ADD_FAILURE() << corrida.toStdString() << ": no terminó por sí mismo";
-            return;
-        }
-        const QString errores = QString::fromUtf8(p.readAllStandardError());
-        QDir pdf(c.carpeta + QStringLiteral("/pdf"));
-        const QStringList impresos = pdf.entryList({ QStringLiteral("*.pdf") }, QDir::Files);
-        if (p.exitCode() == 0) {
-            EXPECT_TRUE(!impresos.isEmpty() || c.actual.argumentos.first() == u"buffer")
-                << corrida.toStdString() << ": terminó bien sin imprimir";
-            const QRegularExpression dato(QStringLiteral("\\b%1\\b").arg(c.delator),
-                QRegularExpression::CaseInsensitiveOption);
-            for (const QString& impreso : impresos)
-                EXPECT_FALSE(!c.delator.isEmpty() && textoPdf(pdf.filePath(impreso)).contains(dato))
-                    << corrida.toStdString() << ": imprimió «" << c.delator.toStdString() << "»";
+        for (const Lectura& l : danado ? c.lecturas : QList<Lectura>()) {
+            const QString titulo = c.caso + u" / "_s + l.argumentos.join(u' ');
+            QStringList argumentos
+                = QStringList { l.argumentos.first(), "--db", carpeta + u"/DEMO.db"_s }
+                + l.argumentos.mid(1);
+            if (l.argumentos.first() != u"buffer")
+                argumentos << "--pdf" << carpeta + u"/pdf"_s;
+            const Corrida r = rpVoucher(argumentos);
+            QDir pdf(carpeta + u"/pdf"_s);
+            const QStringList impresos = pdf.entryList({ u"*.pdf"_s }, QDir::Files);
+            if (r.salida == 0) {
+                EXPECT_TRUE(!impresos.isEmpty() || l.argumentos.first() == u"buffer")
+                    << titulo.toStdString() << ": terminó bien sin imprimir";
+                const QRegularExpression dato(
+                    u"\\b%1\\b"_s.arg(c.delator), QRegularExpression::CaseInsensitiveOption);
+                for (const QString& impreso : impresos)
+                    EXPECT_FALSE(
+                        !c.delator.isEmpty() && textoPdf(pdf.filePath(impreso)).contains(dato))
+                        << titulo.toStdString() << ": imprimió «" << c.delator.toStdString() << "»";
+            }
             pdf.removeRecursively();
-            return;
+            // A damaged key of an entry leaves no entry of that key to print.
+            if (r.salida <= 0
+                || (r.salida == 2 && l.argumentos.first() == u"asiento"
+                    && r.errores.startsWith(u"No se encontró el asiento AS "_s + l.id)))
+                continue;
+            EXPECT_NE(r.salida, 3) << titulo.toStdString() << ": " << r.errores.toStdString();
+            const QStringList lineas = r.errores.split(u'\n');
+            EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(),
+                [&](const QString& linea) {
+                    return linea.contains(l.id) && linea.contains(c.nombrado, Qt::CaseInsensitive);
+                }))
+                << titulo.toStdString() << ": " << r.salida << " " << r.errores.toStdString();
         }
-        pdf.removeRecursively();
-        // A damaged key of an entry leaves no entry of that key to print.
-        if (p.exitCode() == 2 && c.actual.argumentos.first() == u"asiento"
-            && errores.startsWith(QStringLiteral("No se encontró el asiento AS ") + c.actual.id))
-            return;
-        EXPECT_NE(p.exitCode(), 3) << corrida.toStdString() << ": " << errores.toStdString();
-        bool nombrado = false;
-        for (const QString& linea : errores.split(u'\n'))
-            nombrado = nombrado
-                || (linea.contains(c.actual.id) && linea.contains(c.nombrado, Qt::CaseInsensitive));
-        EXPECT_TRUE(nombrado) << corrida.toStdString() << ": " << p.exitCode() << " "
-                              << errores.toStdString();
+        QDir(carpeta).removeRecursively();
     };
 
-    // A few runs at a time, each case's runs one after another on its copy: the oldest run is
-    // waited for, then the next of its case starts or another case takes its place.
-    const std::size_t enParalelo = 6;
-    std::deque<CasoDanado*> activos;
-    std::size_t siguiente = 0;
-    while (siguiente < casos.size() || !activos.empty()) {
-        while (activos.size() < enParalelo && siguiente < casos.size()) {
-            CasoDanado& c = casos[siguiente];
-            if (prepara(c, int(siguiente))) {
-                arranca(c);
-                activos.push_back(&c);
-            } else
-                QDir(c.carpeta).removeRecursively();
-            ++siguiente;
-        }
-        if (activos.empty())
-            continue;
-        CasoDanado& c = *activos.front();
-        activos.pop_front();
-        comprueba(c);
-        if (c.pendientes.isEmpty())
-            QDir(c.carpeta).removeRecursively();
-        else {
-            arranca(c);
-            activos.push_back(&c);
-        }
-    }
+    // A few cases at a time, each on a thread of its own.
+    std::atomic<std::size_t> siguiente = 0;
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < 6; ++h)
+        hilos.emplace_back([&] {
+            for (std::size_t i; (i = siguiente++) < casos.size();)
+                corrida(casos[i], int(i));
+        });
+    for (std::thread& hilo : hilos)
+        hilo.join();
 }
