@@ -41,20 +41,6 @@ bool toolsInstalled(const QStringList& programs, const QStringList& pythonModule
     return false;
 }
 
-QByteArray runPython(const char* script, const QStringList& arguments)
-{
-    QProcess python;
-    python.start(
-        Python, QStringList { QStringLiteral("-c"), QString::fromUtf8(script) } + arguments);
-    const bool ended = python.waitForFinished(120000);
-    const QByteArray out = python.readAllStandardOutput();
-    if (!ended || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        ADD_FAILURE() << "python3 failed: " << python.readAllStandardError().toStdString();
-        return QByteArray();
-    }
-    return out;
-}
-
 QString officeConvert(
     const QString& input, const QString& format, const QString& folder, const QString& inputFilter)
 {

@@ -20,10 +20,6 @@ namespace testsupport {
 bool toolsInstalled(
     const QStringList& programs, const QStringList& pythonModules, QString* missing);
 
-// Debian's python3 running `script` with `arguments`: its standard output, or empty with a
-// failure of the test when it does not end well.
-QByteArray runPython(const char* script, const QStringList& arguments);
-
 // LibreOffice, headless with a profile of its own (so tests may run side by side), converting
 // `input` to `format` as --convert-to takes it ("xlsx", "pdf", "txt:Text (encoded):UTF8") into
 // `folder`, reading it with the import filter `inputFilter` when one is given ("CSV:59,34,76,1").
